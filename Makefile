@@ -1,0 +1,36 @@
+# Thin wrappers over CMake; see README.md.
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+RELEASE_DIR := build/release
+FUZZ_SECONDS ?= 5
+
+.PHONY: deps test demo bench fuzz clean
+
+deps:
+	bash scripts/install-deps.sh
+
+# Sanitized build (ASan + UBSan) and the whole test suite; the fuzz targets get a short smoke run first.
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+	  -DWOMBAT_SANITIZE=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
+
+# Release build; starts the loopback stand-in of the messaging service and runs the console host against it.
+demo: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host
+	$(RELEASE_DIR)/console_host
+
+bench: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	bash scripts/run-benchmarks.sh $(RELEASE_DIR)
+
+clean:
+	rm -rf build
