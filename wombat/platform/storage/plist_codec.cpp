@@ -1,0 +1,138 @@
+#include "wombat/platform/storage/plist_codec.h"
+
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace wombat::storage {
+namespace {
+
+// Deeper nesting than this is not something the library writes; refusing it keeps the
+// recursive conversion away from the stack limit on a damaged file.
+constexpr int kMaxDepth = 256;
+
+struct PlistFree {
+  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+plist_t toNode(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::string:
+      return plist_new_string(value.asString()->c_str());
+    case Value::Kind::bool_:
+      return plist_new_bool(*value.asBool() ? 1 : 0);
+    case Value::Kind::integer:
+      return plist_new_uint(static_cast<std::uint64_t>(*value.asInteger()));
+    case Value::Kind::double_:
+      return plist_new_real(*value.asDouble());
+    case Value::Kind::array: {
+      plist_t node = plist_new_array();
+      for (const Value& item : *value.asArray()) plist_array_append_item(node, toNode(item));
+      return node;
+    }
+    case Value::Kind::dictionary: {
+      plist_t node = plist_new_dict();
+      for (const auto& [key, member] : *value.asDictionary()) plist_dict_set_item(node, key.c_str(), toNode(member));
+      return node;
+    }
+  }
+  return plist_new_string("");
+}
+
+std::string takeString(plist_t node) {
+  char* raw = nullptr;
+  plist_get_string_val(node, &raw);
+  std::string text = raw ? raw : "";
+  std::free(raw);
+  return text;
+}
+
+// None for a kind defaults do not hold, or for nesting beyond the limit (`tooDeep` is then set).
+std::optional<Value> fromNode(plist_t node, int depth, bool& tooDeep) {
+  if (depth > kMaxDepth) {
+    tooDeep = true;
+    return std::nullopt;
+  }
+  switch (plist_get_node_type(node)) {
+    case PLIST_STRING:
+      return Value(takeString(node));
+    case PLIST_BOOLEAN: {
+      std::uint8_t flag = 0;
+      plist_get_bool_val(node, &flag);
+      return Value(flag != 0);
+    }
+    case PLIST_UINT: {
+      std::uint64_t number = 0;
+      plist_get_uint_val(node, &number);
+      return Value(static_cast<std::int64_t>(number));
+    }
+    case PLIST_REAL: {
+      double number = 0;
+      plist_get_real_val(node, &number);
+      return Value(number);
+    }
+    case PLIST_ARRAY: {
+      Array items;
+      const std::uint32_t count = plist_array_get_size(node);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::optional<Value> item = fromNode(plist_array_get_item(node, i), depth + 1, tooDeep);
+        if (tooDeep) return std::nullopt;
+        if (item) items.push_back(std::move(*item));
+      }
+      return Value(std::move(items));
+    }
+    case PLIST_DICT: {
+      Dictionary members;
+      plist_dict_iter iter = nullptr;
+      plist_dict_new_iter(node, &iter);
+      for (;;) {
+        char* key = nullptr;
+        plist_t member = nullptr;
+        plist_dict_next_item(node, iter, &key, &member);
+        if (!member) {
+          std::free(key);
+          break;
+        }
+        std::optional<Value> value = fromNode(member, depth + 1, tooDeep);
+        if (value && key) members.insert_or_assign(key, std::move(*value));
+        std::free(key);
+        if (tooDeep) break;
+      }
+      std::free(iter);
+      if (tooDeep) return std::nullopt;
+      return Value(std::move(members));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string encodePropertyList(const Dictionary& content) {
+  PlistPtr root(toNode(Value(content)));
+  char* xml = nullptr;
+  std::uint32_t length = 0;
+  plist_to_xml(static_cast<plist_t>(root.get()), &xml, &length);
+  std::string text = xml ? std::string(xml, length) : std::string();
+  plist_to_xml_free(xml);
+  return text;
+}
+
+std::optional<Dictionary> decodePropertyList(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() >= std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  plist_t raw = nullptr;
+  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
+  PlistPtr root(raw);
+  if (!raw || plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
+  bool tooDeep = false;
+  std::optional<Value> value = fromNode(raw, 0, tooDeep);
+  if (tooDeep || !value || !value->asDictionary()) return std::nullopt;
+  return *value->asDictionary();
+}
+
+}  // namespace wombat::storage

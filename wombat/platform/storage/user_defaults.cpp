@@ -1,0 +1,126 @@
+#include "wombat/platform/storage/user_defaults.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "wombat/platform/storage/suite_file.h"
+
+namespace wombat::storage {
+namespace {
+
+std::mutex& directoryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::filesystem::path& configuredDirectory() {
+  static std::filesystem::path directory;
+  return directory;
+}
+
+std::filesystem::path defaultDirectory() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && *dataHome == '/') return std::filesystem::path(dataHome) / "wombat";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "wombat";
+  return std::filesystem::path(".local") / "share" / "wombat";
+}
+
+bool isSuiteNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_';
+}
+
+template <typename T>
+std::optional<T> kindOf(const std::optional<Value>& value, const T* (Value::*get)() const) {
+  if (!value) return std::nullopt;
+  const T* payload = ((*value).*get)();
+  if (!payload) return std::nullopt;
+  return *payload;
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
+
+void UserDefaults::setDirectory(std::filesystem::path directory) {
+  std::lock_guard lock(directoryMutex());
+  configuredDirectory() = std::move(directory);
+}
+
+std::filesystem::path UserDefaults::directory() {
+  std::lock_guard lock(directoryMutex());
+  return configuredDirectory().empty() ? defaultDirectory() : configuredDirectory();
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() {
+  return std::make_shared<UserDefaults>(directory() / "standard.plist");
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(std::string_view name) {
+  if (!isValidSuiteName(name)) return nullptr;
+  return std::make_shared<UserDefaults>(directory() / "suites" / (std::string(name) + ".plist"));
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::privateSuite(std::string_view name) {
+  if (!isValidSuiteName(name)) return nullptr;
+  return std::make_shared<UserDefaults>(directory() / "private" / (std::string(name) + ".plist"));
+}
+
+bool UserDefaults::isValidSuiteName(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '.') return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  for (char c : name) {
+    if (!isSuiteNameCharacter(c)) return false;
+  }
+  return true;
+}
+
+std::optional<Value> UserDefaults::value(const std::string& key) const {
+  std::optional<Value> found;
+  accessSuiteFile(file_, SuiteAccess::read, [&](Dictionary& content) {
+    auto it = content.find(key);
+    if (it != content.end()) found = std::move(it->second);
+    return false;
+  });
+  return found;
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const {
+  return kindOf(value(key), &Value::asString);
+}
+std::optional<bool> UserDefaults::boolean(const std::string& key) const { return kindOf(value(key), &Value::asBool); }
+std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const {
+  return kindOf(value(key), &Value::asInteger);
+}
+std::optional<double> UserDefaults::real(const std::string& key) const { return kindOf(value(key), &Value::asDouble); }
+std::optional<Array> UserDefaults::array(const std::string& key) const { return kindOf(value(key), &Value::asArray); }
+std::optional<Dictionary> UserDefaults::dictionary(const std::string& key) const {
+  return kindOf(value(key), &Value::asDictionary);
+}
+
+Dictionary UserDefaults::dictionaryRepresentation() const {
+  Dictionary all;
+  accessSuiteFile(file_, SuiteAccess::read, [&](Dictionary& content) {
+    all = std::move(content);
+    return false;
+  });
+  return all;
+}
+
+bool UserDefaults::set(const std::string& key, Value value) {
+  return update([&](Dictionary& content) {
+    content.insert_or_assign(key, std::move(value));
+    return true;
+  });
+}
+
+bool UserDefaults::remove(const std::string& key) {
+  return update([&](Dictionary& content) { return content.erase(key) > 0; });
+}
+
+bool UserDefaults::update(const std::function<bool(Dictionary&)>& change) {
+  return accessSuiteFile(file_, SuiteAccess::write, change);
+}
+
+}  // namespace wombat::storage

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wombat/platform/storage/defaults_value.h"
+
+namespace wombat::storage {
+
+/// A named suite of user defaults, kept as a property-list file.
+///
+/// Every operation reads the file afresh and every change rewrites it under an exclusive file
+/// lock, atomically (temporary file, fsync, rename), so a suite can be shared with a second
+/// process such as the host's notification extension. A damaged file reads as empty and is kept
+/// aside under the ".corrupt" suffix. Operations never throw; writes report success.
+class UserDefaults {
+ public:
+  /// Opens the suite stored in `file`; its folder is made (0700) on the first write.
+  explicit UserDefaults(std::filesystem::path file);
+
+  /// Sets the folder that holds every suite; an empty path restores the default
+  /// ($XDG_DATA_HOME, else ~/.local/share, followed by "wombat").
+  static void setDirectory(std::filesystem::path directory);
+  static std::filesystem::path directory();
+
+  /// The application's own standard suite.
+  static std::shared_ptr<UserDefaults> standard();
+  /// A suite shared under `name` (an app group); null when the name is not a valid suite name.
+  static std::shared_ptr<UserDefaults> suite(std::string_view name);
+  /// A suite that only the library itself uses, for secrets; never shared under a group name.
+  static std::shared_ptr<UserDefaults> privateSuite(std::string_view name);
+  /// Reverse-DNS characters only (letters, digits, '.', '-', '_'), no "..", no leading '.'.
+  static bool isValidSuiteName(std::string_view name);
+
+  std::optional<Value> value(const std::string& key) const;
+  /// The value under `key` when it is of the asked kind; none when absent or of another kind.
+  std::optional<std::string> string(const std::string& key) const;
+  std::optional<bool> boolean(const std::string& key) const;
+  std::optional<std::int64_t> integer(const std::string& key) const;
+  std::optional<double> real(const std::string& key) const;
+  std::optional<Array> array(const std::string& key) const;
+  std::optional<Dictionary> dictionary(const std::string& key) const;
+  /// Everything the suite holds.
+  Dictionary dictionaryRepresentation() const;
+
+  /// Stores `value` under `key`; false when the file could not be written.
+  bool set(const std::string& key, Value value);
+  /// Removes `key`; true also when it was not there.
+  bool remove(const std::string& key);
+  /// Reads, changes and writes the suite under one lock, so no other writer slips in between.
+  /// `change` returns false to leave the file untouched. False when the file could not be written.
+  bool update(const std::function<bool(Dictionary&)>& change);
+
+  const std::filesystem::path& path() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
+
+}  // namespace wombat::storage

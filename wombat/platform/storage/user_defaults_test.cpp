@@ -1,0 +1,253 @@
+#include "wombat/platform/storage/user_defaults.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "wombat/platform/storage/plist_codec.h"
+
+extern char** environ;
+
+namespace wombat::storage {
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wombat-defaults-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    dir_ = root_ / "store";
+    UserDefaults::setDirectory(dir_);
+  }
+  void TearDown() override {
+    UserDefaults::setDirectory({});
+    std::filesystem::remove_all(root_);
+  }
+
+  static std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  static void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  static unsigned mode(const std::filesystem::path& path) {
+    struct stat info{};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+  }
+
+  std::filesystem::path root_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(UserDefaultsTest, EveryKindReadsBackAsTheKindStored) {
+  auto defaults = UserDefaults::standard();
+  const Dictionary nested{{"a", Value(Array{Value(1), Value("x"), Value(false)})}, {"b", Value(2.5)}};
+  const std::vector<std::pair<std::string, Value>> cases = {
+      {"text", Value("héllo </key> & \"quoted\"")},
+      {"empty", Value("")},
+      {"yes", Value(true)},
+      {"no", Value(false)},
+      {"negative", Value(std::int64_t{-9007199254740993})},
+      {"max", Value(std::numeric_limits<std::int64_t>::max())},
+      {"real", Value(-0.125)},
+      {"list", Value(Array{Value("a"), Value(Array{}), Value(Dictionary{})})},
+      {"nested", Value(nested)},
+  };
+  for (const auto& [key, value] : cases) ASSERT_TRUE(defaults->set(key, value)) << key;
+  auto reopened = std::make_shared<UserDefaults>(defaults->path());
+  for (const auto& [key, value] : cases) {
+    std::optional<Value> read = reopened->value(key);
+    ASSERT_TRUE(read) << key;
+    EXPECT_EQ(read->kind(), value.kind()) << key;
+    EXPECT_EQ(*read, value) << key;
+  }
+  EXPECT_EQ(reopened->dictionaryRepresentation().size(), cases.size());
+}
+
+TEST_F(UserDefaultsTest, TypedReadsRefuseAnotherKind) {
+  auto defaults = UserDefaults::standard();
+  defaults->set("id", Value(42));
+  EXPECT_EQ(defaults->integer("id"), 42);
+  EXPECT_FALSE(defaults->string("id"));
+  EXPECT_FALSE(defaults->boolean("id"));
+  EXPECT_FALSE(defaults->real("id"));
+  EXPECT_FALSE(defaults->array("id"));
+  EXPECT_FALSE(defaults->value("missing"));
+  defaults->set("flag", Value(true));
+  EXPECT_EQ(defaults->boolean("flag"), true);
+  EXPECT_FALSE(defaults->integer("flag"));
+}
+
+TEST_F(UserDefaultsTest, RemoveAndReadOnAStoreNeverWritten) {
+  auto defaults = UserDefaults::suite("group.com.example.app");
+  ASSERT_TRUE(defaults);
+  EXPECT_FALSE(defaults->string("k"));
+  EXPECT_TRUE(defaults->remove("k"));
+  EXPECT_FALSE(std::filesystem::exists(defaults->path()));
+  defaults->set("k", Value("v"));
+  defaults->set("other", Value("w"));
+  EXPECT_TRUE(defaults->remove("k"));
+  EXPECT_FALSE(defaults->value("k"));
+  EXPECT_EQ(defaults->string("other"), "w");
+}
+
+TEST_F(UserDefaultsTest, EachOperationSeesWritesOfAnotherHandle) {
+  auto first = UserDefaults::suite("group.shared");
+  auto second = UserDefaults::suite("group.shared");
+  first->set("isBackground", Value(true));
+  EXPECT_EQ(second->boolean("isBackground"), true);
+  second->set("isBackground", Value(false));
+  EXPECT_EQ(first->boolean("isBackground"), false);
+}
+
+TEST_F(UserDefaultsTest, SuitesAreSeparateFiles) {
+  UserDefaults::standard()->set("k", Value("standard"));
+  UserDefaults::suite("group.a")->set("k", Value("group"));
+  UserDefaults::privateSuite("secrets")->set("k", Value("private"));
+  EXPECT_EQ(UserDefaults::standard()->string("k"), "standard");
+  EXPECT_EQ(UserDefaults::suite("group.a")->string("k"), "group");
+  EXPECT_EQ(UserDefaults::privateSuite("secrets")->string("k"), "private");
+  EXPECT_NE(UserDefaults::suite("secrets")->path(), UserDefaults::privateSuite("secrets")->path());
+}
+
+TEST_F(UserDefaultsTest, SuiteNamesAreReverseDnsOnly) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"group.com.example.app", true}, {"A-b_c.9", true},   {"x", true},
+      {"", false},                     {"../etc", false},   {"a/b", false},
+      {"a..b", false},                 {"..", false},       {".", false},
+      {".hidden", false},              {"a b", false},      {"a\\b", false},
+      {std::string("a\0b", 3), false}, {"группа", false},   {std::string(201, 'a'), false},
+  };
+  for (const auto& [name, valid] : cases) {
+    EXPECT_EQ(UserDefaults::isValidSuiteName(name), valid) << name;
+    EXPECT_EQ(UserDefaults::suite(name) != nullptr, valid) << name;
+    EXPECT_EQ(UserDefaults::privateSuite(name) != nullptr, valid) << name;
+  }
+}
+
+TEST_F(UserDefaultsTest, FilesArePrivateToTheUser) {
+  auto defaults = UserDefaults::suite("group.modes");
+  ASSERT_TRUE(defaults->set("k", Value("v")));
+  EXPECT_EQ(mode(defaults->path()), 0600u);
+  EXPECT_EQ(mode(defaults->path().parent_path()), 0700u);
+  EXPECT_EQ(mode(dir_), 0700u);
+  auto lockFile = defaults->path();
+  lockFile += ".lock";
+  EXPECT_EQ(mode(lockFile), 0600u);
+}
+
+TEST_F(UserDefaultsTest, DefaultFolderFollowsXdgDataHome) {
+  UserDefaults::setDirectory({});
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string saved = previous ? previous : "";
+  ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+  EXPECT_EQ(UserDefaults::directory(), root_ / "wombat");
+  ::setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
+  EXPECT_NE(UserDefaults::directory(), std::filesystem::path("relative/path/wombat"));
+  if (previous) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAside) {
+  Dictionary good{{"dialogId", Value("7")}};
+  const std::string valid = encodePropertyList(good);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"truncated", valid.substr(0, valid.size() / 2)},
+      {"empty", ""},
+      {"garbage", "\x01\x02not a property list"},
+      {"binary header only", "bplist00"},
+      {"array at top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+      {"top-level string",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    auto defaults = UserDefaults::standard();
+    writeBytes(defaults->path(), bytes);
+    auto corrupt = defaults->path();
+    corrupt += ".corrupt";
+    std::filesystem::remove(corrupt);
+
+    EXPECT_FALSE(defaults->value("dialogId")) << name;
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty()) << name;
+    EXPECT_TRUE(std::filesystem::exists(corrupt)) << name;
+    EXPECT_EQ(readBytes(corrupt), bytes) << name;
+    ASSERT_TRUE(defaults->set("dialogId", Value("8"))) << name;
+    EXPECT_EQ(defaults->string("dialogId"), "8") << name;
+  }
+}
+
+TEST_F(UserDefaultsTest, DeepNestingIsTreatedAsDamage) {
+  std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>";
+  for (int i = 0; i < 2000; ++i) xml += "<array>";
+  for (int i = 0; i < 2000; ++i) xml += "</array>";
+  xml += "</dict></plist>";
+  auto defaults = UserDefaults::standard();
+  writeBytes(defaults->path(), xml);
+  EXPECT_FALSE(defaults->value("k"));
+}
+
+int spawnHelper(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+TEST_F(UserDefaultsTest, TwoProcessesAddingToOneSuiteLoseNothing) {
+  const std::string helper = std::string(WOMBAT_BINARY_DIR) + "/defaults_helper_main";
+  constexpr int kPerWriter = 150;
+  const std::string count = std::to_string(kPerWriter);
+  int first = spawnHelper({helper, dir_.string(), "group.shared", "notificationList", "a", count});
+  int second = spawnHelper({helper, dir_.string(), "group.shared", "notificationList", "b", count});
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  // This process writes as well, and reads in between, while the helpers run.
+  auto suite = UserDefaults::suite("group.shared");
+  for (int i = 0; i < kPerWriter; ++i) {
+    ASSERT_TRUE(suite->update([&](Dictionary& content) {
+      Array ids;
+      if (auto it = content.find("notificationList"); it != content.end() && it->second.asArray()) {
+        ids = *it->second.asArray();
+      }
+      ids.emplace_back("c" + std::to_string(i));
+      content.insert_or_assign("notificationList", Value(std::move(ids)));
+      return true;
+    }));
+    suite->array("notificationList");
+  }
+  for (int pid : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  std::optional<std::vector<std::string>> ids = suite->value("notificationList")->asStringArray();
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(ids->size(), 3u * kPerWriter);
+  std::set<std::string> unique(ids->begin(), ids->end());
+  EXPECT_EQ(unique.size(), 3u * kPerWriter);
+  EXPECT_TRUE(unique.count("a0") && unique.count("b149") && unique.count("c149"));
+  auto corrupt = suite->path();
+  corrupt += ".corrupt";
+  EXPECT_FALSE(std::filesystem::exists(corrupt));
+}
+
+}  // namespace
+}  // namespace wombat::storage
