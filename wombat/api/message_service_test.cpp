@@ -1,0 +1,82 @@
+#include "wombat/api/message_service.h"
+
+#include "wombat/api/api_test_support.h"
+
+namespace wombat {
+namespace {
+
+using local_service::RecordedRequest;
+using Names = std::vector<std::string>;
+
+class MessageServiceTest : public testing::ApiTest {
+ protected:
+  MessageServiceTest() {
+    user = service.world().addUser();
+    dialogId = service.world().addDialog(user.id, "hello");
+    messages = std::make_shared<MessageService>(
+        std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id));
+  }
+  RecordedRequest last() { return service.lastRequest().value_or(RecordedRequest{}); }
+
+  local_service::WorldUser user;
+  std::string dialogId;
+  std::shared_ptr<MessageService> messages;
+};
+
+TEST_F(MessageServiceTest, PagesCarryPagingOnlyWithAPosition) {
+  auto newest = run(MessageService::getMessagesRequest(dialogId, std::nullopt, messages));
+  ASSERT_EQ(newest.values.size(), 1u);
+  ASSERT_TRUE(newest.values[0].succeed());
+  EXPECT_FALSE(newest.values[0].successValue()->data.empty());
+  auto request = last();
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.routePath, "conversations/" + dialogId + "/parts");
+  EXPECT_EQ(request.queryNames(), (Names{"auth_token", "id_as_string"}));
+
+  run(messages->getMessages(dialogId, std::string("17 00")));
+  request = last();
+  EXPECT_EQ(request.queryNames(),
+            (Names{"after", "auth_token", "id_as_string", "paginate_direction", "paginate_include"}));
+  EXPECT_NE(request.rawQuery.find("after=17%2000&"), std::string::npos) << request.rawQuery;
+  EXPECT_EQ(request.queryValue("paginate_include"), "false");
+  EXPECT_EQ(request.queryValue("paginate_direction"), "before");
+}
+
+TEST_F(MessageServiceTest, MetaDataDeleteAndEditUseTheirMethodsAndForms) {
+  auto page = run(messages->getMessages(dialogId, std::nullopt));
+  const std::string messageId = page.values.at(0).successValue()->data.at(0)->id;
+
+  run(messages->updateMessage(messageId, ""));
+  auto request = last();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.routePath, "conversationparts/" + messageId + "/meta_data");
+  EXPECT_EQ(request.queryNames(), (Names{"auth_token", "id_as_string"}));
+  EXPECT_EQ(request.formNames(), Names{"meta_data"});
+  EXPECT_EQ(request.formValue("meta_data"), "");
+
+  auto edited = run(messages->editMessage(messageId, "new text"));
+  EXPECT_EQ(edited.values.size(), 1u);
+  request = last();
+  EXPECT_EQ(request.method, "PUT");
+  EXPECT_EQ(request.routePath, "conversationparts/" + messageId);
+  EXPECT_EQ(request.formNames(), (Names{"app", "body"}));
+  EXPECT_EQ(request.formValue("app"), "7");
+  EXPECT_EQ(request.formValue("body"), "new text");
+
+  auto deleted = run(messages->deleteMessage(messageId));
+  EXPECT_EQ(deleted.values.size(), 1u);
+  request = last();
+  EXPECT_EQ(request.method, "DELETE");
+  EXPECT_EQ(request.routePath, "conversationparts/" + messageId);
+  EXPECT_EQ(request.queryNames(), (Names{"app", "auth_token", "id_as_string"}));
+  EXPECT_EQ(request.queryValue("app"), "7");
+  EXPECT_TRUE(request.form.empty());
+
+  // Deleting again: the server refuses and the single value fails.
+  auto again = run(messages->deleteMessage(messageId));
+  EXPECT_TRUE(again.values.empty());
+  EXPECT_NE(again.error, nullptr);
+}
+
+}  // namespace
+}  // namespace wombat

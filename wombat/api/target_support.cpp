@@ -1,0 +1,16 @@
+#include "wombat/api/target_support.h"
+
+#include "wombat/model/json_writer.h"
+
+namespace wombat::target_support {
+
+std::string singleMemberJson(std::string_view key, std::string_view value) {
+  std::string out = "{";
+  appendJsonString(out, key);
+  out += ":";
+  appendJsonString(out, value);
+  out += "}";
+  return out;
+}
+
+}  // namespace wombat::target_support
