@@ -1,0 +1,281 @@
+#include "tools/local_service/local_service.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+#include "tools/local_service/form_parsing.h"
+#include "tools/local_service/http_server.h"
+#include "tools/local_service/json_text.h"
+#include "tools/local_service/route_table.h"
+#include "tools/local_service/service_routes.h"
+#include "tools/local_service/service_world.h"
+
+namespace wombat::local_service {
+
+std::string errorEnvelope(int status, std::string_view error, std::string_view errorMessage) {
+  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})}})
+      .dump();
+}
+
+Fault Fault::withStatus(int status, std::string body) {
+  Fault fault;
+  fault.status = status;
+  fault.body = std::move(body);
+  return fault;
+}
+
+Fault Fault::errorEnvelope(int status, std::string error, std::string errorMessage) {
+  return withStatus(status, local_service::errorEnvelope(status, error, errorMessage));
+}
+
+Fault Fault::notJson(int status, std::string body) {
+  Fault fault = withStatus(status, std::move(body));
+  fault.contentType = "text/html";
+  return fault;
+}
+
+Fault Fault::truncated() {
+  Fault fault;
+  fault.truncateBody = true;
+  return fault;
+}
+
+Fault Fault::dropped() {
+  Fault fault;
+  fault.dropConnection = true;
+  return fault;
+}
+
+Fault Fault::delayed(std::chrono::milliseconds delay) {
+  Fault fault;
+  fault.delay = delay;
+  return fault;
+}
+
+Fault Fault::silent() {
+  Fault fault;
+  fault.neverAnswer = true;
+  return fault;
+}
+
+namespace {
+
+struct FaultEntry {
+  std::string method;
+  RoutePattern pattern;
+  Fault fault;
+};
+
+// Fills the parts of a record that come from its target, headers and body.
+void completeRecord(RecordedRequest& record, const std::string& apiPath) {
+  const size_t question = record.target.find('?');
+  record.path = record.target.substr(0, question);
+  record.rawQuery = question == std::string::npos ? std::string() : record.target.substr(question + 1);
+  record.query = parseUrlEncoded(record.rawQuery);
+  std::string_view below(record.path);
+  const std::string_view base(apiPath);
+  if (below.substr(0, base.size()) == base) {
+    below.remove_prefix(base.size());
+  } else {
+    below = {};
+  }
+  while (!below.empty() && below.front() == '/') below.remove_prefix(1);
+  record.routePath = std::string(below);
+  record.routeSegments = splitPathSegments(record.routePath);
+  record.contentType = record.header("Content-Type").value_or("");
+  const std::string media = mediaType(record.contentType);
+  if (media == "application/x-www-form-urlencoded") {
+    record.form = parseUrlEncoded(record.body);
+  } else if (media == "multipart/form-data") {
+    if (auto boundary = headerParameter(record.contentType, "boundary")) {
+      if (auto parts = parseMultipart(record.body, *boundary)) record.parts = std::move(*parts);
+    }
+  }
+}
+
+bool isBelowApi(const std::string& path, const std::string& apiPath) {
+  return path.compare(0, apiPath.size(), apiPath) == 0;
+}
+
+}  // namespace
+
+class LocalService::Impl : public HttpServerDelegate {
+ public:
+  explicit Impl(ServiceConfig config) : config_(std::move(config)), world_(config_), server_(*this) {
+    installServiceRoutes(builtin_, world_, config_, [this] { return baseUrl(); });
+  }
+
+  std::string baseUrl() const {
+    std::lock_guard lock(mutex_);
+    return "http://127.0.0.1:" + std::to_string(port_) + config_.apiPath;
+  }
+
+  // With token checks on, only connect and auth may come without a known user's token.
+  bool isAuthorized(const RecordedRequest& request) const {
+    if (!config_.checkTokens) return true;
+    if (request.routePath == "connect" || request.routePath == "auth/userappauth") return true;
+    const auto token = request.queryValue("auth_token");
+    return token && world_.userByToken(*token);
+  }
+
+  Plan handleHttp(RecordedRequest request) override {
+    completeRecord(request, config_.apiPath);
+    const bool belowApi = isBelowApi(request.path, config_.apiPath);
+    std::optional<Fault> fault;
+    std::optional<Handler> custom;
+    {
+      std::lock_guard lock(mutex_);
+      records_.push_back(request);
+      for (auto it = faults_.rbegin(); it != faults_.rend() && belowApi; ++it) {
+        if (it->fault.remaining == 0) continue;
+        if (!methodMatches(it->method, request.method) || !it->pattern.matches(request.routeSegments)) continue;
+        fault = it->fault;
+        if (it->fault.remaining > 0) --it->fault.remaining;
+        break;
+      }
+      for (auto it = routes_.rbegin(); it != routes_.rend() && belowApi; ++it) {
+        if (methodMatches(it->method, request.method) && it->pattern.matches(request.routeSegments)) {
+          custom = it->handler;
+          break;
+        }
+      }
+    }
+    Plan plan;
+    const bool skipsRoute =
+        fault && (fault->status || fault->body || fault->dropConnection || fault->neverAnswer);
+    if (!skipsRoute) plan.response = answer(request, belowApi, custom);
+    if (fault) {
+      if (fault->status) plan.response.status = *fault->status;
+      if (fault->body) plan.response.body = *fault->body;
+      if (fault->contentType) plan.response.contentType = *fault->contentType;
+      plan.dropConnection = fault->dropConnection;
+      plan.neverAnswer = fault->neverAnswer;
+      plan.truncateBody = fault->truncateBody;
+      plan.delay = fault->delay;
+    }
+    return plan;
+  }
+
+  Response answer(const RecordedRequest& request, bool belowApi, const std::optional<Handler>& custom) {
+    try {
+      if (custom) return (*custom)(request);
+      if (belowApi && !isAuthorized(request)) {
+        return Response::json(401, errorEnvelope(401, "unauthorized", "Invalid auth token"));
+      }
+      if (belowApi) {
+        if (const Handler* handler = builtin_.find(request.method, request.routeSegments)) return (*handler)(request);
+      }
+      return Response::json(404, errorEnvelope(404, "not_found", "No route for " + request.method + " " + request.path));
+    } catch (const std::exception& error) {
+      return Response::json(500, errorEnvelope(500, "internal_error", error.what()));
+    }
+  }
+
+  ServiceConfig config_;
+  ServiceWorld world_;
+  RouteTable builtin_;
+  HttpServer server_;
+  mutable std::mutex mutex_;
+  std::vector<RecordedRequest> records_;
+  std::vector<FaultEntry> faults_;
+  std::vector<RouteEntry> routes_;
+  uint16_t port_ = 0;
+  bool running_ = false;
+};
+
+LocalService::LocalService(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+LocalService::~LocalService() { stop(); }
+
+uint16_t LocalService::start() {
+  const uint16_t port = impl_->server_.start();
+  std::lock_guard lock(impl_->mutex_);
+  impl_->port_ = port;
+  impl_->running_ = true;
+  return port;
+}
+
+void LocalService::stop() {
+  impl_->server_.stop();
+  std::lock_guard lock(impl_->mutex_);
+  impl_->running_ = false;
+}
+
+bool LocalService::isRunning() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->running_;
+}
+
+uint16_t LocalService::port() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->port_;
+}
+
+std::string LocalService::origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
+
+std::string LocalService::baseUrl() const { return origin() + impl_->config_.apiPath; }
+
+std::string LocalService::socketUrl() const {
+  return "ws://127.0.0.1:" + std::to_string(port()) + impl_->config_.socketPath;
+}
+
+const ServiceConfig& LocalService::config() const { return impl_->config_; }
+
+ServiceWorld& LocalService::world() { return impl_->world_; }
+
+std::vector<RecordedRequest> LocalService::requests() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->records_;
+}
+
+std::vector<RecordedRequest> LocalService::requests(std::string_view method, std::string_view pattern) const {
+  const RoutePattern routePattern(pattern);
+  std::vector<RecordedRequest> found;
+  std::lock_guard lock(impl_->mutex_);
+  for (const auto& record : impl_->records_) {
+    if (methodMatches(method, record.method) && isBelowApi(record.path, impl_->config_.apiPath) &&
+        routePattern.matches(record.routeSegments)) {
+      found.push_back(record);
+    }
+  }
+  return found;
+}
+
+std::optional<RecordedRequest> LocalService::lastRequest() const {
+  std::lock_guard lock(impl_->mutex_);
+  if (impl_->records_.empty()) return std::nullopt;
+  return impl_->records_.back();
+}
+
+size_t LocalService::requestCount() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->records_.size();
+}
+
+void LocalService::clearRequests() {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->records_.clear();
+}
+
+void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->faults_.push_back(FaultEntry{std::move(method), RoutePattern(pattern), std::move(fault)});
+}
+
+void LocalService::clearFaults() {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->faults_.clear();
+}
+
+void LocalService::setRoute(std::string method, std::string pattern, Handler handler) {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->routes_.push_back(RouteEntry{std::move(method), RoutePattern(pattern), std::move(handler)});
+}
+
+void LocalService::clearRoutes() {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->routes_.clear();
+}
+
+}  // namespace wombat::local_service

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/local_service/http_types.h"
+#include "tools/local_service/recorded_request.h"
+#include "tools/local_service/service_config.h"
+#include "tools/local_service/service_world.h"
+
+namespace wombat::local_service {
+
+
+// A stand-in of the messaging service on 127.0.0.1: the HTTP JSON API on a port the system
+// chooses, served by its own I/O thread. Every public member is safe to call from any thread.
+//
+//   LocalService service;
+//   service.start();
+//   settings.apiUrl = service.baseUrl();   // "http://127.0.0.1:<port>/v1/"
+//   ... run the client ...
+//   auto sent = service.requests("POST", "conversations/*/reply");
+class LocalService {
+ public:
+  explicit LocalService(ServiceConfig config = {});
+  ~LocalService();
+  LocalService(const LocalService&) = delete;
+  LocalService& operator=(const LocalService&) = delete;
+
+  // Binds 127.0.0.1 on a free port and starts serving; returns the port. Throws
+  // std::runtime_error when it cannot listen. A second call returns the same port.
+  uint16_t start();
+  // Closes the listener and every connection and joins the I/O thread. Safe to call twice.
+  void stop();
+  bool isRunning() const;
+
+  uint16_t port() const;
+  std::string origin() const;   // "http://127.0.0.1:<port>"
+  std::string baseUrl() const;  // origin + apiPath: the API base URL, ending in "/"
+  // The WebSocket base URL on the same port: "ws://127.0.0.1:<port>" + socketPath.
+  std::string socketUrl() const;
+  const ServiceConfig& config() const;
+
+  // --- Record of requests (every request, also those that a fault answered) ---
+  std::vector<RecordedRequest> requests() const;
+  // Requests whose method matches (or "*") and whose route path matches a RoutePattern.
+  std::vector<RecordedRequest> requests(std::string_view method, std::string_view pattern) const;
+  std::optional<RecordedRequest> lastRequest() const;
+  size_t requestCount() const;
+  void clearRequests();
+
+  // --- Behaviour ---
+  // Installs a fault for requests of `method` ("*" for any) whose route path matches
+  // `pattern` ("conversations/*/reply", "**" for all). The newest matching fault wins.
+  void setFault(std::string method, std::string pattern, Fault fault);
+  void clearFaults();
+  // Installs an answer of the test's own; it takes precedence over the built-in routes.
+  void setRoute(std::string method, std::string pattern, Handler handler);
+  void clearRoutes();
+
+  // The in-memory data behind the built-in routes (users, dialogs, messages, subscriptions).
+  ServiceWorld& world();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wombat::local_service

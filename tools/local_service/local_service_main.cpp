@@ -1,0 +1,47 @@
+// Runs the stand-in of the messaging service until interrupted and prints where it listens.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "tools/local_service/local_service.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int) { stopRequested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  wombat::local_service::ServiceConfig config;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--api-key") config.apiKey = argv[i + 1];
+    else if (option == "--app-id") config.appId = argv[i + 1];
+    else if (option == "--user-auth-key") config.userAuthKey = argv[i + 1];
+    else {
+      std::fprintf(stderr, "usage: %s [--api-key K] [--app-id A] [--user-auth-key U]\n", argv[0]);
+      return 2;
+    }
+  }
+  wombat::local_service::LocalService service(config);
+  try {
+    service.start();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  std::printf("apiUrl %s\n", service.baseUrl().c_str());
+  std::printf("wssUrl %s\n", service.socketUrl().c_str());
+  std::printf("apiKey %s\n", config.apiKey.c_str());
+  std::fflush(stdout);
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  while (!stopRequested) pause();
+  service.stop();
+  return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace wombat {
+
+// A byte trie over every glyph of every emoji case: finds the longest glyph that starts at a position of
+// a UTF-8 text. Built from the glyph rows in declaration order; a glyph that two cases shared would
+// belong to the later one.
+class EmojiGlyphIndex {
+ public:
+  // The longest glyph found at a position: its length in bytes (0 when none) and its case index.
+  struct Match {
+    std::size_t length = 0;
+    std::uint16_t caseIndex = 0;
+  };
+
+  EmojiGlyphIndex();
+
+  // The process-wide index, built on first use (thread-safe).
+  static const EmojiGlyphIndex& shared();
+
+  // Whether some glyph begins with this byte; text made of other bytes passes without a trie walk.
+  bool canStartGlyph(unsigned char byte) const { return rootChild_[byte] != kNone; }
+
+  // The longest glyph that is a prefix of text.
+  Match longestPrefix(std::string_view text) const;
+
+  std::size_t glyphCount() const { return glyphCount_; }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr std::uint16_t kNoCase = 0xFFFFu;
+
+  struct Node {
+    std::uint32_t firstEdge = 0;
+    std::uint16_t edgeCount = 0;
+    std::uint16_t caseIndex = kNoCase;  // the case of the glyph that ends here
+  };
+  struct Key {
+    std::string_view glyph;
+    std::uint16_t caseIndex;
+  };
+
+  std::uint32_t build(const std::vector<Key>& keys, std::size_t begin, std::size_t end, std::size_t depth);
+  std::uint32_t child(std::uint32_t node, unsigned char byte) const;
+
+  std::vector<Node> nodes_;
+  std::vector<unsigned char> edgeLabels_;
+  std::vector<std::uint32_t> edgeTargets_;
+  std::array<std::uint32_t, 256> rootChild_{};
+  std::size_t glyphCount_ = 0;
+};
+
+}  // namespace wombat

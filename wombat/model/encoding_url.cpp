@@ -1,0 +1,79 @@
+#include "wombat/model/encoding_url.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace wombat {
+namespace {
+
+bool isAlnum(unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; }
+
+bool isHex(unsigned char c) { return std::isxdigit(c) != 0 && c < 0x80; }
+
+}  // namespace
+
+std::string percentEncodeForHost(std::string_view text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (isAlnum(c) || (c != 0 && std::strchr("-._~!$&'()*+,;=:[]", c))) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+bool isWellFormedUrl(std::string_view text) {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
+      i += 2;
+      continue;
+    }
+    if (isAlnum(c) || (c != 0 && std::strchr("-._~:/?#[]@!$&'()*+,;=", c))) continue;
+    return false;
+  }
+  // A scheme, when the text starts with one, begins with a letter.
+  auto colon = text.find(':');
+  auto firstDelimiter = text.find_first_of("/?#");
+  if (colon != std::string_view::npos && (firstDelimiter == std::string_view::npos || colon < firstDelimiter)) {
+    if (colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(text[0]))) {
+      // Not a scheme but a relative path whose first segment holds a colon: not allowed.
+      return false;
+    }
+    for (size_t i = 1; i < colon; ++i) {
+      auto c = static_cast<unsigned char>(text[i]);
+      if (!isAlnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+  }
+  return true;
+}
+
+EncodingURL::EncodingURL(std::string_view text) {
+  auto slash = text.rfind('/');
+  if (slash == std::string_view::npos) {
+    filename = std::string(text);
+    urlPath = std::string();
+  } else {
+    filename = std::string(text.substr(slash + 1));
+    urlPath = std::string(text.substr(0, slash + 1));
+  }
+  escapedFileName = percentEncodeForHost(*filename);
+}
+
+std::optional<std::string> EncodingURL::url() const {
+  if (!urlPath || !escapedFileName) return std::nullopt;
+  std::string joined = *urlPath + *escapedFileName;
+  if (!isWellFormedUrl(joined)) return std::nullopt;
+  return joined;
+}
+
+}  // namespace wombat

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace wombat {
+
+/// Writes the library's diagnostic lines to the system log at debug level, under the host
+/// application's "Bundle identifier" (or "Wombat") as subsystem and a category the caller picks.
+class SystemConsole {
+ public:
+  /// Hands one entry to a system log: subsystem, category, text.
+  using Writer = std::function<void(const std::string& subsystem, const std::string& category, const std::string& text)>;
+
+  /// The process-wide writer, over the platform's system log.
+  static SystemConsole& shared();
+
+  /// A writer over `writer`; tests pass one that captures the entries.
+  explicit SystemConsole(Writer writer);
+  virtual ~SystemConsole() = default;
+
+  /// Writes `text` as one debug entry, shown in full.
+  virtual void write(const std::string& text, const std::string& category);
+  /// Writes one entry of the text between two separators of twenty hyphens, without blanks or
+  /// line breaks.
+  virtual void writeSeparator(const std::string& text, const std::string& category);
+
+  /// The subsystem of every entry, read afresh: the application's "Bundle identifier", else "Wombat".
+  static std::string subsystem();
+
+ private:
+  Writer writer_;
+};
+
+}  // namespace wombat

@@ -1,0 +1,195 @@
+#include "wombat/platform/http/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "wombat/platform/http/test_server.h"
+#include "wombat/platform/runloop/main_queue.h"
+
+namespace wombat::http {
+namespace {
+
+using testing::ReceivedRequest;
+using testing::ScriptedReply;
+using testing::TestServer;
+using namespace std::chrono_literals;
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  /// Sends `request` and runs the main queue until its completion ran.
+  HttpResult sendAndWait(HttpRequest request) {
+    std::optional<HttpResult> result;
+    client.send(std::move(request), [&](HttpResult r) {
+      EXPECT_TRUE(runloop::MainQueue::shared().isMainThread());
+      result = std::move(r);
+    });
+    EXPECT_TRUE(scope.queue().runUntil([&] { return result.has_value(); }, 10s));
+    return result.value_or(HttpError(HttpError::Kind::other, "no result"));
+  }
+
+  static HttpError::Kind errorKind(const HttpResult& result) {
+    const auto* error = std::get_if<HttpError>(&result);
+    return error ? error->kind() : HttpError::Kind::other;
+  }
+
+  runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
+  HttpClient client;
+};
+
+TEST_F(HttpClientTest, EveryStatusIsAResponse) {
+  TestServer server([](const ReceivedRequest& r) {
+    const int status = std::stoi(r.target.substr(1));
+    auto reply = ScriptedReply::answer(status, "body " + r.target);
+    reply.headers = {{"X-Echo", r.method}};
+    return reply;
+  });
+  for (int status : {200, 204, 302, 399, 400, 404, 499, 500, 503}) {
+    HttpRequest request;
+    request.method = HttpMethod::post;
+    request.url = server.url("/" + std::to_string(status));
+    request.body = "a=1";
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    const HttpResult result = sendAndWait(request);
+    const auto* response = std::get_if<HttpResponse>(&result);
+    ASSERT_TRUE(response) << status;
+    EXPECT_EQ(response->statusCode, status);
+    if (status != 204) {
+      EXPECT_EQ(response->body, "body /" + std::to_string(status));
+    }
+    EXPECT_EQ(response->header("x-echo"), "POST");
+  }
+  const auto requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].body, "a=1");
+  EXPECT_EQ(requests[0].headers.at("content-type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(requests[0].headers.count("expect"), 0u);
+}
+
+TEST_F(HttpClientTest, SendsEachMethod) {
+  TestServer server([](const ReceivedRequest&) { return ScriptedReply{}; });
+  for (auto method : {HttpMethod::get, HttpMethod::post, HttpMethod::put, HttpMethod::patch,
+                      HttpMethod::delete_, HttpMethod::head}) {
+    HttpRequest request;
+    request.method = method;
+    request.url = server.url("/m");
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(request)));
+    EXPECT_EQ(server.requests().back().method, methodName(method));
+  }
+}
+
+TEST_F(HttpClientTest, TellsTransportFailuresApart) {
+  TestServer server([](const ReceivedRequest& r) {
+    if (r.target == "/drop") return ScriptedReply::drop();
+    return ScriptedReply::hold();
+  });
+  // A port on loopback that nobody listens on.
+  int closedPort;
+  {
+    TestServer gone([](const ReceivedRequest&) { return ScriptedReply{}; });
+    closedPort = gone.port();
+  }
+  struct Case {
+    std::string url;
+    std::chrono::milliseconds timeout;
+    HttpError::Kind kind;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/", 10s, HttpError::Kind::noConnection},
+      {"not a url", 10s, HttpError::Kind::badUrl},
+      {"ftp://127.0.0.1/", 10s, HttpError::Kind::badUrl},
+      {server.url("/drop"), 10s, HttpError::Kind::connectionLost},
+      {server.url("/slow"), 200ms, HttpError::Kind::timedOut},
+  };
+  for (const auto& c : cases) {
+    HttpRequest request;
+    request.url = c.url;
+    request.timeout = c.timeout;
+    EXPECT_EQ(kindName(errorKind(sendAndWait(request))), kindName(c.kind)) << c.url;
+  }
+  server.release();
+}
+
+TEST_F(HttpClientTest, CancellingEndsTheTransferOnce) {
+  TestServer server([](const ReceivedRequest&) { return ScriptedReply::hold("late"); });
+  int calls = 0;
+  std::optional<HttpResult> result;
+  HttpRequest request;
+  request.url = server.url("/held");
+  HttpTask task = client.send(request, [&](HttpResult r) {
+    ++calls;
+    result = std::move(r);
+  });
+  ASSERT_TRUE(scope.queue().runUntil([&] { return !server.requests().empty(); }, 10s));
+  task.cancel();
+  task.cancel();
+  ASSERT_TRUE(scope.queue().runUntil([&] { return result.has_value(); }, 10s));
+  EXPECT_EQ(errorKind(*result), HttpError::Kind::cancelled);
+  EXPECT_TRUE(task.isFinished());
+  server.release();
+  // A later request on the same client still works, and the cancelled one never comes back.
+  HttpRequest next;
+  next.url = server.url("/next");
+  EXPECT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(next)));
+  scope.queue().runPending();
+  EXPECT_EQ(calls, 1);
+}
+
+class HttpClientFileTest : public HttpClientTest {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("wombat_http_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+TEST_F(HttpClientFileTest, MultipartStreamsFilesFromDisk) {
+  TestServer server([](const ReceivedRequest&) { return ScriptedReply{}; });
+  const auto file = dir / "photo.jpg";
+  const std::string contents(200000, 'x');
+  std::ofstream(file, std::ios::binary) << contents;
+
+  HttpRequest request;
+  request.method = HttpMethod::post;
+  request.url = server.url("/upload");
+  request.multipart = {MultipartPart{"file", file, std::string("image.jpg"), std::string("image/jpeg")},
+                       MultipartPart{"note", std::string("hello"), std::nullopt, std::nullopt}};
+  ASSERT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(request)));
+  const ReceivedRequest received = server.requests().at(0);
+  EXPECT_EQ(received.headers.at("content-type").rfind("multipart/form-data; boundary=", 0), 0u);
+  EXPECT_NE(received.body.find("name=\"file\"; filename=\"image.jpg\""), std::string::npos);
+  EXPECT_NE(received.body.find("Content-Type: image/jpeg"), std::string::npos);
+  EXPECT_NE(received.body.find(contents), std::string::npos);
+  EXPECT_NE(received.body.find("name=\"note\"\r\n\r\nhello"), std::string::npos);
+
+  request.multipart[0].content = dir / "missing.jpg";
+  EXPECT_EQ(errorKind(sendAndWait(request)), HttpError::Kind::encodingFailed);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(HttpClientFileTest, DownloadsGoToTheDestinationFile) {
+  const std::string contents(100000, 'd');
+  TestServer server([&](const ReceivedRequest&) { return ScriptedReply::answer(200, contents); });
+  HttpRequest request;
+  request.url = server.url("/file");
+  request.downloadDestination = dir / "out.bin";
+  const HttpResult result = sendAndWait(request);
+  const auto* response = std::get_if<HttpResponse>(&result);
+  ASSERT_TRUE(response);
+  EXPECT_TRUE(response->body.empty());
+  EXPECT_EQ(response->downloadedFile, dir / "out.bin");
+  std::ifstream in(dir / "out.bin", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part"));
+
+  request.downloadDestination = dir / "no-such-dir" / "out.bin";
+  EXPECT_EQ(errorKind(sendAndWait(request)), HttpError::Kind::fileError);
+}
+
+}  // namespace
+}  // namespace wombat::http

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "wombat/platform/http/plugin.h"
+
+namespace wombat::http {
+
+/// The verbose request logger: method, URL, headers and body of each request and the status
+/// and body of each answer. Secrets (auth_token, api_key, hash, token and the like, in the
+/// query, a form or JSON body, or an authorization header) are written as "***".
+class RequestLogger final : public Plugin {
+ public:
+  using Sink = std::function<void(const std::string&)>;
+
+  /// Writes to standard output unless given another sink.
+  explicit RequestLogger(Sink sink = {});
+
+  void willSend(const HttpRequest& request) override;
+  void didReceive(const HttpResult& result, const HttpRequest& request) override;
+
+  /// True for parameter and JSON member names whose values are never logged.
+  static bool isSecretName(std::string_view name);
+  /// `text` (a URL, a form body or a JSON body) with every secret value replaced by "***".
+  static std::string redact(std::string_view text);
+
+ private:
+  Sink sink_;
+};
+
+}  // namespace wombat::http

@@ -1,0 +1,215 @@
+#include "wombat/platform/http/url.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace wombat::http {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isEscapeAt(std::string_view text, std::size_t i) {
+  return i + 2 < text.size() && text[i] == '%' && hexValue(text[i + 1]) >= 0 &&
+         hexValue(text[i + 2]) >= 0;
+}
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using CurlUrlPtr = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+std::optional<std::string> urlPart(CURLU* handle, CURLUPart part) {
+  char* value = nullptr;
+  if (curl_url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
+  std::string out(value);
+  curl_free(value);
+  return out;
+}
+
+}  // namespace
+
+CharacterSet::CharacterSet(std::string_view extra, bool lettersAndDigits) {
+  if (lettersAndDigits) {
+    for (int c = 'a'; c <= 'z'; ++c) allowed_.set(c);
+    for (int c = 'A'; c <= 'Z'; ++c) allowed_.set(c);
+    for (int c = '0'; c <= '9'; ++c) allowed_.set(c);
+  }
+  for (char c : extra) allowed_.set(static_cast<unsigned char>(c) & 0x7f);
+}
+
+CharacterSet CharacterSet::removing(std::string_view chars) const {
+  CharacterSet copy = *this;
+  for (char c : chars) copy.allowed_.reset(static_cast<unsigned char>(c) & 0x7f);
+  return copy;
+}
+
+const CharacterSet& CharacterSet::urlQueryAllowed() {
+  static const CharacterSet set("-._~!$&'()*+,;=:@/?", true);
+  return set;
+}
+
+const CharacterSet& CharacterSet::urlPathAllowed() {
+  static const CharacterSet set("-._~!$&'()*+,;=:@/", true);
+  return set;
+}
+
+const CharacterSet& CharacterSet::urlPathSegmentAllowed() {
+  static const CharacterSet set = urlPathAllowed().removing("/");
+  return set;
+}
+
+const CharacterSet& CharacterSet::formAllowed() {
+  static const CharacterSet set("-._~/?", true);
+  return set;
+}
+
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
+    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> percentEncode(std::string_view text, const CharacterSet& allowed) {
+  if (!isValidUtf8(text)) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (allowed.contains(c)) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0f]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> percentDecode(std::string_view text, std::string_view keepEscaped) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (!isEscapeAt(text, i)) return std::nullopt;
+    const char decoded = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    if (keepEscaped.find(decoded) != std::string_view::npos && decoded != '\0') {
+      out.append(text.substr(i, 3));
+    } else {
+      out.push_back(decoded);
+    }
+    i += 2;
+  }
+  if (!isValidUtf8(out)) return std::nullopt;
+  return out;
+}
+
+std::optional<Url> Url::parse(std::string_view text) {
+  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  CurlUrlPtr handle(curl_url());
+  if (!handle) return std::nullopt;
+  const std::string owned(text);
+  if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  // curl would accept "host/path" by guessing a scheme; an absolute URL names its own.
+  const auto schemeEnd = owned.find("://");
+  if (schemeEnd == std::string::npos || schemeEnd == 0) return std::nullopt;
+  Url url;
+  url.text_ = owned;
+  url.scheme_ = urlPart(handle.get(), CURLUPART_SCHEME).value_or("");
+  url.host_ = urlPart(handle.get(), CURLUPART_HOST).value_or("");
+  if (url.host_.empty()) return std::nullopt;
+  if (auto port = urlPart(handle.get(), CURLUPART_PORT)) url.port_ = std::stoi(*port);
+  // Path and query as written in the text (curl's getters normalise them).
+  const std::size_t authorityStart = schemeEnd + 3;
+  const std::size_t pathStart = owned.find_first_of("/?#", authorityStart);
+  if (pathStart != std::string::npos) {
+    const std::size_t pathEnd = owned.find_first_of("?#", pathStart);
+    url.path_ = owned.substr(pathStart, pathEnd == std::string::npos ? std::string::npos
+                                                                      : pathEnd - pathStart);
+    if (pathEnd != std::string::npos && owned[pathEnd] == '?') {
+      const std::size_t queryEnd = owned.find('#', pathEnd);
+      url.query_ = owned.substr(pathEnd + 1, queryEnd == std::string::npos
+                                                 ? std::string::npos
+                                                 : queryEnd - pathEnd - 1);
+    }
+  }
+  return url;
+}
+
+Url Url::appendingPath(std::string_view path) const {
+  if (path.empty()) return *this;
+  const std::size_t authorityStart = text_.find("://") + 3;
+  std::size_t pathEnd = text_.find_first_of("?#", authorityStart);
+  if (pathEnd == std::string::npos) pathEnd = text_.size();
+  std::string head = text_.substr(0, pathEnd);
+  const std::string tail = text_.substr(pathEnd);
+  if (head.back() != '/' && path.front() != '/') head.push_back('/');
+  const CharacterSet& allowed = CharacterSet::urlPathAllowed();
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (allowed.contains(c) || (c == '%' && isEscapeAt(path, i))) {
+      head.push_back(path[i]);
+    } else {
+      head.push_back('%');
+      head.push_back(kHex[c >> 4]);
+      head.push_back(kHex[c & 0x0f]);
+    }
+  }
+  return Url::parse(head + tail).value_or(*this);
+}
+
+Url Url::appendingQuery(std::string_view pairs) const {
+  if (pairs.empty()) return *this;
+  const std::size_t fragment = text_.find('#');
+  std::string head = text_.substr(0, fragment);
+  const std::string tail = fragment == std::string::npos ? std::string() : text_.substr(fragment);
+  head.push_back(query_ ? '&' : '?');
+  head.append(pairs);
+  return Url::parse(head + tail).value_or(*this);
+}
+
+}  // namespace wombat::http

@@ -1,0 +1,36 @@
+#include "wombat/platform/log/standard_output.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace wombat::log {
+
+namespace {
+
+std::mutex writerMutex;
+
+StandardOutput::Writer& writerSlot() {
+  static StandardOutput::Writer slot;
+  return slot;
+}
+
+}  // namespace
+
+void StandardOutput::writeLine(std::string_view line) {
+  std::lock_guard lock(writerMutex);
+  if (auto& writer = writerSlot()) {
+    writer(line);
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+StandardOutput::Writer StandardOutput::install(Writer writer) {
+  std::lock_guard lock(writerMutex);
+  std::swap(writerSlot(), writer);
+  return writer;
+}
+
+}  // namespace wombat::log

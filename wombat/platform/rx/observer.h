@@ -1,0 +1,122 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "wombat/platform/rx/disposable.h"
+
+namespace wombat::rx {
+
+namespace detail {
+
+template <class T>
+struct ObserverCallbacks {
+  std::function<void(const T&)> onNext;
+  std::function<void(std::exception_ptr)> onError;
+  std::function<void()> onCompleted;
+};
+
+/// One subscriber's end of a subscription. It keeps the stream grammar (values, then at most one
+/// termination) and drops its callbacks once stopped, so whatever they hold is released.
+template <class T>
+class ObserverState {
+ public:
+  explicit ObserverState(ObserverCallbacks<T> callbacks)
+      : callbacks_(std::make_shared<const ObserverCallbacks<T>>(std::move(callbacks))) {}
+
+  void next(const T& value) {
+    std::shared_ptr<const ObserverCallbacks<T>> callbacks;
+    {
+      std::lock_guard lock(mutex_);
+      callbacks = callbacks_;
+    }
+    // The local copy keeps the callback alive even if it ends its own subscription.
+    if (callbacks && callbacks->onNext) callbacks->onNext(value);
+  }
+
+  void error(std::exception_ptr error) {
+    auto callbacks = take();
+    if (!callbacks) return;
+    if (callbacks->onError) callbacks->onError(error);
+    finish();
+  }
+
+  void completed() {
+    auto callbacks = take();
+    if (!callbacks) return;
+    if (callbacks->onCompleted) callbacks->onCompleted();
+    finish();
+  }
+
+  /// Stops delivery without a termination (the subscriber disposed).
+  void stop() { take(); }
+
+  bool isStopped() const {
+    std::lock_guard lock(mutex_);
+    return !callbacks_;
+  }
+
+  /// The subscription to mark disposed once this observer terminated.
+  void link(const Disposable& subscription) {
+    std::lock_guard lock(mutex_);
+    subscription_ = subscription.state();
+  }
+
+ private:
+  std::shared_ptr<const ObserverCallbacks<T>> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(callbacks_, nullptr);
+  }
+
+  void finish() {
+    std::shared_ptr<DisposableState> subscription;
+    {
+      std::lock_guard lock(mutex_);
+      subscription = subscription_.lock();
+    }
+    if (subscription) subscription->dispose();
+  }
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const ObserverCallbacks<T>> callbacks_;
+  std::weak_ptr<DisposableState> subscription_;
+};
+
+}  // namespace detail
+
+/// The receiving end handed to a stream's producer: values with `onNext`, then at most one
+/// `onError` or `onCompleted`. Events after a termination or after the subscriber disposed are
+/// ignored. Copies share one state; safe to call from any thread.
+template <class T>
+class Observer {
+ public:
+  Observer() = default;
+  explicit Observer(std::shared_ptr<detail::ObserverState<T>> state) : state_(std::move(state)) {}
+
+  /// An observer made of callbacks; any of them may be empty.
+  static Observer make(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
+                       std::function<void()> onCompleted = {}) {
+    return Observer(std::make_shared<detail::ObserverState<T>>(
+        detail::ObserverCallbacks<T>{std::move(onNext), std::move(onError), std::move(onCompleted)}));
+  }
+
+  void onNext(const T& value) const {
+    if (state_) state_->next(value);
+  }
+  void onError(std::exception_ptr error) const {
+    if (state_) state_->error(error);
+  }
+  void onCompleted() const {
+    if (state_) state_->completed();
+  }
+  /// True once the observer terminated or its subscriber disposed: a producer may stop early.
+  bool isStopped() const { return !state_ || state_->isStopped(); }
+
+ private:
+  std::shared_ptr<detail::ObserverState<T>> state_;
+};
+
+}  // namespace wombat::rx
