@@ -1,6 +1,8 @@
 #include "wombat/navigation/navigation_view_state.h"
 
 #include <mutex>
+
+#include "wombat/model/info_plist.h"
 #include <optional>
 
 namespace wombat {
@@ -28,7 +30,9 @@ PanelTexts panelTexts() {
   TextCache& c = cache();
   std::lock_guard lock(c.mutex);
   if (!c.texts) {
-    auto text = [&](std::string_view key) { return c.lookup ? c.lookup(key) : std::string(); };
+    auto text = [&](std::string_view key) {
+      return c.lookup ? c.lookup(key) : localize(std::string(key), AppType::sdk);
+    };
     c.texts = PanelTexts{text("wb_lib.no_internet"), text("wb_lib.no_internet_details"), text("wb_lib.server_error"),
                          text("wb_lib.server_error_details")};
   }
@@ -45,12 +49,12 @@ void NavigationViewState::setTextLookup(std::function<std::string(std::string_vi
 }
 
 std::string NavigationViewState::getTitle() const {
-  if (const Texts* texts = std::get_if<Texts>(&payload_)) return texts->title;
+  if (kind_ == Kind::zeroData) return title_;
   return kind_ == Kind::connectError ? panelTexts().noInternet : panelTexts().serverError;
 }
 
 std::string NavigationViewState::getDesc() const {
-  if (const Texts* texts = std::get_if<Texts>(&payload_)) return texts->description;
+  if (kind_ == Kind::zeroData) return description_;
   return kind_ == Kind::connectError ? panelTexts().noInternetDetails : panelTexts().serverErrorDetails;
 }
 

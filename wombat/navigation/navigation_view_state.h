@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 namespace wombat {
 
@@ -24,22 +23,27 @@ class NavigationViewState {
   enum class Kind { frameLoading, zeroData, hide, connectError, serverError, fullscreenLoading, contentLoading };
 
   /// Spinner laid out in `frame`.
-  static NavigationViewState frameLoading(Rect frame) { return NavigationViewState(Kind::frameLoading, frame); }
+  static NavigationViewState frameLoading(Rect frame) {
+    NavigationViewState state(Kind::frameLoading);
+    state.frame_ = frame;
+    return state;
+  }
   /// Empty-state panel with the caller's texts and no retry button.
   static NavigationViewState zeroData(std::string title, std::string description) {
-    return NavigationViewState(Kind::zeroData, Texts{std::move(title), std::move(description)});
+    NavigationViewState state(Kind::zeroData);
+    state.title_ = std::move(title);
+    state.description_ = std::move(description);
+    return state;
   }
-  static NavigationViewState hide() { return NavigationViewState(Kind::hide, std::monostate{}); }
-  static NavigationViewState connectError() { return NavigationViewState(Kind::connectError, std::monostate{}); }
-  static NavigationViewState serverError() { return NavigationViewState(Kind::serverError, std::monostate{}); }
-  static NavigationViewState fullscreenLoading() {
-    return NavigationViewState(Kind::fullscreenLoading, std::monostate{});
-  }
-  static NavigationViewState contentLoading() { return NavigationViewState(Kind::contentLoading, std::monostate{}); }
+  static NavigationViewState hide() { return NavigationViewState(Kind::hide); }
+  static NavigationViewState connectError() { return NavigationViewState(Kind::connectError); }
+  static NavigationViewState serverError() { return NavigationViewState(Kind::serverError); }
+  static NavigationViewState fullscreenLoading() { return NavigationViewState(Kind::fullscreenLoading); }
+  static NavigationViewState contentLoading() { return NavigationViewState(Kind::contentLoading); }
 
   Kind kind() const { return kind_; }
   /// The rectangle of `frameLoading`; null for every other case.
-  const Rect* frame() const { return std::get_if<Rect>(&payload_); }
+  const Rect* frame() const { return kind_ == Kind::frameLoading ? &frame_ : nullptr; }
 
   /// The panel's title: the caller's for `zeroData`, the no-internet title for `connectError`,
   /// the server-error title for every other case.
@@ -50,25 +54,23 @@ class NavigationViewState {
   bool isButtonHidden() const { return kind_ == Kind::zeroData; }
 
   friend bool operator==(const NavigationViewState& a, const NavigationViewState& b) {
-    return a.kind_ == b.kind_ && a.payload_ == b.payload_;
+    if (a.kind_ != b.kind_) return false;
+    if (a.kind_ == Kind::frameLoading) return a.frame_ == b.frame_;
+    if (a.kind_ == Kind::zeroData) return a.title_ == b.title_ && a.description_ == b.description_;
+    return true;
   }
 
-  /// Installs the localised-text lookup (key to text). The texts are looked up once, on first use
-  /// after installing; without a lookup (no library bundle) they are empty.
+  /// Replaces the localised-text lookup (key to text; by default the library bundle's texts, empty
+  /// when that bundle is missing). The texts are looked up once, on first use after this call.
   static void setTextLookup(std::function<std::string(std::string_view key)> lookup);
 
  private:
-  struct Texts {
-    std::string title;
-    std::string description;
-    friend bool operator==(const Texts&, const Texts&) = default;
-  };
-  using Payload = std::variant<std::monostate, Rect, Texts>;
-
-  NavigationViewState(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+  explicit NavigationViewState(Kind kind) : kind_(kind) {}
 
   Kind kind_;
-  Payload payload_;
+  Rect frame_;               // frameLoading only
+  std::string title_;        // zeroData only
+  std::string description_;  // zeroData only
 };
 
 }  // namespace wombat

@@ -41,7 +41,7 @@ TEST_F(NavigationViewStateTest, TitlesDescriptionsAndButtonPerCase) {
 }
 
 TEST_F(NavigationViewStateTest, WithoutTextsTheQueriesAnswerEmpty) {
-  S::setTextLookup(nullptr);
+  S::setTextLookup([](std::string_view) { return std::string(); });  // no library bundle
   EXPECT_EQ(S::connectError().getTitle(), "");
   EXPECT_EQ(S::serverError().getDesc(), "");
 }
