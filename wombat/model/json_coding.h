@@ -308,6 +308,23 @@ class ObjectReader {
     return *this;
   }
 
+  /// A required member that is itself an object: `read(ObjectReader&)` reads its members, and
+  /// their failure fails this record with the path of the member in front.
+  template <class F>
+  ObjectReader& nested(JsonKey key, F&& read) {
+    if (failed_) return *this;
+    const std::optional<JsonValue>* m = member(key);
+    if (!m) {
+      fail(DecodeError::keyNotFound(), key);
+      return *this;
+    }
+    static const JsonValue kNull;
+    ObjectReader inner(*m ? **m : kNull);
+    if (inner.ok()) read(inner);
+    if (!inner.ok()) fail(inner.error(), key);
+    return *this;
+  }
+
   /// Reads member `key` as `T` into `out` when it is present, not null and of the right type;
   /// returns whether it did. Never fails the record.
   template <class T>
