@@ -55,6 +55,7 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
       return HttpTask();
     }
     HttpRequest request = std::move(std::get<HttpRequest>(made));
+    request.timeout = timeout_;
     for (const auto& plugin : plugins_) plugin->prepare(request);
     for (const auto& plugin : plugins_) plugin->willSend(request);
     if (plugins_.empty()) return client_->send(std::move(request), std::move(completion));
@@ -93,7 +94,11 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
 
   const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
 
+  /// How long each request may take in all (the client's default unless set).
+  void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
  private:
+  std::chrono::milliseconds timeout_ = HttpRequest{}.timeout;
   std::vector<std::shared_ptr<Plugin>> plugins_;
   HttpClient* client_;
 };
