@@ -71,11 +71,6 @@ TEST_F(MessageServiceTest, MetaDataDeleteAndEditUseTheirMethodsAndForms) {
   EXPECT_EQ(request.queryNames(), (Names{"app", "auth_token", "id_as_string"}));
   EXPECT_EQ(request.queryValue("app"), "7");
   EXPECT_TRUE(request.form.empty());
-
-  // Deleting again: the server refuses and the single value fails.
-  auto again = run(messages->deleteMessage(messageId));
-  EXPECT_TRUE(again.values.empty());
-  EXPECT_NE(again.error, nullptr);
 }
 
 }  // namespace

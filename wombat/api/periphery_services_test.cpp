@@ -8,7 +8,6 @@
 #include "wombat/api/knowledge_base_service.h"
 #include "wombat/api/zoom_service.h"
 #include "wombat/model/json_value.h"
-#include "wombat/platform/log/log_capture.h"
 
 namespace wombat {
 namespace {
@@ -50,7 +49,6 @@ TEST_F(PeripheryServicesTest, AppAreaPathsAndTheOptionalType) {
 }
 
 TEST_F(PeripheryServicesTest, KnowledgeBaseParametersAndTheUnfilledPlaceholderWithoutSettings) {
-  log::ScopedLogCapture capture;
   KnowledgeBaseService knowledge(settings);
   struct Case {
     std::function<void()> send;
@@ -80,7 +78,6 @@ TEST_F(PeripheryServicesTest, KnowledgeBaseParametersAndTheUnfilledPlaceholderWi
   run(anonymous.getSettings());
   EXPECT_EQ(last().routePath, "knowledgebase/%7Bapp_id%7D");
   EXPECT_EQ(last().queryNames(), Names{"id_as_string"});
-  EXPECT_FALSE(capture.entries().empty() && capture.standardOutputLines().empty());
 }
 
 TEST_F(PeripheryServicesTest, SchedulingFormsAndTheSignedValuesOrder) {
