@@ -233,6 +233,9 @@ class LocalService::Impl : public HttpServerDelegate {
   void socketEnded(size_t connection) override {
     std::lock_guard lock(mutex_);
     sockets_.erase(connection);
+    for (auto& handshake : handshakes_) {
+      if (handshake.connection == connection) handshake.ended = true;
+    }
   }
 
   void socketMessage(size_t connection, std::string data, bool binary) override {
@@ -265,7 +268,7 @@ class LocalService::Impl : public HttpServerDelegate {
     std::optional<Handler> custom;
     {
       std::lock_guard lock(mutex_);
-      records_.push_back(request);
+      if (recording_) records_.push_back(request);
       for (auto it = faults_.rbegin(); it != faults_.rend() && belowApi; ++it) {
         if (it->fault.remaining == 0) continue;
         if (!methodMatches(it->method, request.method) || !it->pattern.matches(request.routeSegments)) continue;
@@ -281,6 +284,9 @@ class LocalService::Impl : public HttpServerDelegate {
       }
     }
     Plan plan;
+    // libcurl silently repeats a request whose reused connection closed without an answer;
+    // while a drop is armed, no connection is kept for reuse, so every drop meets a fresh one.
+    plan.closeAfterAnswer = dropArmed();
     const bool skipsRoute =
         fault && (fault->status || fault->body || fault->dropConnection || fault->neverAnswer);
     if (!skipsRoute) plan.response = answer(request, belowApi, custom);
@@ -294,6 +300,12 @@ class LocalService::Impl : public HttpServerDelegate {
       plan.delay = fault->delay;
     }
     return plan;
+  }
+
+  bool dropArmed() const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(faults_.begin(), faults_.end(),
+                       [](const FaultEntry& entry) { return entry.fault.dropConnection && entry.fault.remaining != 0; });
   }
 
   Response answer(const RecordedRequest& request, bool belowApi, const std::optional<Handler>& custom) {
@@ -330,6 +342,7 @@ class LocalService::Impl : public HttpServerDelegate {
   int64_t nextEventId_ = 0;
   size_t pongs_ = 0;
   bool replay_ = true;
+  bool recording_ = true;
 };
 
 LocalService::LocalService(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -349,6 +362,7 @@ void LocalService::stop() {
   std::lock_guard lock(impl_->mutex_);
   impl_->running_ = false;
   impl_->sockets_.clear();
+  for (auto& handshake : impl_->handshakes_) handshake.ended = true;
 }
 
 bool LocalService::isRunning() const {
@@ -407,9 +421,19 @@ void LocalService::clearRequests() {
   impl_->records_.clear();
 }
 
-void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
+void LocalService::setRecording(bool on) {
   std::lock_guard lock(impl_->mutex_);
-  impl_->faults_.push_back(FaultEntry{std::move(method), RoutePattern(pattern), std::move(fault)});
+  impl_->recording_ = on;
+}
+
+void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
+  const bool drops = fault.dropConnection;
+  {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->faults_.push_back(FaultEntry{std::move(method), RoutePattern(pattern), std::move(fault)});
+  }
+  // A client would otherwise send the next request on a connection it holds already (see dropArmed).
+  if (drops) impl_->server_.closeIdleConnections();
 }
 
 void LocalService::clearFaults() {
@@ -466,6 +490,10 @@ void LocalService::clearHandshakeFaults() {
 
 void LocalService::sendSocketText(std::string text, size_t connection) {
   impl_->server_.socketSend(connection, std::move(text), false);
+}
+
+void LocalService::sendSocketTexts(std::vector<std::string> texts, size_t connection) {
+  impl_->server_.socketSendAll(connection, std::move(texts));
 }
 
 void LocalService::sendSocketBinary(std::string bytes, size_t connection) {
