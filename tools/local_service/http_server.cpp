@@ -3,7 +3,11 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 
+#include <atomic>
+#include <deque>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -12,6 +16,7 @@ namespace wombat::local_service {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -37,10 +42,155 @@ std::string serialize(const Response& response, bool keepAlive, bool truncate) {
   return head;
 }
 
+class WsSession;
+
+// The open (and opening) sockets by number; touched only on the I/O thread.
+struct SocketHub {
+  std::atomic<size_t> nextConnection{1};
+  std::map<size_t, std::weak_ptr<WsSession>> sessions;
+
+  template <typename Fn>
+  void forEach(size_t connection, Fn fn) {
+    // Copy first: an operation may end a session, which removes it from the map.
+    std::vector<std::shared_ptr<WsSession>> targets;
+    for (auto& [id, weak] : sessions) {
+      if (connection != 0 && id != connection) continue;
+      if (auto session = weak.lock()) targets.push_back(std::move(session));
+    }
+    for (auto& session : targets) fn(*session);
+  }
+};
+
+// One accepted WebSocket: a read loop and a queue of writes with one in flight.
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  enum class Kind { text, binary, ping, close, drop };
+  struct Out {
+    Kind kind;
+    std::string data;
+    uint16_t code = 0;
+  };
+
+  WsSession(tcp::socket socket, size_t id, http::request<http::string_body> request, SocketHub& hub,
+            HttpServerDelegate& delegate)
+      : ws_(std::move(socket)), id_(id), request_(std::move(request)), hub_(hub), delegate_(delegate) {}
+
+  void start(std::vector<std::string> initialFrames) {
+    hub_.sessions[id_] = weak_from_this();
+    for (auto& frame : initialFrames) outbox_.push_back(Out{Kind::text, std::move(frame)});
+    websocket::permessage_deflate deflate;
+    deflate.server_enable = true;
+    ws_.set_option(deflate);
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::pong) delegate_.socketPong(id_);
+    });
+    ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) { self->onAccept(ec); });
+  }
+
+  void enqueue(Out out) {
+    if (ended_) return;
+    if (out.kind == Kind::drop) {
+      // Dropping is immediate: no close frame, the TCP connection just goes.
+      return end();
+    }
+    outbox_.push_back(std::move(out));
+    if (accepted_) flush();
+  }
+
+ private:
+  void onAccept(beast::error_code ec) {
+    if (ec) return end();
+    accepted_ = true;
+    delegate_.socketOpened(id_);
+    read();
+    flush();
+  }
+
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec == websocket::error::closed) {
+      const auto& reason = ws_.reason();
+      delegate_.socketClosedByClient(id_, reason.code == websocket::close_code::none ? 1005 : int(reason.code),
+                                     std::string(reason.reason.c_str()), serverClosing_);
+      return end();
+    }
+    if (ec) return end();
+    delegate_.socketMessage(id_, beast::buffers_to_string(buffer_.data()), !ws_.got_text());
+    buffer_.consume(buffer_.size());
+    read();
+  }
+
+  void flush() {
+    if (writing_ || outbox_.empty() || ended_) return;
+    writing_ = true;
+    Out& out = outbox_.front();
+    auto done = [self = shared_from_this()](beast::error_code ec, size_t = 0) { self->onWritten(ec); };
+    switch (out.kind) {
+      case Kind::text:
+      case Kind::binary:
+        ws_.text(out.kind == Kind::text);
+        ws_.async_write(asio::buffer(out.data), done);
+        break;
+      case Kind::ping:
+        ws_.async_ping({}, [done](beast::error_code ec) { done(ec); });
+        break;
+      case Kind::close:
+        serverClosing_ = true;
+        ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(out.code), out.data), [done](beast::error_code ec) { done(ec); });
+        break;
+      case Kind::drop:
+        break;
+    }
+  }
+
+  void onWritten(beast::error_code ec) {
+    writing_ = false;
+    if (!outbox_.empty()) outbox_.pop_front();
+    if (ec) return end();
+    flush();
+  }
+
+  void end() {
+    if (ended_) return;
+    ended_ = true;
+    hub_.sessions.erase(id_);
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).close(ignored);
+    delegate_.socketEnded(id_);
+  }
+
+  websocket::stream<tcp::socket> ws_;
+  size_t id_;
+  http::request<http::string_body> request_;
+  SocketHub& hub_;
+  HttpServerDelegate& delegate_;
+  beast::flat_buffer buffer_;
+  std::deque<Out> outbox_;
+  bool accepted_ = false;
+  bool writing_ = false;
+  bool ended_ = false;
+  bool serverClosing_ = false;
+};
+
+RecordedRequest recordOf(const http::request<http::string_body>& request) {
+  RecordedRequest record;
+  record.method = std::string(request.method_string());
+  record.target = std::string(request.target());
+  for (const auto& field : request) {
+    record.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  record.body = request.body();
+  return record;
+}
+
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(tcp::socket socket, HttpServerDelegate& delegate)
-      : socket_(std::move(socket)), timer_(socket_.get_executor()), delegate_(delegate) {}
+  HttpSession(tcp::socket socket, HttpServerDelegate& delegate, SocketHub& hub)
+      : socket_(std::move(socket)), timer_(socket_.get_executor()), delegate_(delegate), hub_(hub) {}
 
   void start() { readHeader(); }
 
@@ -74,39 +224,56 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void onRequest(beast::error_code ec) {
     if (ec) return close();
-    auto request = parser_->release();
-    keepAlive_ = request.keep_alive();
-    RecordedRequest record;
-    record.method = std::string(request.method_string());
-    record.target = std::string(request.target());
-    for (const auto& field : request) {
-      record.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    }
-    record.body = std::move(request.body());
+    request_ = parser_->release();
+    keepAlive_ = request_.keep_alive();
+    if (websocket::is_upgrade(request_)) return onUpgrade();
+    RecordedRequest record = recordOf(request_);
     plan_ = delegate_.handleHttp(std::move(record));
-    if (plan_.neverAnswer) {
-      // Hold the connection open until the client goes away or the server stops.
-      timer_.expires_at(asio::steady_timer::time_point::max());
-      timer_.async_wait([self = shared_from_this()](beast::error_code) {});
-      watchForClose();
-      return;
-    }
-    if (plan_.delay.count() > 0) {
-      timer_.expires_after(plan_.delay);
-      timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
-        if (!ec) self->deliver();
-      });
-      return;
-    }
-    deliver();
+    if (plan_.neverAnswer) return holdSilently();
+    afterDelay(plan_.delay, [this] { deliver(); });
   }
 
-  // While silent, a read that ends tells that the client has gone; the timer is then released.
+  void onUpgrade() {
+    connection_ = hub_.nextConnection++;
+    socketPlan_ = delegate_.handleHandshake(connection_, recordOf(request_));
+    if (socketPlan_.silent) return holdSilently();
+    afterDelay(socketPlan_.delay, [this] {
+      if (socketPlan_.refuseStatus) {
+        Response refusal = Response::json(*socketPlan_.refuseStatus, "");
+        refusal.contentType.clear();
+        plan_ = Plan{};
+        plan_.response = refusal;
+        keepAlive_ = false;
+        delegate_.socketEnded(connection_);
+        return deliver();
+      }
+      auto session = std::make_shared<WsSession>(std::move(socket_), connection_, std::move(request_), hub_, delegate_);
+      session->start(std::move(socketPlan_.initialFrames));
+    });
+  }
+
+  template <typename Fn>
+  void afterDelay(std::chrono::milliseconds delay, Fn fn) {
+    if (delay.count() <= 0) return fn();
+    timer_.expires_after(delay);
+    timer_.async_wait([self = shared_from_this(), fn](beast::error_code ec) {
+      if (!ec) fn();
+    });
+  }
+
+  // Holds the connection open without answering until the client goes away or the server stops.
+  void holdSilently() {
+    timer_.expires_at(asio::steady_timer::time_point::max());
+    timer_.async_wait([self = shared_from_this()](beast::error_code) {});
+    watchForClose();
+  }
+
   void watchForClose() {
     socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec) {
         self->timer_.cancel();
         self->close();
+        if (self->connection_ != 0) self->delegate_.socketEnded(self->connection_);
         return;
       }
       self->watchForClose();
@@ -131,20 +298,35 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   tcp::socket socket_;
   asio::steady_timer timer_;
   HttpServerDelegate& delegate_;
+  SocketHub& hub_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  http::request<http::string_body> request_;
   std::string continueLine_;
   std::string out_;
   std::array<char, 512> scratch_{};
   Plan plan_;
+  SocketPlan socketPlan_;
+  size_t connection_ = 0;
   bool keepAlive_ = true;
 };
+
+void acceptNext(tcp::acceptor& acceptor, HttpServerDelegate& delegate, SocketHub& hub) {
+  acceptor.async_accept([&acceptor, &delegate, &hub](beast::error_code ec, tcp::socket socket) {
+    if (ec) return;  // the acceptor was closed
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<HttpSession>(std::move(socket), delegate, hub)->start();
+    acceptNext(acceptor, delegate, hub);
+  });
+}
 
 }  // namespace
 
 struct HttpServer::State {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
+  SocketHub hub;
   std::thread thread;
   uint16_t port = 0;
 };
@@ -152,20 +334,6 @@ struct HttpServer::State {
 HttpServer::HttpServer(HttpServerDelegate& delegate) : delegate_(delegate) {}
 
 HttpServer::~HttpServer() { stop(); }
-
-namespace {
-
-void acceptNext(tcp::acceptor& acceptor, HttpServerDelegate& delegate) {
-  acceptor.async_accept([&acceptor, &delegate](beast::error_code ec, tcp::socket socket) {
-    if (ec) return;  // the acceptor was closed
-    beast::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<HttpSession>(std::move(socket), delegate)->start();
-    acceptNext(acceptor, delegate);
-  });
-}
-
-}  // namespace
 
 uint16_t HttpServer::start() {
   if (state_) return state_->port;
@@ -178,7 +346,7 @@ uint16_t HttpServer::start() {
   if (!ec) state->acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) throw std::runtime_error("local service cannot listen on 127.0.0.1: " + ec.message());
   state->port = state->acceptor.local_endpoint().port();
-  acceptNext(state->acceptor, delegate_);
+  acceptNext(state->acceptor, delegate_, state->hub);
   state->thread = std::thread([io = &state->io] { io->run(); });
   state_ = std::move(state);
   return state_->port;
@@ -191,6 +359,46 @@ void HttpServer::stop() {
   // Destroying the io_context destroys the pending handlers and with them every session,
   // which closes its socket.
   state_.reset();
+}
+
+void HttpServer::socketSend(size_t connection, std::string data, bool binary) {
+  if (!state_) return;
+  asio::post(state_->io, [hub = &state_->hub, connection, data = std::move(data), binary] {
+    hub->forEach(connection, [&](WsSession& session) {
+      session.enqueue(WsSession::Out{binary ? WsSession::Kind::binary : WsSession::Kind::text, data});
+    });
+  });
+}
+
+void HttpServer::socketSendAll(size_t connection, std::vector<std::string> texts) {
+  if (!state_) return;
+  asio::post(state_->io, [hub = &state_->hub, connection, texts = std::move(texts)] {
+    hub->forEach(connection, [&](WsSession& session) {
+      for (const auto& text : texts) session.enqueue(WsSession::Out{WsSession::Kind::text, text});
+    });
+  });
+}
+
+void HttpServer::socketClose(size_t connection, uint16_t code, std::string reason) {
+  if (!state_) return;
+  asio::post(state_->io, [hub = &state_->hub, connection, code, reason = std::move(reason)] {
+    hub->forEach(connection,
+                 [&](WsSession& session) { session.enqueue(WsSession::Out{WsSession::Kind::close, reason, code}); });
+  });
+}
+
+void HttpServer::socketDrop(size_t connection) {
+  if (!state_) return;
+  asio::post(state_->io, [hub = &state_->hub, connection] {
+    hub->forEach(connection, [](WsSession& session) { session.enqueue(WsSession::Out{WsSession::Kind::drop, {}}); });
+  });
+}
+
+void HttpServer::socketPing(size_t connection) {
+  if (!state_) return;
+  asio::post(state_->io, [hub = &state_->hub, connection] {
+    hub->forEach(connection, [](WsSession& session) { session.enqueue(WsSession::Out{WsSession::Kind::ping, {}}); });
+  });
 }
 
 }  // namespace wombat::local_service

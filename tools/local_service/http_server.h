@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "tools/local_service/http_types.h"
 #include "tools/local_service/recorded_request.h"
@@ -18,12 +21,29 @@ struct Plan {
   std::chrono::milliseconds delay{0};
 };
 
-// Decides the answers; called on the server's I/O thread.
+// What the server does with one WebSocket opening handshake.
+struct SocketPlan {
+  std::optional<int> refuseStatus;  // answer this status and close instead of accepting
+  bool silent = false;              // never answer
+  std::chrono::milliseconds delay{0};
+  std::vector<std::string> initialFrames;  // texts sent right after the handshake
+};
+
+// Decides the answers and hears about sockets; called on the server's I/O thread.
 class HttpServerDelegate {
  public:
   virtual ~HttpServerDelegate() = default;
   // Gets method, target, headers and body filled in; returns what to answer.
   virtual Plan handleHttp(RecordedRequest request) = 0;
+  // An upgrade request; `connection` is the number the socket will have.
+  virtual SocketPlan handleHandshake(size_t connection, RecordedRequest request) = 0;
+  virtual void socketOpened(size_t connection) = 0;
+  // The client's close frame (code 1005 without a code).
+  virtual void socketClosedByClient(size_t connection, int code, std::string reason, bool answeringServer) = 0;
+  // The connection is gone, however it ended.
+  virtual void socketEnded(size_t connection) = 0;
+  virtual void socketMessage(size_t connection, std::string data, bool binary) = 0;
+  virtual void socketPong(size_t connection) = 0;
 };
 
 // The listening socket and the connections, on one I/O thread (Boost.Beast lives in the .cpp).
@@ -33,6 +53,14 @@ class HttpServer {
   ~HttpServer();
   uint16_t start();
   void stop();
+
+  // Socket operations, carried out on the I/O thread in the order they were asked for.
+  // `connection` 0 means every socket. Frames asked for during a handshake go out after it.
+  void socketSend(size_t connection, std::string data, bool binary);
+  void socketSendAll(size_t connection, std::vector<std::string> texts);
+  void socketClose(size_t connection, uint16_t code, std::string reason);
+  void socketDrop(size_t connection);
+  void socketPing(size_t connection);
 
  private:
   struct State;

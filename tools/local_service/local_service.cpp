@@ -1,7 +1,9 @@
 #include "tools/local_service/local_service.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <map>
 #include <mutex>
 
 #include "tools/local_service/form_parsing.h"
@@ -98,12 +100,152 @@ bool isBelowApi(const std::string& path, const std::string& apiPath) {
   return path.compare(0, apiPath.size(), apiPath) == 0;
 }
 
+// The segment of `channels` that carries the channel `name` ("conversation_reply.7.101" for
+// "conversation_reply"); with an owner, a segment naming another user does not count.
+std::optional<std::string> segmentFor(const std::vector<std::string>& channels, const std::string& name,
+                                      const std::string& owner) {
+  for (const auto& segment : channels) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= segment.size()) {
+      const size_t dot = segment.find('.', start);
+      const std::string part = segment.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+      if (!part.empty()) parts.push_back(part);
+      if (dot == std::string::npos) break;
+      start = dot + 1;
+    }
+    if (parts.empty() || parts[0] != name) continue;
+    if (!owner.empty() && parts.size() >= 3 && parts[2] != owner) continue;
+    return segment;
+  }
+  return std::nullopt;
+}
+
+struct OpenSocket {
+  std::vector<std::string> channels;
+  bool open = false;
+};
+
+struct LoggedEvent {
+  int64_t id;
+  std::string name;
+  std::string owner;
+  std::string messageJson;
+};
+
 }  // namespace
 
 class LocalService::Impl : public HttpServerDelegate {
  public:
   explicit Impl(ServiceConfig config) : config_(std::move(config)), world_(config_), server_(*this) {
     installServiceRoutes(builtin_, world_, config_, [this] { return baseUrl(); });
+    world_.setFrameSink([this](const std::string& channel, const Json& message, const std::string& owner) {
+      deliverEvent(channel, message.dump(), owner);
+    });
+  }
+
+  // --- Sockets ---
+  SocketPlan handleHandshake(size_t connection, RecordedRequest request) override {
+    SocketHandshake handshake;
+    handshake.connection = connection;
+    handshake.target = request.target;
+    const size_t question = request.target.find('?');
+    handshake.path = request.target.substr(0, question);
+    handshake.rawQuery = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+    handshake.query = parseUrlEncoded(handshake.rawQuery);
+    handshake.headers = std::move(request.headers);
+    const std::string& base = config_.socketPath;
+    const bool belowSocketPath = handshake.path.compare(0, base.size(), base) == 0 &&
+                                 (handshake.path.size() == base.size() || handshake.path[base.size()] == '/');
+    if (belowSocketPath && handshake.path.size() > base.size()) {
+      handshake.channels = splitPathSegments(std::string_view(handshake.path).substr(base.size() + 1));
+    }
+    SocketPlan plan;
+    std::lock_guard lock(mutex_);
+    if (!belowSocketPath) {
+      plan.refuseStatus = 404;
+    } else {
+      for (auto it = handshakeFaults_.rbegin(); it != handshakeFaults_.rend(); ++it) {
+        if (it->remaining == 0) continue;
+        if (it->remaining > 0) --it->remaining;
+        plan.refuseStatus = it->refuseStatus;
+        plan.silent = it->silent;
+        plan.delay = it->delay;
+        break;
+      }
+    }
+    handshake.refused = plan.refuseStatus.has_value();
+    if (!handshake.refused && !plan.silent) {
+      sockets_[connection] = OpenSocket{handshake.channels, false};
+      plan.initialFrames = replayFor(handshake);
+    }
+    handshakes_.push_back(std::move(handshake));
+    return plan;
+  }
+
+  // Events logged after the handshake's tag "t<n>", for the socket's channels.
+  std::vector<std::string> replayFor(const SocketHandshake& handshake) const {
+    std::vector<std::string> frames;
+    const auto tag = handshake.queryValue("tag");
+    if (!replay_ || !tag || tag->size() < 2 || (*tag)[0] != 't') return frames;
+    const int64_t after = std::strtoll(tag->c_str() + 1, nullptr, 10);
+    for (const auto& event : events_) {
+      if (event.id <= after) continue;
+      if (auto segment = segmentFor(handshake.channels, event.name, event.owner)) {
+        frames.push_back(frameText(event, *segment));
+      }
+    }
+    return frames;
+  }
+
+  static std::string frameText(const LoggedEvent& event, const std::string& segment) {
+    return socketFrame(event.id, segment, event.messageJson, "t" + std::to_string(event.id),
+                       std::to_string(1700000000 + event.id));
+  }
+
+  size_t deliverEvent(const std::string& channel, const std::string& messageJson, const std::string& owner) {
+    std::vector<std::pair<size_t, std::string>> sends;
+    {
+      std::lock_guard lock(mutex_);
+      LoggedEvent event{++nextEventId_, channel, owner, messageJson};
+      for (const auto& [connection, socket] : sockets_) {
+        if (auto segment = segmentFor(socket.channels, channel, owner)) {
+          sends.emplace_back(connection, frameText(event, *segment));
+        }
+      }
+      events_.push_back(std::move(event));
+    }
+    for (auto& [connection, text] : sends) server_.socketSend(connection, std::move(text), false);
+    return sends.size();
+  }
+
+  void socketOpened(size_t connection) override {
+    std::lock_guard lock(mutex_);
+    auto it = sockets_.find(connection);
+    if (it != sockets_.end()) it->second.open = true;
+  }
+
+  void socketClosedByClient(size_t connection, int code, std::string reason, bool answeringServer) override {
+    std::lock_guard lock(mutex_);
+    closes_.push_back(SocketClose{connection, code, std::move(reason), answeringServer});
+  }
+
+  void socketEnded(size_t connection) override {
+    std::lock_guard lock(mutex_);
+    sockets_.erase(connection);
+    for (auto& handshake : handshakes_) {
+      if (handshake.connection == connection) handshake.ended = true;
+    }
+  }
+
+  void socketMessage(size_t connection, std::string data, bool binary) override {
+    std::lock_guard lock(mutex_);
+    clientMessages_.push_back(std::move(data));
+  }
+
+  void socketPong(size_t connection) override {
+    std::lock_guard lock(mutex_);
+    ++pongs_;
   }
 
   std::string baseUrl() const {
@@ -126,7 +268,7 @@ class LocalService::Impl : public HttpServerDelegate {
     std::optional<Handler> custom;
     {
       std::lock_guard lock(mutex_);
-      records_.push_back(request);
+      if (recording_) records_.push_back(request);
       for (auto it = faults_.rbegin(); it != faults_.rend() && belowApi; ++it) {
         if (it->fault.remaining == 0) continue;
         if (!methodMatches(it->method, request.method) || !it->pattern.matches(request.routeSegments)) continue;
@@ -182,6 +324,16 @@ class LocalService::Impl : public HttpServerDelegate {
   std::vector<RouteEntry> routes_;
   uint16_t port_ = 0;
   bool running_ = false;
+  std::map<size_t, OpenSocket> sockets_;
+  std::vector<SocketHandshake> handshakes_;
+  std::vector<SocketClose> closes_;
+  std::vector<std::string> clientMessages_;
+  std::vector<HandshakeFault> handshakeFaults_;
+  std::vector<LoggedEvent> events_;
+  int64_t nextEventId_ = 0;
+  size_t pongs_ = 0;
+  bool replay_ = true;
+  bool recording_ = true;
 };
 
 LocalService::LocalService(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -200,6 +352,8 @@ void LocalService::stop() {
   impl_->server_.stop();
   std::lock_guard lock(impl_->mutex_);
   impl_->running_ = false;
+  impl_->sockets_.clear();
+  for (auto& handshake : impl_->handshakes_) handshake.ended = true;
 }
 
 bool LocalService::isRunning() const {
@@ -258,6 +412,11 @@ void LocalService::clearRequests() {
   impl_->records_.clear();
 }
 
+void LocalService::setRecording(bool on) {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->recording_ = on;
+}
+
 void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
   std::lock_guard lock(impl_->mutex_);
   impl_->faults_.push_back(FaultEntry{std::move(method), RoutePattern(pattern), std::move(fault)});
@@ -276,6 +435,72 @@ void LocalService::setRoute(std::string method, std::string pattern, Handler han
 void LocalService::clearRoutes() {
   std::lock_guard lock(impl_->mutex_);
   impl_->routes_.clear();
+}
+
+std::vector<SocketHandshake> LocalService::handshakes() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->handshakes_;
+}
+
+std::vector<SocketClose> LocalService::clientCloses() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->closes_;
+}
+
+std::vector<std::string> LocalService::clientMessages() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->clientMessages_;
+}
+
+size_t LocalService::openSocketCount() const {
+  std::lock_guard lock(impl_->mutex_);
+  size_t count = 0;
+  for (const auto& [connection, socket] : impl_->sockets_) count += socket.open ? 1 : 0;
+  return count;
+}
+
+size_t LocalService::pongCount() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->pongs_;
+}
+
+void LocalService::setHandshakeFault(HandshakeFault fault) {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->handshakeFaults_.push_back(fault);
+}
+
+void LocalService::clearHandshakeFaults() {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->handshakeFaults_.clear();
+}
+
+void LocalService::sendSocketText(std::string text, size_t connection) {
+  impl_->server_.socketSend(connection, std::move(text), false);
+}
+
+void LocalService::sendSocketTexts(std::vector<std::string> texts, size_t connection) {
+  impl_->server_.socketSendAll(connection, std::move(texts));
+}
+
+void LocalService::sendSocketBinary(std::string bytes, size_t connection) {
+  impl_->server_.socketSend(connection, std::move(bytes), true);
+}
+
+size_t LocalService::sendSocketEvent(const std::string& channel, const std::string& messageJson) {
+  return impl_->deliverEvent(channel, messageJson, "");
+}
+
+void LocalService::closeSockets(uint16_t code, std::string reason, size_t connection) {
+  impl_->server_.socketClose(connection, code, std::move(reason));
+}
+
+void LocalService::dropSockets(size_t connection) { impl_->server_.socketDrop(connection); }
+
+void LocalService::pingSockets(size_t connection) { impl_->server_.socketPing(connection); }
+
+void LocalService::setReplayOnResume(bool on) {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->replay_ = on;
 }
 
 }  // namespace wombat::local_service

@@ -11,6 +11,7 @@
 #include "tools/local_service/recorded_request.h"
 #include "tools/local_service/service_config.h"
 #include "tools/local_service/service_world.h"
+#include "tools/local_service/socket_types.h"
 
 namespace wombat::local_service {
 
@@ -23,6 +24,9 @@ namespace wombat::local_service {
 //   settings.apiUrl = service.baseUrl();   // "http://127.0.0.1:<port>/v1/"
 //   ... run the client ...
 //   auto sent = service.requests("POST", "conversations/*/reply");
+//
+// The WebSocket side listens on the same port: socketUrl() is the "wssUrl" base, and a client
+// connects to socketUrl() + "/conversation_reply.<app>.<user>/...?auth_token=..&tag=..&time=..".
 class LocalService {
  public:
   explicit LocalService(ServiceConfig config = {});
@@ -51,6 +55,8 @@ class LocalService {
   std::optional<RecordedRequest> lastRequest() const;
   size_t requestCount() const;
   void clearRequests();
+  // Recording is on by default; benchmarks turn it off so that memory stays flat.
+  void setRecording(bool on);
 
   // --- Behaviour ---
   // Installs a fault for requests of `method` ("*" for any) whose route path matches
@@ -63,6 +69,36 @@ class LocalService {
 
   // The in-memory data behind the built-in routes (users, dialogs, messages, subscriptions).
   ServiceWorld& world();
+
+  // --- WebSocket side (same port, below socketPath: one path segment per channel) ---
+  // Every opening handshake, accepted or refused, in order.
+  std::vector<SocketHandshake> handshakes() const;
+  // Close frames that clients sent, in order.
+  std::vector<SocketClose> clientCloses() const;
+  // Text and binary messages that clients sent.
+  std::vector<std::string> clientMessages() const;
+  // Sockets whose handshake was accepted and that have not ended yet.
+  size_t openSocketCount() const;
+  size_t pongCount() const;
+  // Applies to the next handshakes (newest first); refused ones are still recorded.
+  void setHandshakeFault(HandshakeFault fault);
+  void clearHandshakeFaults();
+  // Scripted frames: any text (valid, malformed, ...) or bytes, to one connection or to all (0).
+  void sendSocketText(std::string text, size_t connection = 0);
+  void sendSocketBinary(std::string bytes, size_t connection = 0);
+  // Many text frames at once, in order (for benchmarks: one hand-over to the I/O thread).
+  void sendSocketTexts(std::vector<std::string> texts, size_t connection = 0);
+  // A well-formed event with the next id, tag and time, to every socket that has a segment for
+  // `channel` (its first "."-part); the frame names the socket's own segment. Returns the count
+  // of sockets it went to. `messageJson` is JSON text.
+  size_t sendSocketEvent(const std::string& channel, const std::string& messageJson);
+  // A close frame with this code from the stand-in; the client's answer is recorded.
+  void closeSockets(uint16_t code, std::string reason = "", size_t connection = 0);
+  // Ends the TCP connection without a close frame.
+  void dropSockets(size_t connection = 0);
+  void pingSockets(size_t connection = 0);
+  // When on (the default), a handshake with tag "t<n>" gets the events after n replayed first.
+  void setReplayOnResume(bool on);
 
  private:
   class Impl;

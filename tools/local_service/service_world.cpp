@@ -288,19 +288,26 @@ std::string ServiceWorld::startDialog(const std::string& userId, const std::stri
   return addDialog(userId, body, false);
 }
 
-void ServiceWorld::emit(const std::string& channel, const Json& message) {
-  if (sink_) sink_(channel, message);
+void ServiceWorld::emit(const std::string& channel, const Json& message, const std::string& userId) {
+  FrameSink sink;
+  {
+    std::lock_guard lock(mutex_);
+    sink = sink_;
+  }
+  if (sink) sink(channel, message, userId);
 }
 
 std::optional<WorldMessage> ServiceWorld::reply(const std::string& dialogId, WorldMessage message) {
   std::optional<WorldMessage> stored;
   std::optional<std::string> operatorAnswer;
+  std::string owner;
   bool echo = false;
   {
     std::lock_guard lock(mutex_);
     auto it = dialogs_.find(dialogId);
     if (it == dialogs_.end()) return std::nullopt;
     WorldDialog& dialog = it->second;
+    owner = dialog.userId;
     message.id = std::to_string(nextMessage_++);
     message.created = ++clock_;
     message.conversation = dialog.id;
@@ -313,8 +320,7 @@ std::optional<WorldMessage> ServiceWorld::reply(const std::string& dialogId, Wor
     echo = fromUser && echoUserReplies_;
     if (fromUser) operatorAnswer = operatorAnswer_;
   }
-  if (echo) emit("conversation_reply", stored->toJson());
-  if (stored->direction == "a2u") emit("conversation_reply", stored->toJson());
+  if (echo || stored->direction == "a2u") emit("conversation_reply", stored->toJson(), owner);
   if (operatorAnswer) addOperatorMessage(dialogId, *operatorAnswer);
   return stored;
 }
@@ -342,28 +348,34 @@ WorldMessage* ServiceWorld::findMessage(const std::string& messageId, WorldDialo
 
 std::optional<WorldMessage> ServiceWorld::editMessage(const std::string& messageId, const std::string& body) {
   std::optional<WorldMessage> changed;
+  WorldDialog* owner = nullptr;
+  std::string userId;
   {
     std::lock_guard lock(mutex_);
-    WorldMessage* message = findMessage(messageId, nullptr);
+    WorldMessage* message = findMessage(messageId, &owner);
     if (!message) return std::nullopt;
     message->body = body;
     message->edited = ++clock_;
     changed = *message;
+    userId = owner->userId;
   }
-  emit("conversation_reply_changed", changed->toJson());
+  emit("conversation_reply_changed", changed->toJson(), userId);
   return changed;
 }
 
 std::optional<WorldMessage> ServiceWorld::removeMessage(const std::string& messageId) {
   std::optional<WorldMessage> changed;
+  WorldDialog* owner = nullptr;
+  std::string userId;
   {
     std::lock_guard lock(mutex_);
-    WorldMessage* message = findMessage(messageId, nullptr);
+    WorldMessage* message = findMessage(messageId, &owner);
     if (!message) return std::nullopt;
     message->removed = ++clock_;
     changed = *message;
+    userId = owner->userId;
   }
-  emit("conversation_reply_changed", changed->toJson());
+  emit("conversation_reply_changed", changed->toJson(), userId);
   return changed;
 }
 

@@ -95,8 +95,8 @@ class ServiceWorld {
   // When set, every user reply is answered by the operator with this text over the socket.
   void setOperatorAnswer(std::optional<std::string> text);
 
-  // Sends a frame payload on a channel to the open sockets (installed by the service).
-  using FrameSink = std::function<void(const std::string& channel, const Json& message)>;
+  // Sends a frame payload on a channel to the open sockets of a user (installed by the service).
+  using FrameSink = std::function<void(const std::string& channel, const Json& message, const std::string& userId)>;
   void setFrameSink(FrameSink sink);
 
   // --- Used by the routes ---
@@ -132,7 +132,7 @@ class ServiceWorld {
   WorldMessage* findMessage(const std::string& messageId, WorldDialog** owner);
   Json dialogToJson(const WorldDialog& dialog) const;
   WorldUser& newUser();
-  void emit(const std::string& channel, const Json& message);
+  void emit(const std::string& channel, const Json& message, const std::string& userId);
 
   const ServiceConfig& config_;
   mutable std::recursive_mutex mutex_;

@@ -36,6 +36,7 @@ EmojiGlyphIndex::EmojiGlyphIndex() {
   const Node& rootNode = nodes_[root];
   for (std::uint32_t e = rootNode.firstEdge; e < rootNode.firstEdge + rootNode.edgeCount; ++e) {
     rootChild_[edgeLabels_[e]] = edgeTargets_[e];
+    leadBytes_[edgeLabels_[e]] = 1;
   }
 }
 
@@ -75,11 +76,21 @@ std::uint32_t EmojiGlyphIndex::build(const std::vector<Key>& keys, std::size_t b
     edgeTargets_[e] = target;
     i = groupEnd;
   }
+
+  bool continuationsOnly = count > 0 && edgeLabels_[first] >= 0x80 && edgeLabels_[first + count - 1] <= 0xBF;
+  if (id != 0 && count >= kDenseFrom && continuationsOnly) {
+    auto table = static_cast<std::uint32_t>(dense_.size());
+    dense_.resize(dense_.size() + 64, kNone);
+    for (std::uint32_t e = first; e < first + count; ++e) dense_[table + (edgeLabels_[e] & 0x3F)] = edgeTargets_[e];
+    nodes_[id].firstEdge = table;
+    nodes_[id].edgeCount = kDense;
+  }
   return id;
 }
 
-std::uint32_t EmojiGlyphIndex::child(std::uint32_t node, unsigned char byte) const {
+inline std::uint32_t EmojiGlyphIndex::child(std::uint32_t node, unsigned char byte) const {
   const Node& n = nodes_[node];
+  if (n.edgeCount == kDense) return (byte & 0xC0) == 0x80 ? dense_[n.firstEdge + (byte & 0x3F)] : kNone;
   const unsigned char* begin = edgeLabels_.data() + n.firstEdge;
   const unsigned char* end = begin + n.edgeCount;
   const unsigned char* found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,7 @@ class EmojiShortcodeIndex {
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
   std::size_t maxLength_ = 0;
+  std::array<bool, 256> nameBytes_{};  // bytes that occur in some name
 };
 
 }  // namespace wombat

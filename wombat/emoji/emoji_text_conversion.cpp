@@ -35,22 +35,17 @@ std::string emojiUnescapedString(std::string_view text) {
 
 std::string emojiEscapedString(std::string_view text) {
   const EmojiGlyphIndex& index = EmojiGlyphIndex::shared();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
 
   std::string out;
   std::size_t copied = 0;  // text[copied, i) is still to be copied unchanged
-  for (std::size_t i = 0; i < size;) {
-    if (!index.canStartGlyph(bytes[i])) {
-      ++i;
-      continue;
-    }
+  for (std::size_t i = index.nextCandidate(text, 0); i < size; i = index.nextCandidate(text, i)) {
     auto match = index.longestPrefix(text.substr(i));
     if (match.length == 0) {
       ++i;
       continue;
     }
-    if (out.capacity() == 0) out.reserve(size + size / 4);
+    if (copied == 0) out.reserve(size + size / 2);  // short codes are mostly longer than their glyphs
     out.append(text.data() + copied, i - copied);
     std::string_view name = emoji_tables::shortcodeRow(match.caseIndex).front();
     out += ':';

@@ -8,6 +8,7 @@
 #include "wombat/platform/http/http_client.h"
 #include "wombat/platform/http/plugin.h"
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/rx/observable.h"
 #include "wombat/platform/runloop/main_queue.h"
 
 namespace wombat::http {
@@ -54,6 +55,7 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
       return HttpTask();
     }
     HttpRequest request = std::move(std::get<HttpRequest>(made));
+    request.timeout = timeout_;
     for (const auto& plugin : plugins_) plugin->prepare(request);
     for (const auto& plugin : plugins_) plugin->willSend(request);
     if (plugins_.empty()) return client_->send(std::move(request), std::move(completion));
@@ -64,9 +66,39 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
     });
   }
 
+  /// A cold stream that sends `target` on each subscription through `provider`, held weakly:
+  /// when the provider is gone by then, nothing is sent and the stream never produces an event.
+  /// The answer (any status) comes as one value, then completion; a transport failure ends the
+  /// stream with its `HttpError`; disposing cancels the transfer.
+  static rx::Observable<HttpResponse> request(std::weak_ptr<const Provider> provider, Target target) {
+    return rx::Observable<HttpResponse>::create(
+        [provider = std::move(provider), target = std::move(target)](rx::Observer<HttpResponse> observer) {
+          const auto strong = provider.lock();
+          if (!strong) return rx::Disposable();
+          const HttpTask task = strong->send(target, [observer](HttpResult result) {
+            if (auto* response = std::get_if<HttpResponse>(&result)) {
+              observer.onNext(*response);
+              observer.onCompleted();
+            } else {
+              observer.onError(std::make_exception_ptr(std::get<HttpError>(std::move(result))));
+            }
+          });
+          return rx::Disposable::create([task] { task.cancel(); });
+        });
+  }
+
+  /// `request` through this provider, which must be owned by a `std::shared_ptr`.
+  rx::Observable<HttpResponse> request(Target target) const {
+    return request(this->weak_from_this(), std::move(target));
+  }
+
   const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
 
+  /// How long each request may take in all (the client's default unless set).
+  void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
  private:
+  std::chrono::milliseconds timeout_ = HttpRequest{}.timeout;
   std::vector<std::shared_ptr<Plugin>> plugins_;
   HttpClient* client_;
 };

@@ -83,5 +83,55 @@ TEST_F(ProviderTest, ARequestThatCannotBeBuiltFailsOnTheMainQueue) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(ProviderTest, AReleasedProviderSendsNothingAndTheStreamStaysSilent) {
+  auto provider = std::make_shared<Provider<EchoTarget>>();
+  const auto stream = Provider<EchoTarget>::request(provider, EchoTarget{server.url("/"), "x"});
+  provider.reset();
+  int events = 0;
+  auto subscription = stream.subscribe([&](const HttpResponse&) { ++events; }, [&](std::exception_ptr) { ++events; },
+                                       [&] { ++events; });
+  // A request that is sent afterwards comes back, so the silent one had every chance.
+  auto other = std::make_shared<Provider<EchoTarget>>();
+  EXPECT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(*other, EchoTarget{server.url("/"), "probe"})));
+  EXPECT_EQ(events, 0);
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].target, "/probe");
+}
+
+TEST_F(ProviderTest, TheStreamCarriesTheAnswerOrTheTransportFailure) {
+  auto provider = std::make_shared<Provider<EchoTarget>>();
+  std::vector<long> statuses;
+  bool completed = false;
+  provider->request(EchoTarget{server.url("/"), "x"})
+      .subscribe([&](const HttpResponse& r) { statuses.push_back(r.statusCode); }, {}, [&] { completed = true; });
+  ASSERT_TRUE(scope.queue().runUntil([&] { return completed; }, 10s));
+  EXPECT_EQ(statuses, std::vector<long>{201});
+
+  std::optional<HttpError::Kind> failure;
+  provider->request(EchoTarget{"bad", "x"}).subscribe({}, [&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const HttpError& error) {
+      failure = error.kind();
+    }
+  });
+  ASSERT_TRUE(scope.queue().runUntil([&] { return failure.has_value(); }, 10s));
+  EXPECT_EQ(*failure, HttpError::Kind::badUrl);
+}
+
+TEST_F(ProviderTest, DisposingCancelsTheTransfer) {
+  TestServer slow([](const ReceivedRequest&) { return ScriptedReply::hold(); });
+  auto provider = std::make_shared<Provider<EchoTarget>>();
+  int events = 0;
+  auto subscription = provider->request(EchoTarget{slow.url("/"), "held"})
+                          .subscribe([&](const HttpResponse&) { ++events; }, [&](std::exception_ptr) { ++events; });
+  ASSERT_TRUE(scope.queue().runUntil([&] { return !slow.requests().empty(); }, 10s));
+  subscription.dispose();
+  slow.release();
+  // The next request's answer arrives after anything the cancelled one could have produced.
+  EXPECT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(*provider, EchoTarget{server.url("/"), "after"})));
+  EXPECT_EQ(events, 0);
+}
+
 }  // namespace
 }  // namespace wombat::http

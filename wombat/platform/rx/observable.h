@@ -66,7 +66,9 @@ class Observable {
   // ---- creation ----
 
   /// A stream whose producer `handler` runs on every subscription; the disposable it returns is
-  /// disposed when the subscriber disposes or the stream terminates.
+  /// disposed when the subscriber disposes or the stream terminates. A subscription runs until
+  /// then even if the subscriber drops its handle; so that disposable should not hold strongly
+  /// what holds the observer, or the two keep each other alive until the end.
   static Observable create(SubscribeHandler handler) { return Observable(std::move(handler)); }
   static Observable just(T value) {
     return Observable([value = std::move(value)](Observer<T> o) {
@@ -125,11 +127,12 @@ class Observable {
     auto state = std::make_shared<detail::ObserverState<T>>(
         detail::ObserverCallbacks<T>{std::move(onNext), std::move(onError), std::move(onCompleted)});
     SerialDisposable upstream;
-    Disposable subscription = Disposable::create([state, upstream] {
-      state->stop();
+    std::weak_ptr<detail::ObserverState<T>> weakState = state;
+    Disposable subscription = Disposable::create([weakState, upstream] {
+      if (auto s = weakState.lock()) s->stop();
       upstream.dispose();
     });
-    state->link(subscription);
+    state->link(subscription, upstream);
     Observer<T> observer(state);
     Disposable produced;
     try {
@@ -268,6 +271,19 @@ class Observable {
             if (*seen == count) o.onCompleted();
           },
           forwardError(o), forwardCompleted(o));
+    });
+  }
+
+  /// The values until `other` sends a value, then completion. An error of `other` ends this
+  /// stream with that error; its completion changes nothing.
+  template <class U>
+  Observable takeUntil(const Observable<U>& other) const {
+    return Observable([source = *this, other](Observer<T> o) {
+      CompositeDisposable group;
+      group.add(other.subscribe([o](const U&) { o.onCompleted(); }, [o](std::exception_ptr e) { o.onError(e); }));
+      if (o.isStopped()) return group.asDisposable();
+      group.add(source.subscribe(o));
+      return group.asDisposable();
     });
   }
 

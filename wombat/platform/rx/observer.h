@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "wombat/platform/rx/disposable.h"
@@ -20,7 +21,9 @@ struct ObserverCallbacks {
 };
 
 /// One subscriber's end of a subscription. It keeps the stream grammar (values, then at most one
-/// termination) and drops its callbacks once stopped, so whatever they hold is released.
+/// termination) and drops its callbacks once stopped, so whatever they hold is released. Only
+/// the producer holds it strongly: references from the subscription back to it are weak, so a
+/// chain of operators has no reference cycle even while it runs.
 template <class T>
 class ObserverState {
  public:
@@ -59,10 +62,13 @@ class ObserverState {
     return !callbacks_;
   }
 
-  /// The subscription to mark disposed once this observer terminated.
-  void link(const Disposable& subscription) {
+  /// `subscription` is the subscriber's handle, marked disposed once this observer terminated;
+  /// `upstream` is what the producer holds, ended on termination even when the subscriber
+  /// dropped its handle.
+  void link(const Disposable& subscription, const SerialDisposable& upstream) {
     std::lock_guard lock(mutex_);
     subscription_ = subscription.state();
+    upstream_ = upstream;
   }
 
  private:
@@ -73,16 +79,20 @@ class ObserverState {
 
   void finish() {
     std::shared_ptr<DisposableState> subscription;
+    std::optional<SerialDisposable> upstream;
     {
       std::lock_guard lock(mutex_);
       subscription = subscription_.lock();
+      upstream = upstream_;
     }
     if (subscription) subscription->dispose();
+    if (upstream) upstream->dispose();
   }
 
   mutable std::mutex mutex_;
   std::shared_ptr<const ObserverCallbacks<T>> callbacks_;
   std::weak_ptr<DisposableState> subscription_;
+  std::optional<SerialDisposable> upstream_;
 };
 
 }  // namespace detail

@@ -178,6 +178,13 @@ TEST(RxObservableTest, TakeEndsTheSourceSubscription) {
   EXPECT_FALSE(subject.hasObservers());
   EXPECT_TRUE(sub.isDisposed());
   EXPECT_EQ(r.events, (Events{"1", "completed"}));
+
+  // A subscriber that dropped its handle still releases the source when the stream ends early.
+  Cell<int> cell(5);
+  int got = 0;
+  cell.asObservable().map([](int v) { return v + 1; }).take(1).subscribe([&](int v) { got = v; });
+  EXPECT_EQ(got, 6);
+  EXPECT_FALSE(cell.hasObservers());
 }
 
 TEST(RxObservableTest, MaterializeTurnsEventsIntoValues) {
@@ -429,4 +436,22 @@ TEST(RxTimeTest, DebounceSendsThePendingValueOnCompletionAndDropsItOnError) {
   b.onError(makeError(std::runtime_error("e")));
   scope.manualClock()->advance(2s);
   EXPECT_EQ(rb.events, (Events{"error:e"}));
+}
+
+TEST(RxObservableTest, TakeUntilEndsWhenTheOtherStreamSends) {
+  PublishSubject<int> source;
+  PublishSubject<Unit> stop;
+  Recorder<int> r;
+  r.subscribeTo(source.asObservable().takeUntil(stop.asObservable()));
+  source.onNext(1);
+  stop.onNext(Unit{});
+  source.onNext(2);
+  EXPECT_EQ(r.events, (Events{"1", "completed"}));
+  EXPECT_FALSE(source.hasObservers());
+  EXPECT_FALSE(stop.hasObservers());
+
+  Recorder<int> already;  // the other stream sends at once: nothing of the source
+  already.subscribeTo(source.asObservable().takeUntil(Observable<Unit>::just(Unit{})));
+  EXPECT_EQ(already.events, (Events{"completed"}));
+  EXPECT_FALSE(source.hasObservers());
 }

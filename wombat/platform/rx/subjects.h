@@ -202,8 +202,12 @@ Observable<T> Observable<T>::share() const {
       }
       connection.set(source.subscribe(state->subject.asObserver()));
     }
-    return Disposable::create([state, subscription] {
+    // Held weakly: the state holds the subject, which holds the subscriber's observer.
+    std::weak_ptr<State> weakState = state;
+    return Disposable::create([weakState, subscription] {
       subscription.dispose();
+      auto state = weakState.lock();
+      if (!state) return;
       SerialDisposable connection;
       {
         std::lock_guard lock(state->mutex);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace wombat {
+
+/// The built-in API base URL, used when the library's property list has no "apiUrl".
+inline constexpr const char* kDefaultApiBaseUrl = "https://api.wombat.example/v1/";
+
+/// The API base URL: the "apiUrl" setting of the library's property list, read on every call,
+/// or the built-in default.
+std::string apiBaseUrl();
+
+}  // namespace wombat

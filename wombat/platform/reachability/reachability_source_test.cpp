@@ -1,0 +1,47 @@
+#include "wombat/platform/reachability/reachability_source.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/platform/runloop/main_queue.h"
+
+namespace wombat::reachability {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(NetlinkReachabilitySourceTest, ReportsTheProbedStateOnceListening) {
+  runloop::ScopedMainQueue scope(std::make_shared<runloop::SystemClock>());
+  std::string why;
+  // Loopback always has a route, so the probe is deterministic without touching the network.
+  auto source = NetlinkReachabilitySource::create({"127.0.0.1"}, &why);
+  if (!source) GTEST_SKIP() << "no rtnetlink here: " << why;
+  std::vector<NetworkState> reports;
+  ASSERT_TRUE(source->startListening([&](NetworkState s) { reports.push_back(s); }));
+  ASSERT_TRUE(scope.queue().runUntil([&] { return !reports.empty(); }, 5s));
+  EXPECT_EQ(reports.front(), NetworkState::reachableViaWiredOrWiFi);
+  EXPECT_EQ(source->currentState(), NetworkState::reachableViaWiredOrWiFi);
+  source->stopListening();
+
+  auto unroutable = NetlinkReachabilitySource::create({"not an address"});
+  ASSERT_TRUE(unroutable);
+  EXPECT_EQ(unroutable->currentState(), NetworkState::notReachable);
+}
+
+TEST(ManualReachabilitySourceTest, ReportsOnTheMainQueueUntilStopped) {
+  runloop::ScopedMainQueue scope;
+  ManualReachabilitySource source(NetworkState::undetermined);
+  std::vector<NetworkState> reports;
+  source.startListening([&](NetworkState s) { reports.push_back(s); });
+  source.set(NetworkState::reachableViaCellular);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(source.currentState(), NetworkState::reachableViaCellular);
+  scope.queue().runPending();
+  EXPECT_EQ(reports, (std::vector{NetworkState::undetermined, NetworkState::reachableViaCellular}));
+  source.set(NetworkState::notReachable);
+  source.stopListening();
+  scope.queue().runPending();
+  EXPECT_EQ(reports.size(), 2u);
+}
+
+}  // namespace
+}  // namespace wombat::reachability
