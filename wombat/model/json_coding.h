@@ -44,11 +44,20 @@ struct JsonKey {
 };
 
 template <class T>
-concept ValueRecord = requires(const JsonNode& v) {
+concept NodeValueRecord = requires(const JsonNode& v) {
   { T::decode(v) } -> std::same_as<Decoded<T>>;
 };
 template <class T>
-concept SharedRecord = requires(const JsonNode& v) {
+concept NodeSharedRecord = requires(const JsonNode& v) {
+  { T::decode(v) } -> std::same_as<Decoded<std::shared_ptr<T>>>;
+};
+// Records that read only from a JsonValue also take part; a parsed node is converted for them.
+template <class T>
+concept ValueRecord = NodeValueRecord<T> || requires(const JsonValue& v) {
+  { T::decode(v) } -> std::same_as<Decoded<T>>;
+};
+template <class T>
+concept SharedRecord = NodeSharedRecord<T> || requires(const JsonValue& v) {
   { T::decode(v) } -> std::same_as<Decoded<std::shared_ptr<T>>>;
 };
 template <class T>
@@ -167,7 +176,14 @@ bool decodeInto(const JsonNode& node, T& out, DecodeError& error) {
     } else if constexpr (IsSharedPtr<T>::value) {
       using Record = typename T::element_type;
       static_assert(SharedRecord<Record>, "a shared record needs static Decoded<std::shared_ptr<T>> decode(const JsonNode&)");
-      auto decoded = Record::decode(node);
+      auto decoded = [&] {
+        if constexpr (NodeSharedRecord<Record>) {
+          return Record::decode(node);
+        } else {
+          const JsonValue value = node.toValue();
+          return Record::decode(value);
+        }
+      }();
       if (!decoded) {
         error = decoded.error();
         return false;
@@ -176,7 +192,14 @@ bool decodeInto(const JsonNode& node, T& out, DecodeError& error) {
       return true;
     } else {
       static_assert(ValueRecord<T>, "a record needs static Decoded<T> decode(const JsonNode&)");
-      auto decoded = T::decode(node);
+      auto decoded = [&] {
+        if constexpr (NodeValueRecord<T>) {
+          return T::decode(node);
+        } else {
+          const JsonValue value = node.toValue();
+          return T::decode(value);
+        }
+      }();
       if (!decoded) {
         error = decoded.error();
         return false;
