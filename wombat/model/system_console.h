@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace wombat {
@@ -9,14 +8,10 @@ namespace wombat {
 /// application's "Bundle identifier" (or "Wombat") as subsystem and a category the caller picks.
 class SystemConsole {
  public:
-  /// Hands one entry to a system log: subsystem, category, text.
-  using Writer = std::function<void(const std::string& subsystem, const std::string& category, const std::string& text)>;
-
-  /// The process-wide writer, over the platform's system log.
+  /// The process-wide writer.
   static SystemConsole& shared();
 
-  /// A writer over `writer`; tests pass one that captures the entries.
-  explicit SystemConsole(Writer writer);
+  SystemConsole() = default;
   virtual ~SystemConsole() = default;
 
   /// Writes `text` as one debug entry, shown in full.
@@ -27,9 +22,6 @@ class SystemConsole {
 
   /// The subsystem of every entry, read afresh: the application's "Bundle identifier", else "Wombat".
   static std::string subsystem();
-
- private:
-  Writer writer_;
 };
 
 }  // namespace wombat

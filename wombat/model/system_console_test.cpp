@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
-#include <vector>
-
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/log/log_capture.h"
 
 namespace wombat {
 namespace {
 
-using Entry = std::tuple<std::string, std::string, std::string>;
+using log::Level;
+using log::LogEntry;
 
 class SystemConsoleTest : public ::testing::Test {
  protected:
@@ -19,29 +18,27 @@ class SystemConsoleTest : public ::testing::Test {
   void TearDown() override { bundle::setMainBundleDirectory(std::nullopt); }
 
   bundle::TemporaryBundle app;
-  std::vector<Entry> entries;
-  SystemConsole console{[this](const std::string& subsystem, const std::string& category, const std::string& text) {
-    entries.emplace_back(subsystem, category, text);
-  }};
+  log::ScopedLogCapture capture;
 };
 
-TEST_F(SystemConsoleTest, WritesUnderTheApplicationsBundleIdentifierOrWombat) {
-  console.write("first", "WombatPush");
+TEST_F(SystemConsoleTest, WritesDebugEntriesUnderTheApplicationsBundleIdentifierOrWombat) {
+  SystemConsole::shared().write("first", "WombatPush");
   app.writeInfoPlist("<key>CFBundleIdentifier</key><string>com.example.host</string>");
-  console.write("second", "Other");
+  SystemConsole::shared().write("second %s %@", "Other");
   app.writeInfoPlist("<key>Bundle identifier</key><string>com.example.host</string>");
-  console.write("third", "WombatPush");
-  EXPECT_EQ(entries, (std::vector<Entry>{{"Wombat", "WombatPush", "first"},
-                                         {"Wombat", "Other", "second"},
-                                         {"com.example.host", "WombatPush", "third"}}));
+  SystemConsole::shared().write("third", "WombatPush");
+  EXPECT_EQ(capture.entries(), (std::vector<LogEntry>{{"Wombat", "WombatPush", Level::debug, "first"},
+                                                      {"Wombat", "Other", Level::debug, "second %s %@"},
+                                                      {"com.example.host", "WombatPush", Level::debug, "third"}}));
 }
 
 TEST_F(SystemConsoleTest, SeparatorFramesTheTextWithoutBlanks) {
-  console.writeSeparator("abc", "c");
-  console.writeSeparator("", "c");
+  SystemConsole::shared().writeSeparator("abc", "c");
+  SystemConsole::shared().writeSeparator("", "c");
+  auto entries = capture.entries();
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(std::get<2>(entries[0]), "--------------------abc--------------------");
-  EXPECT_EQ(std::get<2>(entries[1]), "----------------------------------------");
+  EXPECT_EQ(entries[0].text, "--------------------abc--------------------");
+  EXPECT_EQ(entries[1].text, "----------------------------------------");
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "wombat/model/decoded.h"
+#include "wombat/model/json_value.h"
+
+namespace wombat {
+
+/// A video meeting that the server created on request.
+struct Meeting {
+  std::string uuid;
+  std::int64_t id = 0;
+  std::string topic;
+  /// The meeting host's start link.
+  std::string startUrl;
+  /// The participants' link.
+  std::string joinUrl;
+  std::string password;
+
+  /// Reads the required object "meeting" and its six required members.
+  static Decoded<Meeting> decode(const JsonValue& value);
+
+  friend bool operator==(const Meeting&, const Meeting&) = default;
+};
+
+}  // namespace wombat
