@@ -273,6 +273,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       if (ec) {
         self->timer_.cancel();
         self->close();
+        if (self->connection_ != 0) self->delegate_.socketEnded(self->connection_);
         return;
       }
       self->watchForClose();
@@ -365,6 +366,15 @@ void HttpServer::socketSend(size_t connection, std::string data, bool binary) {
   asio::post(state_->io, [hub = &state_->hub, connection, data = std::move(data), binary] {
     hub->forEach(connection, [&](WsSession& session) {
       session.enqueue(WsSession::Out{binary ? WsSession::Kind::binary : WsSession::Kind::text, data});
+    });
+  });
+}
+
+void HttpServer::socketSendAll(size_t connection, std::vector<std::string> texts) {
+  if (!state_) return;
+  asio::post(state_->io, [hub = &state_->hub, connection, texts = std::move(texts)] {
+    hub->forEach(connection, [&](WsSession& session) {
+      for (const auto& text : texts) session.enqueue(WsSession::Out{WsSession::Kind::text, text});
     });
   });
 }

@@ -57,6 +57,7 @@ class HttpServer {
   // Socket operations, carried out on the I/O thread in the order they were asked for.
   // `connection` 0 means every socket. Frames asked for during a handshake go out after it.
   void socketSend(size_t connection, std::string data, bool binary);
+  void socketSendAll(size_t connection, std::vector<std::string> texts);
   void socketClose(size_t connection, uint16_t code, std::string reason);
   void socketDrop(size_t connection);
   void socketPing(size_t connection);

@@ -233,6 +233,9 @@ class LocalService::Impl : public HttpServerDelegate {
   void socketEnded(size_t connection) override {
     std::lock_guard lock(mutex_);
     sockets_.erase(connection);
+    for (auto& handshake : handshakes_) {
+      if (handshake.connection == connection) handshake.ended = true;
+    }
   }
 
   void socketMessage(size_t connection, std::string data, bool binary) override {
@@ -265,7 +268,7 @@ class LocalService::Impl : public HttpServerDelegate {
     std::optional<Handler> custom;
     {
       std::lock_guard lock(mutex_);
-      records_.push_back(request);
+      if (recording_) records_.push_back(request);
       for (auto it = faults_.rbegin(); it != faults_.rend() && belowApi; ++it) {
         if (it->fault.remaining == 0) continue;
         if (!methodMatches(it->method, request.method) || !it->pattern.matches(request.routeSegments)) continue;
@@ -330,6 +333,7 @@ class LocalService::Impl : public HttpServerDelegate {
   int64_t nextEventId_ = 0;
   size_t pongs_ = 0;
   bool replay_ = true;
+  bool recording_ = true;
 };
 
 LocalService::LocalService(ServiceConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
@@ -349,6 +353,7 @@ void LocalService::stop() {
   std::lock_guard lock(impl_->mutex_);
   impl_->running_ = false;
   impl_->sockets_.clear();
+  for (auto& handshake : impl_->handshakes_) handshake.ended = true;
 }
 
 bool LocalService::isRunning() const {
@@ -405,6 +410,11 @@ size_t LocalService::requestCount() const {
 void LocalService::clearRequests() {
   std::lock_guard lock(impl_->mutex_);
   impl_->records_.clear();
+}
+
+void LocalService::setRecording(bool on) {
+  std::lock_guard lock(impl_->mutex_);
+  impl_->recording_ = on;
 }
 
 void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
@@ -466,6 +476,10 @@ void LocalService::clearHandshakeFaults() {
 
 void LocalService::sendSocketText(std::string text, size_t connection) {
   impl_->server_.socketSend(connection, std::move(text), false);
+}
+
+void LocalService::sendSocketTexts(std::vector<std::string> texts, size_t connection) {
+  impl_->server_.socketSendAll(connection, std::move(texts));
 }
 
 void LocalService::sendSocketBinary(std::string bytes, size_t connection) {

@@ -55,6 +55,8 @@ class LocalService {
   std::optional<RecordedRequest> lastRequest() const;
   size_t requestCount() const;
   void clearRequests();
+  // Recording is on by default; benchmarks turn it off so that memory stays flat.
+  void setRecording(bool on);
 
   // --- Behaviour ---
   // Installs a fault for requests of `method` ("*" for any) whose route path matches
@@ -84,6 +86,8 @@ class LocalService {
   // Scripted frames: any text (valid, malformed, ...) or bytes, to one connection or to all (0).
   void sendSocketText(std::string text, size_t connection = 0);
   void sendSocketBinary(std::string bytes, size_t connection = 0);
+  // Many text frames at once, in order (for benchmarks: one hand-over to the I/O thread).
+  void sendSocketTexts(std::vector<std::string> texts, size_t connection = 0);
   // A well-formed event with the next id, tag and time, to every socket that has a segment for
   // `channel` (its first "."-part); the frame names the socket's own segment. Returns the count
   // of sockets it went to. `messageJson` is JSON text.

@@ -72,6 +72,17 @@ class TestSocket {
   beast::flat_buffer buffer_;
 };
 
+// Waits (bounded) for something the stand-in records on its own thread after the client is done.
+template <typename Pred>
+bool eventually(Pred pred) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 long post(const std::string& url, const std::string& form) {
   CURL* curl = curl_easy_init();
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -116,8 +127,7 @@ TEST_F(LocalServiceSocketTest, RecordsTheHandshakeDeliversScriptedFramesAndRecor
 
   ASSERT_FALSE(socket.close(1000));
   // The server records the close on its own thread just after it answered it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (service.clientCloses().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(eventually([&] { return !service.clientCloses().empty(); }));
   const auto closes = service.clientCloses();
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(closes[0].code, 1000);
@@ -193,6 +203,23 @@ TEST_F(LocalServiceSocketTest, RefusedHandshakeServerCloseAndDrop) {
   EXPECT_EQ(service.handshakes().size(), 4u);
   EXPECT_TRUE(service.handshakes()[0].refused);
   EXPECT_TRUE(service.handshakes()[1].refused);
+}
+
+TEST_F(LocalServiceSocketTest, UnansweredHandshakeIsMarkedEndedWhenTheClientGivesUp) {
+  service.setHandshakeFault(HandshakeFault::unanswered());
+  {
+    asio::io_context io;
+    tcp::socket raw(io);
+    raw.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    const std::string upgrade =
+        "GET /rts/conversation.7 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    asio::write(raw, asio::buffer(upgrade));
+    ASSERT_TRUE(eventually([&] { return !service.handshakes().empty(); }));
+    EXPECT_FALSE(service.handshakes()[0].ended);
+  }
+  EXPECT_TRUE(eventually([&] { return service.handshakes()[0].ended; }));
+  EXPECT_EQ(service.openSocketCount(), 0u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct SocketHandshake {
   std::vector<std::string> channels;  // the path segments below the socket path, each decoded
   Pairs headers;                      // header fields, names as sent
   bool refused = false;               // a handshake fault refused it
+  bool ended = false;                 // the connection has ended (closed, dropped, refused or abandoned)
 
   std::optional<std::string> queryValue(std::string_view name) const { return findValue(query, name); }
 };

@@ -130,6 +130,20 @@ TEST(EmojiGlyphTableTest, EveryRowFollowsItsPattern) {
                                                 {"five", 9}}));
 }
 
+TEST(EmojiGlyphTableTest, FormsWithAndWithoutVariationSelector) {
+  int withSelector = 0, alsoWithout = 0;
+  for (Emoji e : Emoji::allCases()) {
+    auto glyphs = glyphCodePoints(e);
+    for (const auto& g : glyphs) {
+      if (!contains(g, kVs16)) continue;
+      ++withSelector;
+      alsoWithout += std::find(glyphs.begin(), glyphs.end(), without(g, kVs16)) != glyphs.end();
+    }
+  }
+  EXPECT_EQ(withSelector, 1557);
+  EXPECT_EQ(alsoWithout, 959);
+}
+
 TEST(EmojiGlyphTableTest, Keycaps) {
   const std::vector<std::pair<Emoji, Emoji>> keycaps = {
       {Emoji::hash, Emoji::pound_symbol}, {Emoji::keycap_asterisk, Emoji::keycap_asterisk},
