@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "wombat/platform/rx/subjects.h"
@@ -140,7 +141,8 @@ TEST_F(RtsServiceTest, AMessageAlreadyHeldUnderItsIdIsReplacedWithoutCountingOrO
 
 TEST_F(RtsServiceTest, AMessageWithoutDialogIsStoredNowhere) {
   service.handleSocketText(frame("conversation_reply", messageJson("m1", 0, "reply_admin", "null")));
-  EXPECT_EQ(state->log, (std::vector<std::string>{"unread none", "update m1", "notify m1"}));
+  // No dialog open and none on the message count as the same dialog.
+  EXPECT_EQ(state->log, (std::vector<std::string>{"unread none", "update m1", "admin 17 in none", "notify m1"}));
 }
 
 TEST_F(RtsServiceTest, TheAuthorBecomesTheCurrentAdminOnlyInTheOpenDialog) {
@@ -163,7 +165,8 @@ TEST_F(RtsServiceTest, TheAuthorBecomesTheCurrentAdminOnlyInTheOpenDialog) {
     state->log.clear();
     state->dialogId = c.open;
     service.handleSocketText(frame("conversation_reply", messageJson("m" + std::to_string(++n), 0, "reply_admin", c.conversation, c.from)));
-    const bool published = !state->log.empty() && state->log.back().rfind("admin ", 0) == 0;
+    const bool published = std::any_of(state->log.begin(), state->log.end(),
+                                       [](const std::string& line) { return line.rfind("admin ", 0) == 0; });
     EXPECT_EQ(published, c.published);
   }
 }
