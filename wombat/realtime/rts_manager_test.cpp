@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "wombat/platform/rx/cell.h"
 #include "wombat/realtime/realtime_test_support.h"
 
@@ -122,16 +124,24 @@ TEST_F(RtsManagerTest, NewSettingsReconnectWithTheNewTokenAndTheOldResumePoint) 
 
 TEST_F(RtsManagerTest, AFrameAfterAStopNeitherReachesTheReceiverNorMovesTheResumePoint) {
   auto socket = startConnected();
-  receiver.onText = [&](const std::string&) { manager.stopRtsAll(); };
-  // Both frames leave the stand-in before it reads the close frame that the first one causes.
+  // Two frames and a ping while the main queue stands still: once the stand-in has the pong,
+  // the client has read both frames and both wait on the main queue. The first one stops the
+  // socket, so the second is delivered after the stop.
+  const auto pongs = env.service.pongCount();
   env.service.sendSocketEvent("conversation_reply", R"({"id":"m1"})");
   env.service.sendSocketEvent("conversation_reply", R"({"id":"m2"})");
+  env.service.pingSockets();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (env.service.pongCount() == pongs && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_GT(env.service.pongCount(), pongs);
+
+  receiver.onText = [&](const std::string&) { manager.stopRtsAll(); };
   ASSERT_TRUE(waitFor([&] { return socket->message.value().find("\"m2\"") != std::string::npos; }));
   EXPECT_EQ(receiver.texts.size(), 1u);
   EXPECT_EQ(socket->tag, "t1");
   EXPECT_EQ(socket->time, "1700000001");
 
-  // The next connection resumes after the first frame, so the second is replayed and handed on.
+  // The next connection resumes after the frame that was handed on, so the other is replayed.
   receiver.onText = nullptr;
   ASSERT_TRUE(waitForOpenSockets(0));
   manager.startRtsAll();
