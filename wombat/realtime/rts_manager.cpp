@@ -1,6 +1,14 @@
 #include "wombat/realtime/rts_manager.h"
 
+#include "wombat/api/reachability_service.h"
+#include "wombat/state/app_state_service.h"
+
 namespace wombat {
+
+RtsManager::RtsManager()
+    : RtsManager(AppStateService::shared().onBackground(), AppStateService::shared().onForeground(),
+                 ReachabilityService::shared().isReachable.asObservable().map(
+                     [](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })) {}
 
 RtsManager::RtsManager(rx::Observable<rx::Unit> onBackground, rx::Observable<rx::Unit> onForeground,
                        rx::Observable<bool> isOnline) {

@@ -21,6 +21,8 @@ class RtsManager {
  public:
   /// A manager that follows these streams: every background value stops all sockets, every
   /// foreground value starts them; `isOnline` false stops and true starts them.
+  /// A manager that follows the shared application state and the shared reachability service.
+  RtsManager();
   RtsManager(rx::Observable<rx::Unit> onBackground, rx::Observable<rx::Unit> onForeground,
              rx::Observable<bool> isOnline);
   ~RtsManager();
