@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <future>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -43,11 +44,19 @@ std::string serialize(const Response& response, bool keepAlive, bool truncate) {
 }
 
 class WsSession;
+class HttpSession;
 
-// The open (and opening) sockets by number; touched only on the I/O thread.
+// The open (and opening) sockets by number, and the HTTP connections; touched only on the
+// I/O thread.
 struct SocketHub {
   std::atomic<size_t> nextConnection{1};
   std::map<size_t, std::weak_ptr<WsSession>> sessions;
+  std::vector<std::weak_ptr<HttpSession>> httpSessions;
+
+  void addHttp(const std::shared_ptr<HttpSession>& session) {
+    std::erase_if(httpSessions, [](const auto& weak) { return weak.expired(); });
+    httpSessions.push_back(session);
+  }
 
   template <typename Fn>
   void forEach(size_t connection, Fn fn) {
@@ -192,10 +201,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpSession(tcp::socket socket, HttpServerDelegate& delegate, SocketHub& hub)
       : socket_(std::move(socket)), timer_(socket_.get_executor()), delegate_(delegate), hub_(hub) {}
 
-  void start() { readHeader(); }
+  void start() {
+    hub_.addHttp(shared_from_this());
+    readHeader();
+  }
+
+  // Closes the connection when it waits for a next request and has none of it yet.
+  void closeIfIdle() {
+    if (idle_ && buffer_.size() == 0) close();
+  }
 
  private:
   void readHeader() {
+    idle_ = true;
     parser_.emplace();
     parser_->body_limit(kBodyLimit);
     http::async_read_header(socket_, buffer_, *parser_,
@@ -203,6 +221,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   }
 
   void onHeader(beast::error_code ec) {
+    idle_ = false;
     if (ec) return close();
     const auto& request = parser_->get();
     if (beast::iequals(request[http::field::expect], "100-continue")) {
@@ -229,6 +248,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (websocket::is_upgrade(request_)) return onUpgrade();
     RecordedRequest record = recordOf(request_);
     plan_ = delegate_.handleHttp(std::move(record));
+    if (plan_.closeAfterAnswer) keepAlive_ = false;
     if (plan_.neverAnswer) return holdSilently();
     afterDelay(plan_.delay, [this] { deliver(); });
   }
@@ -309,6 +329,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   SocketPlan socketPlan_;
   size_t connection_ = 0;
   bool keepAlive_ = true;
+  bool idle_ = false;
 };
 
 void acceptNext(tcp::acceptor& acceptor, HttpServerDelegate& delegate, SocketHub& hub) {
@@ -368,6 +389,18 @@ void HttpServer::socketSend(size_t connection, std::string data, bool binary) {
       session.enqueue(WsSession::Out{binary ? WsSession::Kind::binary : WsSession::Kind::text, data});
     });
   });
+}
+
+void HttpServer::closeIdleConnections() {
+  if (!state_) return;
+  std::promise<void> done;
+  asio::post(state_->io, [hub = &state_->hub, &done] {
+    for (auto& weak : hub->httpSessions) {
+      if (auto session = weak.lock()) session->closeIfIdle();
+    }
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
 void HttpServer::socketSendAll(size_t connection, std::vector<std::string> texts) {

@@ -18,6 +18,7 @@ struct Plan {
   bool dropConnection = false;
   bool neverAnswer = false;
   bool truncateBody = false;
+  bool closeAfterAnswer = false;  // answer with "Connection: close" and close
   std::chrono::milliseconds delay{0};
 };
 
@@ -53,6 +54,8 @@ class HttpServer {
   ~HttpServer();
   uint16_t start();
   void stop();
+  // Closes the keep-alive connections that wait for their next request; returns when done.
+  void closeIdleConnections();
 
   // Socket operations, carried out on the I/O thread in the order they were asked for.
   // `connection` 0 means every socket. Frames asked for during a handshake go out after it.

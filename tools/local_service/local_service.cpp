@@ -284,6 +284,9 @@ class LocalService::Impl : public HttpServerDelegate {
       }
     }
     Plan plan;
+    // libcurl silently repeats a request whose reused connection closed without an answer;
+    // while a drop is armed, no connection is kept for reuse, so every drop meets a fresh one.
+    plan.closeAfterAnswer = dropArmed();
     const bool skipsRoute =
         fault && (fault->status || fault->body || fault->dropConnection || fault->neverAnswer);
     if (!skipsRoute) plan.response = answer(request, belowApi, custom);
@@ -297,6 +300,12 @@ class LocalService::Impl : public HttpServerDelegate {
       plan.delay = fault->delay;
     }
     return plan;
+  }
+
+  bool dropArmed() const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(faults_.begin(), faults_.end(),
+                       [](const FaultEntry& entry) { return entry.fault.dropConnection && entry.fault.remaining != 0; });
   }
 
   Response answer(const RecordedRequest& request, bool belowApi, const std::optional<Handler>& custom) {
@@ -418,8 +427,13 @@ void LocalService::setRecording(bool on) {
 }
 
 void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
-  std::lock_guard lock(impl_->mutex_);
-  impl_->faults_.push_back(FaultEntry{std::move(method), RoutePattern(pattern), std::move(fault)});
+  const bool drops = fault.dropConnection;
+  {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->faults_.push_back(FaultEntry{std::move(method), RoutePattern(pattern), std::move(fault)});
+  }
+  // A client would otherwise send the next request on a connection it holds already (see dropArmed).
+  if (drops) impl_->server_.closeIdleConnections();
 }
 
 void LocalService::clearFaults() {

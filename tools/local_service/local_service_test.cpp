@@ -98,6 +98,25 @@ TEST_F(LocalServiceTest, FaultsChangeTheAnswerForTheirRouteOnly) {
   }
 }
 
+TEST_F(LocalServiceTest, DropOnAConnectionTheClientReusesStillReachesItAsAFailure) {
+  // libcurl repeats a request once when a reused connection closes without an answer; the
+  // stand-in must not let that hide the drop.
+  CURL* curl = curl_easy_init();
+  std::string sink;
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "presence=online");
+  const std::string target = url("users/5/setpresence");
+  curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+  ASSERT_EQ(curl_easy_perform(curl), CURLE_OK);
+  service.setFault("POST", "users/*/setpresence", Fault::dropped().times(1));
+  EXPECT_EQ(curl_easy_perform(curl), CURLE_GOT_NOTHING);
+  EXPECT_EQ(service.requestCount(), 2u);
+  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+  curl_easy_cleanup(curl);
+}
+
 TEST_F(LocalServiceTest, CountedFaultAppliesToTheNextRequestsOnly) {
   service.setFault("*", "**", Fault::withStatus(500).times(2));
   EXPECT_EQ(fetch("POST", url("users/5/setpresence"), "presence=online").status, 500);

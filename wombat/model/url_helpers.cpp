@@ -62,8 +62,30 @@ bool isLinkTailChar(unsigned char c) {
          c != '|' && c != '\\' && c != '^';
 }
 
-// A host name of dot-separated labels of letters, digits and hyphens, ending in a label of at
-// least two letters (a top-level domain), or "localhost", or a dotted IPv4 address.
+// Whether `label` names a top-level domain a link without a scheme may end in: a two-letter
+// country code, a common generic domain, or a label of another script. File extensions such as
+// "png" or "jpg" are none, so a bare file name is no link.
+bool isKnownTopLevelDomain(std::string_view label) {
+  static const char* kGeneric[] = {"com",  "net",    "org",   "edu",  "gov",     "mil",   "int",    "info",
+                                   "biz",  "name",   "pro",   "mobi", "app",     "dev",   "shop",   "store",
+                                   "online", "site", "tech",  "xyz",  "club",    "cloud", "blog",   "news",
+                                   "live", "media",  "email", "space", "website", "group", "team",   "world",
+                                   "today", "life",  "agency", "digital", "company", "services", "solutions",
+                                   "network", "travel", "museum", "aero", "coop", "jobs", "asia", "tel", "page"};
+  if (label.size() == 2) {
+    return isAsciiAlpha(static_cast<unsigned char>(label[0])) && isAsciiAlpha(static_cast<unsigned char>(label[1]));
+  }
+  if (std::any_of(label.begin(), label.end(), [](unsigned char c) { return c >= 0x80; })) return true;
+  if (label.rfind("xn--", 0) == 0 || label.rfind("XN--", 0) == 0) return label.size() > 4;
+  const std::string lower = lowered(std::string(label));
+  for (const char* known : kGeneric) {
+    if (lower == known) return true;
+  }
+  return false;
+}
+
+// A host name of dot-separated labels of letters, digits and hyphens, ending in a top-level
+// domain (a known one when the link has no scheme), or "localhost", or a dotted IPv4 address.
 bool isHostName(std::string_view host, bool requireDomain) {
   if (host.empty() || host.size() > 253) return false;
   if (!requireDomain && host == "localhost") return true;
@@ -86,6 +108,7 @@ bool isHostName(std::string_view host, bool requireDomain) {
   }
   if (allDigits) return labels == 4;
   if (labels < 2) return !requireDomain && labels == 1;
+  if (requireDomain) return isKnownTopLevelDomain(last);
   if (last.size() < 2) return false;
   return std::all_of(last.begin(), last.end(), [](unsigned char c) { return isAsciiAlpha(c) || c >= 0x80; });
 }

@@ -122,7 +122,7 @@ class Observable {
 
   /// Starts the stream. Callbacks run on the thread that emits (the main queue for the library's
   /// streams). The subscription ends on dispose or after the termination.
-  Disposable subscribe(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
+  Disposable subscribe(std::function<void(const T&)> onNext = {}, std::function<void(std::exception_ptr)> onError = {},
                        std::function<void()> onCompleted = {}) const {
     auto state = std::make_shared<detail::ObserverState<T>>(
         detail::ObserverCallbacks<T>{std::move(onNext), std::move(onError), std::move(onCompleted)});
@@ -381,6 +381,10 @@ class Observable {
     });
   }
 
+  /// Traces subscription, every event and disposal under `label` to standard output, as lines
+  /// "<local time yyyy-MM-dd HH:mm:ss.SSS>: <label> -> subscribed | Event next(<value>) | ... | isDisposed".
+  Observable debug(std::string label) const;
+
   // ---- errors ----
 
   /// On an error, continues with the stream `handler` makes for it.
@@ -476,6 +480,7 @@ std::exception_ptr makeError(E error) {
 
 // Members defined apart from the class, and the streams that use it.
 #include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/debug.h"
 #include "wombat/platform/rx/single.h"
 #include "wombat/platform/rx/subjects.h"
 #include "wombat/platform/rx/time.h"

@@ -13,6 +13,7 @@ namespace wombat::rx {
 
 namespace detail {
 
+/// The three callbacks of a subscriber; any may be empty.
 template <class T>
 struct ObserverCallbacks {
   std::function<void(const T&)> onNext;

@@ -4,6 +4,7 @@
 
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/debug.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/event.h"
 #include "wombat/platform/rx/main_scheduler.h"

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/runloop/main_queue.h"
 
 using namespace std::chrono_literals;
@@ -454,4 +455,42 @@ TEST(RxObservableTest, TakeUntilEndsWhenTheOtherStreamSends) {
   already.subscribeTo(source.asObservable().takeUntil(Observable<Unit>::just(Unit{})));
   EXPECT_EQ(already.events, (Events{"completed"}));
   EXPECT_FALSE(source.hasObservers());
+}
+
+TEST(RxLifetimeTest, LiveChainsThatAreNeverDisposedFreeEverythingWhenTheirSourcesGo) {
+  // Run under LeakSanitizer: a reference cycle through a running chain would show as a leak.
+  ScopedMainQueue scope;
+  int seen = 0;
+  {
+    Cell<int> outer(1);
+    Cell<int> inner(2);
+    EventStream<int> events;
+    outer.asObservable().flatMap([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; });
+    outer.asObservable().flatMapLatest([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; });
+    combineLatest(outer.asObservable(), inner.asObservable()).subscribe([&](const auto&) { ++seen; });
+    events.asObservable().withLatestFrom(inner.asObservable()).subscribe([&](int) { ++seen; });
+    auto shared = inner.asObservable().share();
+    shared.subscribe([&](int) { ++seen; });
+    events.asObservable().delay(1s).debounce(1s).observeOnMain().subscribe([&](int) { ++seen; });
+    events.asObservable().catchError([](std::exception_ptr) { return Observable<int>::never(); }).subscribe([&](int) {
+      ++seen;
+    });
+    interval(1s).takeUntil(events.asObservable()).subscribe([&](std::int64_t) { ++seen; });
+    events.accept(3);
+    scope.manualClock()->advance(3s);
+  }
+  EXPECT_GT(seen, 0);
+}
+
+TEST(RxDebugTest, TracesSubscriptionEventsAndDisposalToStandardOutput) {
+  wombat::log::ScopedLogCapture capture;
+  Observable<Unit>::just(Unit{}).debug("setup").subscribe();
+  const auto lines = capture.standardOutputLines();
+  ASSERT_EQ(lines.size(), 4u);
+  const std::vector<std::string> endings = {": setup -> subscribed", ": setup -> Event next(())",
+                                            ": setup -> Event completed", ": setup -> isDisposed"};
+  for (std::size_t i = 0; i < endings.size(); ++i) {
+    EXPECT_EQ(lines[i].size(), 23 + endings[i].size()) << lines[i];  // "yyyy-MM-dd HH:mm:ss.SSS" first
+    EXPECT_TRUE(lines[i].ends_with(endings[i])) << lines[i];
+  }
 }

@@ -1,0 +1,60 @@
+#include "wombat/api/reachability_service.h"
+
+#include "wombat/model/system_console.h"
+#include "wombat/platform/runloop/main_queue.h"
+
+namespace wombat {
+
+using reachability::NetworkState;
+
+ReachabilityService::ReachabilityService(std::shared_ptr<reachability::ReachabilitySource> source, std::string why)
+    : reachability_(std::move(source)) {
+  std::weak_ptr<bool> alive = alive_;
+  auto cell = isReachable;
+  if (!reachability_) {
+    SystemConsole::shared().write("Reachability monitor unavailable (" + why + "); treating the network as online",
+                                  "Reachability");
+    runloop::MainQueue::shared().post([alive, cell] {
+      if (alive.lock()) cell.accept(Status::online);
+    });
+    return;
+  }
+  reachability_->startListening([alive, cell](NetworkState state) {
+    if (alive.lock()) cell.accept(statusFor(state));
+  });
+}
+
+ReachabilityService::~ReachabilityService() {
+  alive_.reset();
+  if (reachability_) reachability_->stopListening();
+}
+
+ReachabilityService& ReachabilityService::shared() {
+  // Made once and kept for the life of the process (never destroyed, so no exit-time ordering).
+  static ReachabilityService* service = [] {
+    std::string why;
+    std::shared_ptr<reachability::ReachabilitySource> source =
+        reachability::NetlinkReachabilitySource::create(reachability::NetlinkReachabilitySource::defaultAddresses(), &why);
+    return new ReachabilityService(std::move(source), why);
+  }();
+  return *service;
+}
+
+ReachabilityService::Status ReachabilityService::connection() const {
+  if (!reachability_) return Status::online;
+  return statusFor(reachability_->currentState());
+}
+
+ReachabilityService::Status ReachabilityService::statusFor(NetworkState state) {
+  switch (state) {
+    case NetworkState::reachableViaWiredOrWiFi:
+    case NetworkState::reachableViaCellular:
+      return Status::online;
+    case NetworkState::notReachable:
+    case NetworkState::undetermined:
+      return Status::offline;
+  }
+  return Status::offline;
+}
+
+}  // namespace wombat

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "wombat/platform/reachability/reachability_source.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/disposable.h"
+
+namespace wombat {
+
+/// Whether the network is usable, as an observable cell that starts `offline` and follows the
+/// reports of a reachability source on the main queue.
+class ReachabilityService {
+ public:
+  enum class Status { online, offline };
+
+  /// Listens to `source`. Without a source (the platform could not make one) the service reports
+  /// `online` once on the main queue and logs `why`, so the library is never offline for ever.
+  explicit ReachabilityService(std::shared_ptr<reachability::ReachabilitySource> source, std::string why = {});
+  ~ReachabilityService();
+  ReachabilityService(const ReachabilityService&) = delete;
+  ReachabilityService& operator=(const ReachabilityService&) = delete;
+
+  /// The process-wide service, watching the kernel's routes to a public host.
+  static ReachabilityService& shared();
+
+  /// The status at this instant, read from the source without touching the cell; `online`
+  /// when there is no source.
+  Status connection() const;
+
+  /// The source, absent when none could be made.
+  const std::shared_ptr<reachability::ReachabilitySource>& reachability() const { return reachability_; }
+
+  rx::DisposeBag disposeBag;
+  std::shared_ptr<reachability::ReachabilitySource> reachability_;
+  rx::Cell<Status> isReachable{Status::offline};
+
+  /// The status a source's state stands for.
+  static Status statusFor(reachability::NetworkState state);
+
+ private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace wombat

@@ -1,0 +1,56 @@
+#include "wombat/api/reachability_service.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/platform/runloop/main_queue.h"
+
+namespace wombat {
+namespace {
+
+using reachability::ManualReachabilitySource;
+using reachability::NetworkState;
+using Status = ReachabilityService::Status;
+
+TEST(ReachabilityServiceTest, FollowsTheSourceFromOffline) {
+  runloop::ScopedMainQueue scope;
+  auto source = std::make_shared<ManualReachabilitySource>(NetworkState::reachableViaCellular);
+  ReachabilityService service(source);
+  std::vector<Status> seen;
+  auto subscription = service.isReachable.subscribe([&](Status s) { seen.push_back(s); });
+  EXPECT_EQ(service.isReachable.value(), Status::offline);
+  EXPECT_EQ(service.connection(), Status::online);  // read from the source, ahead of the cell
+
+  scope.queue().runPending();
+  source->set(NetworkState::undetermined);
+  scope.queue().runPending();
+  source->set(NetworkState::reachableViaWiredOrWiFi);
+  source->set(NetworkState::notReachable);
+  scope.queue().runPending();
+  EXPECT_EQ(seen, (std::vector{Status::offline, Status::online, Status::offline, Status::online, Status::offline}));
+  EXPECT_EQ(service.connection(), Status::offline);
+  subscription.dispose();
+}
+
+TEST(ReachabilityServiceTest, WithoutAMonitorItReportsOnlineInsteadOfStayingOffline) {
+  runloop::ScopedMainQueue scope;
+  ReachabilityService service(nullptr, "no rtnetlink");
+  EXPECT_EQ(service.isReachable.value(), Status::offline);
+  EXPECT_EQ(service.connection(), Status::online);
+  scope.queue().runPending();
+  EXPECT_EQ(service.isReachable.value(), Status::online);
+}
+
+TEST(ReachabilityServiceTest, NoReportAfterTheServiceIsGone) {
+  runloop::ScopedMainQueue scope;
+  auto source = std::make_shared<ManualReachabilitySource>(NetworkState::notReachable);
+  auto service = std::make_unique<ReachabilityService>(source);
+  auto cell = service->isReachable;
+  scope.queue().runPending();
+  source->set(NetworkState::reachableViaWiredOrWiFi);
+  service.reset();
+  scope.queue().runPending();
+  EXPECT_EQ(cell.value(), Status::offline);
+}
+
+}  // namespace
+}  // namespace wombat
