@@ -81,6 +81,8 @@ class SdkApp {
   void setUiFactory(std::shared_ptr<ChatUiFactory> ui) { ui_ = std::move(ui); }
   /// Installs the real-time channel; the current settings (if any) start it at once.
   void setRealtime(std::shared_ptr<RealtimeChannel> realtime);
+  /// Whether a real-time channel is installed.
+  bool hasRealtime() const { return realtime_ != nullptr; }
   /// Shows a pop-up campaign unless the chat is open.
   void popupArrived(const std::string& popupId);
   /// Writes the application's background state to the app-group suite.

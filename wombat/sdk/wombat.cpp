@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "wombat/model/json_writer.h"
 #include "wombat/model/system_console.h"
 #include "wombat/navigation/localized_texts.h"
 #include "wombat/navigation/sdk_step.h"
@@ -257,7 +258,7 @@ void Wombat::closeChat() { app_->sdkStepper->steps.accept(SdkStep::closeChat());
 
 void Wombat::setUserProperty(const JsonValue& operations) {
   if (!app_->networkSetting.value() || !eventPropertyService_) return;
-  auto text = operations.asStringValue();
+  auto text = encodeJson(operations);
   if (!text) return;
   disposeBag_.insert(eventPropertyService_->setUserProperties(*text).subscribe(
       [](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
