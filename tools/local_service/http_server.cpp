@@ -206,9 +206,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     readHeader();
   }
 
-  // Closes the connection when it waits for a next request and has none of it yet.
-  void closeIfIdle() {
+  // Closes the connection when it waits for a next request and has none of it yet. Returns
+  // false while an answer is still being written (the connection may turn idle right after).
+  bool closeIfIdle() {
+    if (writing_) return false;
     if (idle_ && buffer_.size() == 0) close();
+    return true;
   }
 
  private:
@@ -303,7 +306,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void deliver() {
     if (plan_.dropConnection) return close();
     out_ = serialize(plan_.response, keepAlive_, plan_.truncateBody);
+    writing_ = true;
     asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->writing_ = false;
       if (ec || self->plan_.truncateBody || !self->keepAlive_) return self->close();
       self->readHeader();
     });
@@ -330,6 +335,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   size_t connection_ = 0;
   bool keepAlive_ = true;
   bool idle_ = false;
+  bool writing_ = false;
 };
 
 void acceptNext(tcp::acceptor& acceptor, HttpServerDelegate& delegate, SocketHub& hub) {
@@ -391,15 +397,32 @@ void HttpServer::socketSend(size_t connection, std::string data, bool binary) {
   });
 }
 
+namespace {
+
+// Closes idle connections; while answers are still being written it looks again after their
+// completions have run (a client may already hold the whole answer and reuse the connection).
+void closeIdleRound(asio::io_context& io, SocketHub& hub, std::promise<void>& done, int roundsLeft) {
+  bool settled = true;
+  for (auto& weak : hub.httpSessions) {
+    if (auto session = weak.lock()) settled = session->closeIfIdle() && settled;
+  }
+  if (settled || roundsLeft == 0) return done.set_value();
+  asio::post(io, [&io, &hub, &done, roundsLeft] { closeIdleRound(io, hub, done, roundsLeft - 1); });
+}
+
+}  // namespace
+
 void HttpServer::closeIdleConnections() {
   if (!state_) return;
-  std::promise<void> done;
-  asio::post(state_->io, [hub = &state_->hub, &done] {
-    for (auto& weak : hub->httpSessions) {
+  if (state_->io.get_executor().running_in_this_thread()) {
+    // Asked from a route's own handler: one round, without waiting for ourselves.
+    for (auto& weak : state_->hub.httpSessions) {
       if (auto session = weak.lock()) session->closeIfIdle();
     }
-    done.set_value();
-  });
+    return;
+  }
+  std::promise<void> done;
+  asio::post(state_->io, [io = &state_->io, hub = &state_->hub, &done] { closeIdleRound(*io, *hub, done, 10000); });
   done.get_future().wait();
 }
 

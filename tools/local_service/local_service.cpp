@@ -63,6 +63,7 @@ Fault Fault::silent() {
 
 namespace {
 
+// A fault with the requests it applies to.
 struct FaultEntry {
   std::string method;
   RoutePattern pattern;
@@ -121,11 +122,13 @@ std::optional<std::string> segmentFor(const std::vector<std::string>& channels, 
   return std::nullopt;
 }
 
+// A socket whose handshake was accepted: its channel segments, and whether it is open yet.
 struct OpenSocket {
   std::vector<std::string> channels;
   bool open = false;
 };
 
+// An event sent on the sockets, kept for replays after a resume point.
 struct LoggedEvent {
   int64_t id;
   std::string name;
@@ -160,10 +163,15 @@ class LocalService::Impl : public HttpServerDelegate {
     if (belowSocketPath && handshake.path.size() > base.size()) {
       handshake.channels = splitPathSegments(std::string_view(handshake.path).substr(base.size() + 1));
     }
+    // Asked before taking the service's lock: the world calls into the service under its own.
+    const auto token = handshake.queryValue("auth_token");
+    const bool tokenKnown = !config_.checkTokens || (token && world_.userByToken(*token));
     SocketPlan plan;
     std::lock_guard lock(mutex_);
     if (!belowSocketPath) {
       plan.refuseStatus = 404;
+    } else if (!tokenKnown) {
+      plan.refuseStatus = 401;
     } else {
       for (auto it = handshakeFaults_.rbegin(); it != handshakeFaults_.rend(); ++it) {
         if (it->remaining == 0) continue;

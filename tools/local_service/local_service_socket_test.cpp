@@ -205,6 +205,23 @@ TEST_F(LocalServiceSocketTest, RefusedHandshakeServerCloseAndDrop) {
   EXPECT_TRUE(service.handshakes()[1].refused);
 }
 
+TEST(LocalServiceTokenCheck, OnlyKnownTokensPassWhenChecksAreOn) {
+  ServiceConfig config;
+  config.checkTokens = true;
+  LocalService service(config);
+  const uint16_t port = service.start();
+  const WorldUser user = service.world().addUser();
+  EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=wrong", "presence=online"), 401);
+  EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=" + user.token, "presence=online"), 200);
+  EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=app-7-" + user.token, "presence=online"), 200);
+  EXPECT_EQ(post(service.baseUrl() + "connect?auth_token=", "api_key=test-api-key"), 200);
+  TestSocket refused;
+  EXPECT_EQ(refused.open(port, "/rts/conversation.7?auth_token=wrong"), websocket::error::upgrade_declined);
+  EXPECT_EQ(refused.response().result_int(), 401u);
+  TestSocket accepted;
+  EXPECT_FALSE(accepted.open(port, "/rts/conversation.7?auth_token=" + user.token));
+}
+
 TEST_F(LocalServiceSocketTest, UnansweredHandshakeIsMarkedEndedWhenTheClientGivesUp) {
   service.setHandshakeFault(HandshakeFault::unanswered());
   {

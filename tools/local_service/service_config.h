@@ -13,7 +13,7 @@ struct ServiceConfig {
   std::string apiPath = "/v1/";                    // path of the API base URL
   std::string socketPath = "/rts";                 // path of the WebSocket base URL
   // When true, every API request except connect and auth must carry the "auth_token" of a
-  // known user (or its app form ending in "-" + token); others get 401.
+  // known user (or its app form ending in "-" + token); others get 401. Socket handshakes too.
   bool checkTokens = false;
 };
 

@@ -8,7 +8,7 @@ ActionMessage::ActionMessage(std::optional<std::string> id, std::optional<std::s
                              std::optional<std::string> type, std::optional<std::string> nextBranchId)
     : id(std::move(id)), body(std::move(body)), type(std::move(type)), nextBranchId(std::move(nextBranchId)) {}
 
-Decoded<std::shared_ptr<ActionMessage>> ActionMessage::decode(const JsonValue& value) {
+Decoded<std::shared_ptr<ActionMessage>> ActionMessage::decode(const JsonNode& value) {
   auto action = std::make_shared<ActionMessage>();
   ObjectReader r(value);
   r.lenient(CodingKeys::id, action->id)
@@ -21,7 +21,7 @@ Decoded<std::shared_ptr<ActionMessage>> ActionMessage::decode(const JsonValue& v
 BotAnswers::BotAnswers(std::string body, std::int64_t time, std::string actionId)
     : body(std::move(body)), time(time), actionId(std::move(actionId)) {}
 
-Decoded<std::shared_ptr<BotAnswers>> BotAnswers::decode(const JsonValue& value) {
+Decoded<std::shared_ptr<BotAnswers>> BotAnswers::decode(const JsonNode& value) {
   auto answer = std::make_shared<BotAnswers>();
   ObjectReader r(value);
   r.required(CodingKeys::body, answer->body).required(CodingKeys::time, answer->time);

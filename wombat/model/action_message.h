@@ -6,6 +6,7 @@
 #include <string>
 
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/json_value.h"
 
 namespace wombat {
@@ -18,7 +19,7 @@ class ActionMessage {
                 std::optional<std::string> nextBranchId);
 
   /// Fails only when the value is not an object; a member that is not a string is left absent.
-  static Decoded<std::shared_ptr<ActionMessage>> decode(const JsonValue& value);
+  static Decoded<std::shared_ptr<ActionMessage>> decode(const JsonNode& value);
 
   std::optional<std::string> id;
   std::optional<std::string> body;
@@ -33,7 +34,7 @@ class BotAnswers {
   BotAnswers(std::string body, std::int64_t time, std::string actionId);
 
   /// Requires "body" (string) and "time" (integer). The action id is read from "body" as well.
-  static Decoded<std::shared_ptr<BotAnswers>> decode(const JsonValue& value);
+  static Decoded<std::shared_ptr<BotAnswers>> decode(const JsonNode& value);
 
   std::string body;
   std::int64_t time = 0;

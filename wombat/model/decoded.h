@@ -33,13 +33,12 @@ struct DecodeError {
 
   /// Puts `segment` (a key, or an index in brackets) in front of the path.
   DecodeError& prefixed(std::string_view segment) {
-    if (path.empty()) {
-      path = std::string(segment);
-    } else if (!path.empty() && path.front() == '[') {
-      path = std::string(segment) + path;
-    } else {
-      path = std::string(segment) + "." + path;
-    }
+    std::string joined;
+    joined.reserve(segment.size() + 1 + path.size());
+    joined.append(segment);
+    if (!path.empty() && path.front() != '[') joined.push_back('.');
+    joined.append(path);
+    path = std::move(joined);
     return *this;
   }
 

@@ -22,7 +22,7 @@ Dialog::Dialog(std::string id, std::int64_t created, bool replied, std::optional
       bodyJson(std::move(bodyJson)),
       userUnreadCount(userUnreadCount) {}
 
-Decoded<Dialog> Dialog::decode(const JsonValue& value) {
+Decoded<Dialog> Dialog::decode(const JsonNode& value) {
   Dialog d;
   ObjectReader r(value);
   r.required(CodingKeys::id, d.id)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/json_value.h"
 #include "wombat/model/message.h"
 #include "wombat/model/person.h"
@@ -23,7 +24,7 @@ struct Dialog {
          std::optional<JsonValue> bodyJson, std::int64_t userUnreadCount);
 
   /// Reads a dialog; the first failing required member ends it (see the member list below).
-  static Decoded<Dialog> decode(const JsonValue& value);
+  static Decoded<Dialog> decode(const JsonNode& value);
   /// All fourteen members, absent optionals as null.
   JsonValue encode() const;
 

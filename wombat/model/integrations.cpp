@@ -7,13 +7,11 @@ namespace {
 
 // A member of any JSON type, null included, as a value; absent only when missing.
 void readAnyMember(ObjectReader& reader, JsonKey key, std::optional<JsonValue>& out) {
-  const std::optional<JsonValue>* member = reader.member(key);
+  auto member = reader.member(key);
   if (!member) {
     out.reset();
-  } else if (member->has_value()) {
-    out.emplace(**member);
   } else {
-    out.emplace();
+    out.emplace(member->toValue());
   }
 }
 
@@ -72,8 +70,8 @@ Decoded<SimpleId> SimpleId::decode(const JsonValue& value) {
   SimpleId simpleId;
   ObjectReader reader(value);
   reader.required(rawValue(CodingKeys::id), simpleId.id);
-  if (const JsonValue* attachment = reader.value(rawValue(CodingKeys::attachment))) {
-    simpleId.attachment.emplace(*attachment);
+  if (auto attachment = reader.value(rawValue(CodingKeys::attachment))) {
+    simpleId.attachment.emplace(attachment->toValue());
   }
   return reader.finish(std::move(simpleId));
 }

@@ -10,9 +10,10 @@
 // The first failure sticks: later reads do nothing, and `finish` returns that error.
 // Writing: `ObjectBuilder` adds members in order; an absent std::optional is written as null.
 //
-// A type takes part when it has `static Decoded<T> decode(const JsonValue&)` (a value record) or
-// `static Decoded<std::shared_ptr<T>> decode(const JsonValue&)` (a shared record), and
-// `JsonValue encode() const`. Strings, 64-bit integers, doubles, booleans, JsonValue,
+// A type takes part when it has `static Decoded<T> decode(const JsonNode&)` (a value record) or
+// `static Decoded<std::shared_ptr<T>> decode(const JsonNode&)` (a shared record), and
+// `JsonValue encode() const`. A `JsonNode` views a `JsonValue` (it converts implicitly) or a node
+// of parsed text, so `decodeJsonText` reads records straight from the parser's document. Strings, 64-bit integers, doubles, booleans, JsonValue,
 // std::optional, std::vector and std::shared_ptr of those are built in.
 
 #include <concepts>
@@ -23,11 +24,13 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "wombat/model/coding_keys.h"
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/json_value.h"
 
 namespace wombat {
@@ -41,11 +44,20 @@ struct JsonKey {
 };
 
 template <class T>
-concept ValueRecord = requires(const JsonValue& v) {
+concept NodeValueRecord = requires(const JsonNode& v) {
   { T::decode(v) } -> std::same_as<Decoded<T>>;
 };
 template <class T>
-concept SharedRecord = requires(const JsonValue& v) {
+concept NodeSharedRecord = requires(const JsonNode& v) {
+  { T::decode(v) } -> std::same_as<Decoded<std::shared_ptr<T>>>;
+};
+// Records that read only from a JsonValue also take part; a parsed node is converted for them.
+template <class T>
+concept ValueRecord = NodeValueRecord<T> || requires(const JsonValue& v) {
+  { T::decode(v) } -> std::same_as<Decoded<T>>;
+};
+template <class T>
+concept SharedRecord = NodeSharedRecord<T> || requires(const JsonValue& v) {
   { T::decode(v) } -> std::same_as<Decoded<std::shared_ptr<T>>>;
 };
 template <class T>
@@ -85,86 +97,93 @@ const char* typeName() {
 }
 }  // namespace json_coding_detail
 
-/// Reads `value` as a `T` into `out`; on failure fills `error` and returns false.
+/// Reads `node` as a `T` into `out`; on failure fills `error` and returns false.
 template <class T>
-bool decodeInto(const JsonValue& value, T& out, DecodeError& error) {
+bool decodeInto(const JsonNode& node, T& out, DecodeError& error) {
   using namespace json_coding_detail;
   if constexpr (std::is_same_v<T, JsonValue>) {
-    out = value;
+    out = node.toValue();
     return true;
   } else if constexpr (IsOptional<T>::value) {
-    if (value.isEmpty()) {
+    if (node.isNull()) {
       out.reset();
       return true;
     }
     typename T::value_type inner{};
-    if (!decodeInto(value, inner, error)) return false;
+    if (!decodeInto(node, inner, error)) return false;
     out = std::move(inner);
     return true;
   } else {
-    if (value.isEmpty()) {
+    if (node.isNull()) {
       error = DecodeError::valueNotFound(typeName<T>());
       return false;
     }
     if constexpr (std::is_same_v<T, std::string>) {
-      const std::string* s = value.ifString();
+      auto s = node.string();
       if (!s) {
         error = DecodeError::typeMismatch("a string");
         return false;
       }
-      out = *s;
+      out.assign(s->data(), s->size());
       return true;
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
-      if (auto i = value.ifInteger()) {
-        out = *i;
-        return true;
+      auto i = node.integer();
+      if (!i) {
+        error = DecodeError::typeMismatch("a 64-bit integer");
+        return false;
       }
-      // A double built in code with a whole value reads as an integer, as one parsed from text would.
-      if (auto d = value.ifDouble()) {
-        constexpr double kTwo63 = 9223372036854775808.0;
-        if (std::trunc(*d) == *d && *d >= -kTwo63 && *d < kTwo63) {
-          out = static_cast<std::int64_t>(*d);
-          return true;
-        }
-      }
-      error = DecodeError::typeMismatch("a 64-bit integer");
-      return false;
+      out = *i;
+      return true;
     } else if constexpr (std::is_same_v<T, double>) {
-      if (auto d = value.ifNumber()) {
-        out = *d;
-        return true;
+      auto d = node.number();
+      if (!d) {
+        error = DecodeError::typeMismatch("a number");
+        return false;
       }
-      error = DecodeError::typeMismatch("a number");
-      return false;
+      out = *d;
+      return true;
     } else if constexpr (std::is_same_v<T, bool>) {
-      if (auto b = value.ifBool()) {
-        out = *b;
-        return true;
+      auto b = node.boolean();
+      if (!b) {
+        error = DecodeError::typeMismatch("a boolean");
+        return false;
       }
-      error = DecodeError::typeMismatch("a boolean");
-      return false;
+      out = *b;
+      return true;
     } else if constexpr (IsVector<T>::value) {
-      const JsonArray* elements = value.ifArray();
-      if (!elements) {
+      if (!node.isArray()) {
         error = DecodeError::typeMismatch("an array");
         return false;
       }
       T result;
-      result.reserve(elements->size());
-      for (std::size_t i = 0; i < elements->size(); ++i) {
+      result.reserve(node.size());
+      bool ok = true;
+      node.forEachElement([&](const JsonNode& child) {
         typename T::value_type element{};
-        if (!decodeInto((*elements)[i], element, error)) {
-          error.prefixed("[" + std::to_string(i) + "]");
+        if (!decodeInto(child, element, error)) {
+          std::string segment(1, '[');
+          segment.append(std::to_string(result.size())).push_back(']');
+          error.prefixed(segment);
+          ok = false;
           return false;
         }
         result.push_back(std::move(element));
-      }
+        return true;
+      });
+      if (!ok) return false;
       out = std::move(result);
       return true;
     } else if constexpr (IsSharedPtr<T>::value) {
       using Record = typename T::element_type;
-      static_assert(SharedRecord<Record>, "a shared record needs static Decoded<std::shared_ptr<T>> decode(const JsonValue&)");
-      auto decoded = Record::decode(value);
+      static_assert(SharedRecord<Record>, "a shared record needs static Decoded<std::shared_ptr<T>> decode(const JsonNode&)");
+      auto decoded = [&] {
+        if constexpr (NodeSharedRecord<Record>) {
+          return Record::decode(node);
+        } else {
+          const JsonValue value = node.toValue();
+          return Record::decode(value);
+        }
+      }();
       if (!decoded) {
         error = decoded.error();
         return false;
@@ -172,8 +191,15 @@ bool decodeInto(const JsonValue& value, T& out, DecodeError& error) {
       out = std::move(decoded).value();
       return true;
     } else {
-      static_assert(ValueRecord<T>, "a record needs static Decoded<T> decode(const JsonValue&)");
-      auto decoded = T::decode(value);
+      static_assert(ValueRecord<T>, "a record needs static Decoded<T> decode(const JsonNode&)");
+      auto decoded = [&] {
+        if constexpr (NodeValueRecord<T>) {
+          return T::decode(node);
+        } else {
+          const JsonValue value = node.toValue();
+          return T::decode(value);
+        }
+      }();
       if (!decoded) {
         error = decoded.error();
         return false;
@@ -184,21 +210,24 @@ bool decodeInto(const JsonValue& value, T& out, DecodeError& error) {
   }
 }
 
-/// Reads `value` as a `T`.
+/// Reads `node` (or a `JsonValue`) as a `T`.
 template <class T>
-Decoded<T> decodeValue(const JsonValue& value) {
+Decoded<T> decodeValue(const JsonNode& node) {
   T out{};
   DecodeError error;
-  if (!decodeInto(value, out, error)) return error;
+  if (!decodeInto(node, out, error)) return error;
   return out;
 }
 
-/// Parses `text` and reads it as a `T`.
+/// Parses `text` and reads it as a `T` straight from the parsed document.
 template <class T>
 Decoded<T> decodeJsonText(std::string_view text) {
-  Decoded<JsonValue> parsed = JsonValue::parse(text);
-  if (!parsed) return parsed.error();
-  return decodeValue<T>(*parsed);
+  T out{};
+  DecodeError error;
+  bool ok = false;
+  if (!JsonNode::parse(text, [&](const JsonNode& root) { ok = decodeInto(root, out, error); }, error)) return error;
+  if (!ok) return error;
+  return out;
 }
 
 /// The JSON form of `value`.
@@ -233,38 +262,58 @@ JsonValue encodeValue(const T& value) {
 /// Reads the members of one JSON object into a record's fields (see the top of this file).
 class ObjectReader {
  public:
-  /// Opens `value`; a value that is not an object fails at once.
-  explicit ObjectReader(const JsonValue& value) : object_(value.ifObject()) {
-    if (!object_) fail(DecodeError::typeMismatch("an object"));
+  /// Opens `node`; a value that is not an object fails at once.
+  explicit ObjectReader(const JsonNode& node) {
+    if (!node.isObject()) {
+      fail(DecodeError::typeMismatch("an object"));
+      return;
+    }
+    node.forEachMember([this](std::string_view key, const JsonNode& value) { add(key, value); });
   }
+  ObjectReader(const ObjectReader&) = delete;
+  ObjectReader& operator=(const ObjectReader&) = delete;
 
   bool ok() const { return !failed_; }
   const DecodeError& error() const { return error_; }
 
-  /// The member `key`: null when missing, otherwise the member (which may hold nothing).
-  const std::optional<JsonValue>* member(JsonKey key) {
-    if (!object_) return nullptr;
-    return object_->find(key.text, hint_);
+  /// The member `key` when present (JSON null, or a member that holds nothing, as a null node).
+  std::optional<JsonNode> member(JsonKey key) {
+    const std::size_t n = count_;
+    if (n == 0) return std::nullopt;
+    if (!index_.empty()) {
+      auto it = index_.find(key.text);
+      if (it == index_.end()) return std::nullopt;
+      return entry(it->second).node;
+    }
+    std::size_t i = hint_ < n ? hint_ : 0;
+    for (std::size_t step = 0; step < n; ++step) {
+      const Entry& e = entry(i);
+      if (e.key == key.text) {
+        hint_ = i + 1;
+        return e.node;
+      }
+      if (++i == n) i = 0;
+    }
+    return std::nullopt;
   }
-  /// The value of member `key`, or null when it is missing, holds nothing or is JSON null.
-  const JsonValue* value(JsonKey key) {
-    const std::optional<JsonValue>* m = member(key);
-    if (!m || !*m || (*m)->isEmpty()) return nullptr;
-    return &**m;
+  /// The member `key` when present and not null.
+  std::optional<JsonNode> value(JsonKey key) {
+    auto m = member(key);
+    if (!m || m->isNull()) return std::nullopt;
+    return m;
   }
 
   /// A member that must be present and readable as `T` (a JsonValue field takes null as `empty`).
   template <class T>
   ObjectReader& required(JsonKey key, T& out) {
     if (failed_) return *this;
-    const std::optional<JsonValue>* m = member(key);
+    auto m = member(key);
     if (!m) {
       fail(DecodeError::keyNotFound(), key);
       return *this;
     }
-    static const JsonValue kNull;
     DecodeError error;
-    if (!decodeInto(*m ? **m : kNull, out, error)) fail(std::move(error), key);
+    if (!decodeInto(*m, out, error)) fail(std::move(error), key);
     return *this;
   }
 
@@ -273,7 +322,7 @@ class ObjectReader {
   template <class T>
   ObjectReader& optional(JsonKey key, std::optional<T>& out) {
     if (failed_) return *this;
-    const JsonValue* v = value(key);
+    auto v = value(key);
     if (!v) {
       out.reset();
       return *this;
@@ -313,13 +362,12 @@ class ObjectReader {
   template <class F>
   ObjectReader& nested(JsonKey key, F&& read) {
     if (failed_) return *this;
-    const std::optional<JsonValue>* m = member(key);
+    auto m = member(key);
     if (!m) {
       fail(DecodeError::keyNotFound(), key);
       return *this;
     }
-    static const JsonValue kNull;
-    ObjectReader inner(*m ? **m : kNull);
+    ObjectReader inner(*m);
     if (inner.ok()) read(inner);
     if (!inner.ok()) fail(inner.error(), key);
     return *this;
@@ -329,7 +377,7 @@ class ObjectReader {
   /// returns whether it did. Never fails the record.
   template <class T>
   bool tryRead(JsonKey key, T& out) {
-    const JsonValue* v = value(key);
+    auto v = value(key);
     if (!v) return false;
     T candidate{};
     DecodeError ignored;
@@ -358,7 +406,44 @@ class ObjectReader {
   }
 
  private:
-  const JsonObject* object_;
+  struct Entry {
+    std::string_view key;
+    JsonNode node;
+  };
+  static constexpr std::size_t kInline = 20;
+
+  const Entry& entry(std::size_t i) const { return i < kInline ? inline_[i] : overflow_[i - kInline]; }
+  Entry& entry(std::size_t i) { return i < kInline ? inline_[i] : overflow_[i - kInline]; }
+
+  // A key that appears twice keeps its first place and its last value, as in a parsed JsonValue.
+  // Large objects get a hash index so that a huge reply cannot make this quadratic.
+  void add(std::string_view key, const JsonNode& node) {
+    if (count_ < kInline) {
+      for (std::size_t i = 0; i < count_; ++i) {
+        if (inline_[i].key == key) {
+          inline_[i].node = node;
+          return;
+        }
+      }
+      inline_[count_++] = Entry{key, node};
+      return;
+    }
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < count_; ++i) index_.emplace(entry(i).key, i);
+    }
+    auto [it, added] = index_.emplace(key, count_);
+    if (!added) {
+      entry(it->second).node = node;
+      return;
+    }
+    overflow_.push_back(Entry{key, node});
+    ++count_;
+  }
+
+  Entry inline_[kInline];
+  std::vector<Entry> overflow_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+  std::size_t count_ = 0;
   std::size_t hint_ = 0;
   bool failed_ = false;
   DecodeError error_;

@@ -15,7 +15,7 @@ struct Sample {
   JsonValue extra;                   // required, null allowed
   std::optional<std::vector<std::string>> tags;
 
-  static Decoded<Sample> decode(const JsonValue& value) {
+  static Decoded<Sample> decode(const JsonNode& value) {
     Sample s;
     ObjectReader r(value);
     r.required("name", s.name)
@@ -104,7 +104,7 @@ TEST(JsonCoding, RoundTripWritesAbsentOptionalsAsNull) {
 TEST(JsonCoding, NestedErrorsCarryTheirPath) {
   struct Outer {
     std::vector<Sample> items;
-    static Decoded<Outer> decode(const JsonValue& value) {
+    static Decoded<Outer> decode(const JsonNode& value) {
       Outer o;
       ObjectReader r(value);
       r.required("items", o.items);

@@ -34,11 +34,10 @@ namespace {
 // An id sent as a string is kept; one sent as an integer becomes its decimal text; anything else
 // gives the empty text.
 std::string idText(ObjectReader& r) {
-  const JsonValue* id = r.value(CodingKeys::id);
+  auto id = r.value(CodingKeys::id);
   if (!id) return {};
-  if (const std::string* text = id->ifString()) return *text;
-  std::int64_t number = 0;
-  if (r.tryRead(CodingKeys::id, number)) return integerDescription(number);
+  if (auto text = id->string()) return std::string(*text);
+  if (auto number = id->integer()) return integerDescription(*number);
   return {};
 }
 
@@ -54,7 +53,7 @@ void applyArticleRule(Message& message) {
 
 }  // namespace
 
-Decoded<std::shared_ptr<Message>> Message::decode(const JsonValue& value) {
+Decoded<std::shared_ptr<Message>> Message::decode(const JsonNode& value) {
   auto message = std::make_shared<Message>();
   Message& m = *message;
   ObjectReader r(value);

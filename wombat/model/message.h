@@ -10,6 +10,7 @@
 
 #include "wombat/model/action_message.h"
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/model.h"
 
 namespace wombat {
@@ -30,7 +31,7 @@ class Message : public Model {
   /// Reads a message. Fails when the value is not an object, when "body", "type", "created",
   /// "direction", "sent_via", "reply_type" or "from" is missing or mistyped, or when
   /// "conversation" is neither a string nor null; every other member falls back to its default.
-  static Decoded<std::shared_ptr<Message>> decode(const JsonValue& value);
+  static Decoded<std::shared_ptr<Message>> decode(const JsonNode& value);
   /// The fourteen members the pages read; `expirationTime`, `actions`, `edited`, `removed` are
   /// not written, absent optionals are null.
   JsonValue encode() const override;

@@ -6,16 +6,16 @@
 
 namespace wombat {
 
-Decoded<AttachmentEntity> AttachmentEntity::decode(const JsonValue& value) {
+Decoded<AttachmentEntity> AttachmentEntity::decode(const JsonNode& value) {
   AttachmentEntity a;
   ObjectReader r(value);
   if (!r.ok()) return r.error();
   // The id is a string or an integer; anything else fails as a string would.
-  std::int64_t numericId = 0;
-  if (const JsonValue* id = r.value(CodingKeys::id); id && id->isString()) {
-    a.id = *id->ifString();
-  } else if (r.tryRead(CodingKeys::id, numericId)) {
-    a.id = integerDescription(numericId);
+  auto id = r.value(CodingKeys::id);
+  if (auto text = id ? id->string() : std::nullopt) {
+    a.id = std::string(*text);
+  } else if (auto number = id ? id->integer() : std::nullopt) {
+    a.id = integerDescription(*number);
   } else {
     r.required(CodingKeys::id, a.id);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/json_value.h"
 
 namespace wombat {
@@ -29,7 +30,7 @@ struct AttachmentEntity {
 
   /// Fails when "id" is neither a string nor an integer, or when "type", "created", "filename",
   /// "mime_type", "url" or "size" is missing or mistyped.
-  static Decoded<AttachmentEntity> decode(const JsonValue& value);
+  static Decoded<AttachmentEntity> decode(const JsonNode& value);
   /// All eight members, "id" always as a string.
   JsonValue encode() const;
 

@@ -27,13 +27,13 @@ std::string_view Messenger::rawValue(SettingsCodingKeys key) {
   return index < kTexts.size() ? kTexts[index] : std::string_view();
 }
 
-Decoded<Messenger> Messenger::decode(const JsonValue& reply) {
+Decoded<Messenger> Messenger::decode(const JsonNode& reply) {
   using S = SettingsCodingKeys;
   Messenger m;
   ObjectReader root(reply);
   root.nested(rawValue(RootKeys::data), [&](ObjectReader& data) {
     // The checks above made "data" an object; its whole value goes to the pages as it is.
-    if (const JsonValue* whole = root.value(rawValue(RootKeys::data))) m.connectData = *whole;
+    if (auto whole = root.value(rawValue(RootKeys::data))) m.connectData = whole->toValue();
     data.nested(rawValue(DataCodingKeys::app), [&](ObjectReader& app) {
       app.required(rawValue(AppCodingKeys::name), m.name).required(rawValue(AppCodingKeys::id), m.appId);
       app.nested(rawValue(AppCodingKeys::settings), [&](ObjectReader& settings) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/json_value.h"
 
 namespace wombat {
@@ -59,7 +60,7 @@ struct Messenger {
 
   /// Reads the connect reply (its root object, which carries "data"); fails when a required member
   /// is missing or mistyped. The four account texts are absent unless they are strings.
-  static Decoded<Messenger> decode(const JsonValue& reply);
+  static Decoded<Messenger> decode(const JsonNode& reply);
 };
 
 }  // namespace wombat

@@ -8,15 +8,15 @@ namespace wombat {
 namespace {
 
 // A cursor that is a string stays as it is; a number becomes the platform's text of it as a double.
-std::optional<std::string> cursorText(const JsonValue& value) {
-  if (const std::string* text = value.ifString()) return *text;
-  if (auto number = value.ifNumber()) return doubleDescription(*number);
+std::optional<std::string> cursorText(const JsonNode& node) {
+  if (auto text = node.string()) return std::string(*text);
+  if (auto number = node.number()) return doubleDescription(*number);
   return std::nullopt;
 }
 
 }  // namespace
 
-Decoded<Meta> Meta::decode(const JsonValue& value) {
+Decoded<Meta> Meta::decode(const JsonNode& value) {
   Meta meta;
   ObjectReader reader(value);
   reader.required(CodingKeys::status, meta.status)
@@ -24,15 +24,15 @@ Decoded<Meta> Meta::decode(const JsonValue& value) {
       .lenient(CodingKeys::errorMessage, meta.errorMessage);
   if (!reader.ok()) return reader.error();
 
-  if (const JsonValue* next = reader.value(CodingKeys::nextAfter)) meta.nextAfter = cursorText(*next);
+  if (auto next = reader.value(CodingKeys::nextAfter)) meta.nextAfter = cursorText(*next);
 
-  const std::optional<JsonValue>* before = reader.member(CodingKeys::nextBeforePosition);
+  auto before = reader.member(CodingKeys::nextBeforePosition);
   if (!before) {
     meta.nextBeforePosition = meta.nextAfter;
-  } else if (*before) {
-    if (auto first = (*before)->getItemFromArray(0)) {
-      if (first->isString() || first->kind() == JsonValue::Kind::double_) meta.nextBeforePosition = cursorText(*first);
-    }
+  } else if (auto first = before->element(0)) {
+    // Only a string or a number that is not a whole 64-bit integer gives a position.
+    const JsonNode::Kind kind = first->kind();
+    if (kind == JsonNode::Kind::string || kind == JsonNode::Kind::double_) meta.nextBeforePosition = cursorText(*first);
   }
   return meta;
 }

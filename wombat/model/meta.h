@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/json_value.h"
 
 namespace wombat {
@@ -22,7 +23,7 @@ struct Meta {
   std::optional<std::string> nextBeforePosition;
 
   /// Reads the object of the member "meta"; fails when "status" is not a whole number in 64 bits.
-  static Decoded<Meta> decode(const JsonValue& value);
+  static Decoded<Meta> decode(const JsonNode& value);
 
   /// "Error (status: <status>) <error>: <error message>", an absent text counting as empty.
   std::string errorText() const;

@@ -8,7 +8,7 @@ Person::Person(std::optional<std::string> id, std::string type, std::optional<st
                std::optional<std::string> avatar)
     : id(std::move(id)), type(std::move(type)), name(std::move(name)), avatar(std::move(avatar)) {}
 
-bool Person::readMembers(const JsonValue& value, DecodeError& error) {
+bool Person::readMembers(const JsonNode& value, DecodeError& error) {
   ObjectReader r(value);
   r.lenient(CodingKeys::id, id)
       .required(CodingKeys::type, type)
@@ -18,7 +18,7 @@ bool Person::readMembers(const JsonValue& value, DecodeError& error) {
   return r.ok();
 }
 
-Decoded<std::shared_ptr<Person>> Person::decode(const JsonValue& value) {
+Decoded<std::shared_ptr<Person>> Person::decode(const JsonNode& value) {
   auto person = std::make_shared<Person>();
   DecodeError error;
   if (!person->readMembers(value, error)) return error;
@@ -34,7 +34,7 @@ JsonValue Person::encode() const {
       .build();
 }
 
-Decoded<std::shared_ptr<Admin>> Admin::decode(const JsonValue& value) {
+Decoded<std::shared_ptr<Admin>> Admin::decode(const JsonNode& value) {
   auto admin = std::make_shared<Admin>();
   DecodeError error;
   if (!admin->readMembers(value, error)) return error;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wombat/model/decoded.h"
+#include "wombat/model/json_node.h"
 #include "wombat/model/model.h"
 
 namespace wombat {
@@ -17,7 +18,7 @@ class Person : public Model {
          std::optional<std::string> avatar);
 
   /// Requires "type" (string); "id", "name" and "avatar" are absent unless they are strings.
-  static Decoded<std::shared_ptr<Person>> decode(const JsonValue& value);
+  static Decoded<std::shared_ptr<Person>> decode(const JsonNode& value);
   /// {"id","type","name","avatar"}, absent fields as null.
   JsonValue encode() const override;
 
@@ -28,7 +29,7 @@ class Person : public Model {
   std::optional<std::string> avatar;
 
  protected:
-  bool readMembers(const JsonValue& value, DecodeError& error);
+  bool readMembers(const JsonNode& value, DecodeError& error);
 };
 
 /// An operator; a `Person` with a type of its own.
@@ -37,7 +38,7 @@ class Admin : public Person {
   using Person::Person;
 
   /// The same reading as `Person::decode`, building an `Admin`.
-  static Decoded<std::shared_ptr<Admin>> decode(const JsonValue& value);
+  static Decoded<std::shared_ptr<Admin>> decode(const JsonNode& value);
 };
 
 }  // namespace wombat

@@ -19,7 +19,7 @@ struct WBResponse {
 
   /// Reads "meta", then "data"; either missing or unreadable fails. A null "data" reads only where
   /// `T` takes null (`JsonValue` as `empty`, std::optional as absent). Other members are ignored.
-  static Decoded<WBResponse> decode(const JsonValue& value) {
+  static Decoded<WBResponse> decode(const JsonNode& value) {
     WBResponse response;
     ObjectReader reader(value);
     reader.required(rawValue(RootKeys::meta), response.meta).required(rawValue(RootKeys::data), response.data);

@@ -10,7 +10,7 @@ namespace {
 // A record type that refuses null, standing in for the server records.
 struct Named {
   std::string name;
-  static Decoded<Named> decode(const JsonValue& value) {
+  static Decoded<Named> decode(const JsonNode& value) {
     Named n;
     ObjectReader r(value);
     r.required(CodingKeys::name, n.name);

@@ -3,12 +3,18 @@
 namespace wombat {
 
 AppStateService& AppStateService::shared() {
-  static AppStateService* instance = new AppStateService();
+  static AppStateService* instance = new AppStateService(app::AppNotificationCenter::shared());
   return *instance;
 }
 
-AppStateService::AppStateService() = default;
-AppStateService::~AppStateService() = default;
+AppStateService::AppStateService(app::AppNotificationCenter& center) {
+  registrations_.add(
+      center.observe(app::applicationWillResignActive).subscribe([this](const rx::Unit&) { appMovedToBackground(); }));
+  registrations_.add(
+      center.observe(app::applicationDidBecomeActive).subscribe([this](const rx::Unit&) { appMovedToForeground(); }));
+}
+
+AppStateService::~AppStateService() { registrations_.dispose(); }
 
 void AppStateService::appMovedToBackground() { isBackground_.accept(true); }
 void AppStateService::appMovedToForeground() { isBackground_.accept(false); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wombat/platform/app/app_notification_center.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/observable.h"
@@ -14,9 +15,8 @@ class AppStateService {
   /// The process-wide instance, registered with the application's notification centre.
   static AppStateService& shared();
 
-  /// A service that counts as in the foreground and is told of changes only through the two
-  /// handlers below (the shared instance has them called by the notification centre).
-  AppStateService();
+  /// Starts in the foreground and follows the application-state notifications posted on `center`.
+  explicit AppStateService(app::AppNotificationCenter& center);
   ~AppStateService();
   AppStateService(const AppStateService&) = delete;
   AppStateService& operator=(const AppStateService&) = delete;
@@ -37,6 +37,8 @@ class AppStateService {
 
   rx::DisposeBag disposeBag_;
   rx::Cell<bool> isBackground_{false};
+  // The two registrations with the notification centre; ended with the service.
+  rx::CompositeDisposable registrations_;
 };
 
 }  // namespace wombat

@@ -14,7 +14,8 @@ struct Counter {
 };
 
 TEST(AppStateServiceTest, ForegroundReplaysAtOnceBackgroundDoesNot) {
-  AppStateService service;
+  app::AppNotificationCenter center;
+  AppStateService service(center);
   Counter foreground(service.onForeground());
   Counter background(service.onBackground());
   EXPECT_EQ(foreground.count, 1);
@@ -22,27 +23,36 @@ TEST(AppStateServiceTest, ForegroundReplaysAtOnceBackgroundDoesNot) {
 }
 
 TEST(AppStateServiceTest, RepeatedNotificationsCountOnce) {
-  AppStateService service;
+  app::AppNotificationCenter center;
+  AppStateService service(center);
   Counter foreground(service.onForeground());
   Counter background(service.onBackground());
   Counter secondBackground(service.onBackground());
-  service.appMovedToBackground();
-  service.appMovedToBackground();
-  service.appMovedToForeground();
+  center.post(app::applicationWillResignActive);
+  center.post(app::applicationWillResignActive);
+  center.post(app::applicationDidBecomeActive);
   EXPECT_EQ(background.count, 1);
   EXPECT_EQ(secondBackground.count, 1);
   EXPECT_EQ(foreground.count, 2);  // the initial value and the return
-  service.appMovedToForeground();
+  center.post(app::applicationDidBecomeActive);
+  center.post("SomeOtherNotification");
   EXPECT_EQ(foreground.count, 2);
 }
 
 TEST(AppStateServiceTest, LateObserverWhileInBackgroundGetsOneAtOnce) {
-  AppStateService service;
-  service.appMovedToBackground();
+  app::AppNotificationCenter center;
+  AppStateService service(center);
+  center.post(app::applicationWillResignActive);
   Counter background(service.onBackground());
   Counter foreground(service.onForeground());
   EXPECT_EQ(background.count, 1);
   EXPECT_EQ(foreground.count, 0);
+}
+
+TEST(AppStateServiceTest, AReleasedServiceNoLongerListens) {
+  app::AppNotificationCenter center;
+  { AppStateService service(center); }
+  center.post(app::applicationWillResignActive);  // must not reach the released service
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Merging incoming messages one by one into a dialog that already holds many: each merge
+// publishes the whole list again, so its cost is one copy of shared pointers plus a lookup.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "wombat/state/dialog_repository.h"
+#include "wombat/state/messages_manager.h"
+
+namespace {
+
+using namespace wombat;
+
+std::shared_ptr<Message> incoming(int n, std::int64_t randomId = 0) {
+  auto message = std::make_shared<Message>();
+  message->id = std::to_string(1'000'000 + n);
+  message->randomId = randomId;
+  message->body = "Hello, this is message number " + std::to_string(n);
+  message->type = randomId ? "reply_user" : "reply_admin";
+  message->created = 1'700'000'000 + n;
+  message->direction = "a2u";
+  message->sentVia = "web";
+  message->replyType = "text";
+  message->from = JsonValue::object(JsonObject{{"id", JsonValue::string("42")}, {"type", JsonValue::string("admin")}});
+  message->conversation = "d1";
+  message->bodyJson = JsonValue::object(JsonObject{{"name", JsonValue::string("n")}});
+  return message;
+}
+
+MessageList history(int count) {
+  MessageList list;
+  list.reserve(count);
+  for (int i = 0; i < count; ++i) list.push_back(incoming(-count + i - 1));
+  return list;
+}
+
+// 1,000 new messages merged one by one into a list of 10,000 that one screen observes.
+void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
+  const int existing = static_cast<int>(state.range(0));
+  const MessageList page = history(existing);
+  std::vector<std::shared_ptr<Message>> arriving;
+  for (int i = 0; i < 1000; ++i) arriving.push_back(incoming(i));
+  for (auto _ : state) {
+    state.PauseTiming();
+    MessagesRepository repo("d1");
+    repo.addPage(page);
+    std::size_t seen = 0;
+    auto observer = repo.messages().subscribe([&](const MessageList& list) { seen += list.size(); });
+    state.ResumeTiming();
+    for (const auto& message : arriving) repo.merge(message);
+    state.PauseTiming();
+    benchmark::DoNotOptimize(seen);
+    observer.dispose();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  // Seconds per single merge.
+  state.counters["per_merge"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The echo of each of the user's own 1,000 messages replacing its local copy (matched by random id).
+void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
+  const MessageList page = history(10'000);
+  std::vector<std::shared_ptr<Message>> locals, echoes;
+  for (int i = 0; i < 1000; ++i) {
+    locals.push_back(incoming(i, 5'000 + i));
+    echoes.push_back(incoming(2'000 + i, 5'000 + i));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    MessagesRepository repo("d1");
+    repo.addPage(page);
+    for (const auto& local : locals) repo.add(local);
+    state.ResumeTiming();
+    for (const auto& echo : echoes) repo.merge(echo);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  state.counters["per_merge"] =
+      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

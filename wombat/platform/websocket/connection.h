@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wombat::websocket {
+
+/// What a connection connects to: a ws:// or wss:// URL and the time allowed for the opening
+/// handshake (resolve, connect, TLS and upgrade together).
+struct Request {
+  std::string url;
+  std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+};
+
+/// One thing that happened on a connection, delivered on the main queue.
+struct Event {
+  enum class Kind { connected, disconnected, text, binary, pong };
+  Kind kind = Kind::text;
+  /// The text of a text frame, the bytes of a binary frame, a pong's payload, or the reason of
+  /// a disconnect.
+  std::string data;
+  /// The close code of a disconnect: the peer's code after a close handshake, 1006 when the
+  /// connection or the attempt ended without one.
+  std::uint16_t code = 0;
+};
+
+/// Close code of a connection that ended without a close handshake.
+inline constexpr std::uint16_t kAbnormalClosure = 1006;
+/// Close code of an ordinary close.
+inline constexpr std::uint16_t kNormalClosure = 1000;
+
+namespace detail {
+class Session;
+struct Core;
+}  // namespace detail
+
+/// A client WebSocket connection (RFC 6455, per-message compression offered, TLS for wss with
+/// certificate and host-name checks). The I/O runs on one shared Asio thread; every event reaches
+/// the listeners on the main queue. Use it from the main thread.
+class Connection {
+ public:
+  using Listener = std::function<void(const Event&)>;
+  using ListenerId = std::uint64_t;
+
+  explicit Connection(Request request);
+  virtual ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const Request& request() const { return request_; }
+  /// Replaces the request used by the next `connect()`.
+  void setRequest(Request request) { request_ = std::move(request); }
+
+  /// Starts the opening handshake with the current request. Does nothing while an attempt is
+  /// under way; an open or closing connection is dropped and replaced, and its later events are
+  /// never delivered.
+  virtual void connect();
+  /// When connected, queues a close frame with `code` (no reason text); the connection ends when
+  /// the close handshake completes, or after `forceTimeout` when given. An attempt under way is
+  /// cancelled without events. Otherwise does nothing.
+  virtual void disconnect(std::optional<std::chrono::milliseconds> forceTimeout, std::uint16_t code);
+
+  /// Queues a text frame when connected; returns whether it was queued.
+  bool write(std::string text);
+
+  /// Whether the opening handshake completed and the connection has not ended (read under the
+  /// connection's own lock; it may change from the I/O thread at any time).
+  bool isConnected() const;
+  /// Whether an attempt started by `connect()` has not yet ended.
+  bool isConnecting() const;
+
+  /// Adds a listener; listeners are called in the order they were added.
+  ListenerId addListener(Listener listener);
+  /// Removes a listener; safe while an event is being delivered.
+  void removeListener(ListenerId id);
+
+ private:
+  Request request_;
+  std::shared_ptr<detail::Core> core_;
+  std::shared_ptr<detail::Session> session_;
+};
+
+}  // namespace wombat::websocket

@@ -1,0 +1,335 @@
+#include "wombat/platform/websocket/session.h"
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <thread>
+#include <type_traits>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/websocket/websocket_url.h"
+
+namespace wombat::websocket::detail {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace ws = beast::websocket;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+using ErrorCode = beast::error_code;
+
+/// The one thread on which every WebSocket connection of the process does its I/O.
+class IoThread {
+ public:
+  static IoThread& shared() {
+    // Never destroyed: sessions may still hold handlers while the process exits.
+    static IoThread* thread = new IoThread();
+    return *thread;
+  }
+  net::io_context& context() { return context_; }
+  bool isCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+ private:
+  IoThread() : guard_(net::make_work_guard(context_)), thread_([this] { context_.run(); }) {}
+
+  net::io_context context_;
+  net::executor_work_guard<net::io_context::executor_type> guard_;
+  std::thread thread_;
+};
+
+/// A session over plain TCP (`Secure` false) or TLS (`Secure` true). All members but the atomic
+/// flag are touched only on the I/O thread.
+template <bool Secure>
+class SessionImpl final : public Session, public std::enable_shared_from_this<SessionImpl<Secure>> {
+ public:
+  using Stream = std::conditional_t<Secure, ws::stream<beast::ssl_stream<beast::tcp_stream>>,
+                                    ws::stream<beast::tcp_stream>>;
+
+  SessionImpl(std::weak_ptr<Core> core, std::uint64_t generation, WebSocketUrl url, std::chrono::milliseconds timeout)
+      : core_(std::move(core)),
+        generation_(generation),
+        url_(std::move(url)),
+        timeout_(timeout),
+        strandless_(IoThread::shared().context()),
+        tls_(ssl::context::tls_client),
+        ws_(makeStream()),
+        resolver_(strandless_),
+        attemptTimer_(strandless_),
+        forceTimer_(strandless_) {}
+
+  void begin() {
+    net::post(strandless_, [self = this->shared_from_this()] { self->resolve(); });
+  }
+
+  bool isConnecting() const override { return connecting_.load(); }
+
+  void write(std::string text) override {
+    net::post(strandless_, [self = this->shared_from_this(), text = std::move(text)]() mutable {
+      self->outgoing_.push_back(Outgoing{false, std::move(text), 0});
+      self->writeNext();
+    });
+  }
+
+  void close(std::uint16_t code, std::optional<std::chrono::milliseconds> forceTimeout) override {
+    net::post(strandless_, [self = this->shared_from_this(), code, forceTimeout] {
+      self->outgoing_.push_back(Outgoing{true, {}, code});
+      self->writeNext();
+      if (forceTimeout) {
+        self->forceTimer_.expires_after(*forceTimeout);
+        self->forceTimer_.async_wait([self](ErrorCode ec) {
+          if (!ec) self->closeSocket();
+        });
+      }
+    });
+  }
+
+  void abort() override {
+    connecting_ = false;
+    net::post(strandless_, [self = this->shared_from_this()] { self->abortNow(); });
+  }
+
+  void abortAndWait() override {
+    connecting_ = false;
+    if (IoThread::shared().isCurrent()) {
+      abortNow();
+      return;
+    }
+    std::promise<void> done;
+    net::post(strandless_, [self = this->shared_from_this(), &done] {
+      self->abortNow();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+ private:
+  struct Outgoing {
+    bool isClose;
+    std::string text;
+    std::uint16_t code;
+  };
+
+  Stream makeStream() {
+    if constexpr (Secure) {
+      tls_.set_default_verify_paths();
+      tls_.set_verify_mode(ssl::verify_peer);
+      return Stream(strandless_, tls_);
+    } else {
+      return Stream(strandless_);
+    }
+  }
+
+  beast::tcp_stream& tcp() { return beast::get_lowest_layer(ws_); }
+
+  void resolve() {
+    if (finished_) return;
+    attemptTimer_.expires_after(timeout_);
+    attemptTimer_.async_wait([self = this->shared_from_this()](ErrorCode ec) {
+      if (ec || !self->connecting_) return;
+      self->timedOut_ = true;
+      self->resolver_.cancel();
+      self->closeSocket();
+    });
+    resolver_.async_resolve(url_.host, url_.port,
+                            [self = this->shared_from_this()](ErrorCode ec, tcp::resolver::results_type results) {
+                              if (ec) return self->finish(ec);
+                              self->tcp().async_connect(results, [self](ErrorCode ec, const tcp::endpoint&) {
+                                if (ec) return self->finish(ec);
+                                self->secureChannel();
+                              });
+                            });
+  }
+
+  void secureChannel() {
+    if constexpr (Secure) {
+      auto& tlsStream = ws_.next_layer();
+      if (!SSL_set_tlsext_host_name(tlsStream.native_handle(), url_.host.c_str())) {
+        return finish(ErrorCode(static_cast<int>(::ERR_get_error()), net::error::get_ssl_category()));
+      }
+      tlsStream.set_verify_callback(ssl::host_name_verification(url_.host));
+      tlsStream.async_handshake(ssl::stream_base::client, [self = this->shared_from_this()](ErrorCode ec) {
+        if (ec) return self->finish(ec);
+        self->upgrade();
+      });
+    } else {
+      upgrade();
+    }
+  }
+
+  void upgrade() {
+    if (finished_) return;
+    // The WebSocket layer keeps its own time-outs from here on.
+    tcp().expires_never();
+    ws::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = timeout_;
+    timeouts.idle_timeout = ws::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws_.set_option(timeouts);
+    ws::permessage_deflate deflate;
+    deflate.client_enable = true;
+    ws_.set_option(deflate);
+    ws_.control_callback([this](ws::frame_type kind, beast::string_view payload) {
+      if (kind == ws::frame_type::pong) post(Event{Event::Kind::pong, std::string(payload), 0});
+    });
+    ws_.async_handshake(url_.hostField(), url_.target, [self = this->shared_from_this()](ErrorCode ec) {
+      if (ec) return self->finish(ec);
+      self->opened();
+    });
+  }
+
+  void opened() {
+    if (finished_) return;
+    attemptTimer_.cancel();
+    if (auto core = core_.lock()) core->setConnected(generation_, true);
+    connecting_ = false;
+    post(Event{Event::Kind::connected, {}, 0});
+    read();
+    writeNext();
+  }
+
+  void read() {
+    ws_.async_read(buffer_, [self = this->shared_from_this()](ErrorCode ec, std::size_t) {
+      // A close that we started ends the read; the close handler reports the end.
+      if (ec == net::error::operation_aborted && self->closeStarted_) return;
+      if (ec) return self->finish(ec);
+      auto data = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      self->post(Event{self->ws_.got_text() ? Event::Kind::text : Event::Kind::binary, std::move(data), 0});
+      self->read();
+    });
+  }
+
+  void writeNext() {
+    if (writing_ || outgoing_.empty() || finished_ || connecting_) return;
+    writing_ = true;
+    auto& next = outgoing_.front();
+    auto done = [self = this->shared_from_this()](ErrorCode ec, std::size_t = 0) {
+      self->writing_ = false;
+      self->outgoing_.pop_front();
+      if (ec) {
+        self->outgoing_.clear();
+        return;  // the pending read reports the end of the connection
+      }
+      self->writeNext();
+    };
+    if (next.isClose) {
+      closeStarted_ = true;
+      ws_.async_close(ws::close_reason(next.code), [self = this->shared_from_this()](ErrorCode ec) {
+        self->writing_ = false;
+        self->outgoing_.clear();
+        self->finish(ec ? ec : ErrorCode(ws::error::closed));
+      });
+    } else {
+      ws_.text(true);
+      ws_.async_write(net::buffer(next.text), done);
+    }
+  }
+
+  /// Ends the session once, reporting how it ended.
+  void finish(ErrorCode ec) {
+    if (finished_) return;
+    finished_ = true;
+    connecting_ = false;
+    attemptTimer_.cancel();
+    forceTimer_.cancel();
+    Event event{Event::Kind::disconnected, {}, kAbnormalClosure};
+    if (ec == ws::error::closed) {
+      const auto& reason = ws_.reason();
+      event.code = reason.code == ws::close_code::none ? std::uint16_t{1005} : static_cast<std::uint16_t>(reason.code);
+      event.data = std::string(reason.reason.data(), reason.reason.size());
+    } else if (timedOut_) {
+      event.data = "timed out";
+    } else {
+      event.data = ec.message();
+    }
+    if (auto core = core_.lock()) core->setConnected(generation_, false);
+    post(std::move(event));
+    closeSocket();
+  }
+
+  void abortNow() {
+    aborted_ = true;
+    finished_ = true;
+    attemptTimer_.cancel();
+    forceTimer_.cancel();
+    resolver_.cancel();
+    closeSocket();
+  }
+
+  void closeSocket() {
+    ErrorCode ignored;
+    tcp().socket().close(ignored);
+  }
+
+  void post(Event event) {
+    if (aborted_) return;
+    runloop::MainQueue::shared().post([core = core_, generation = generation_, event = std::move(event)] {
+      if (auto shared = core.lock()) shared->deliver(generation, event);
+    });
+  }
+
+  std::weak_ptr<Core> core_;
+  const std::uint64_t generation_;
+  const WebSocketUrl url_;
+  const std::chrono::milliseconds timeout_;
+  std::atomic<bool> connecting_{true};
+
+  net::io_context& strandless_;
+  ssl::context tls_;
+  Stream ws_;
+  tcp::resolver resolver_;
+  net::steady_timer attemptTimer_;
+  net::steady_timer forceTimer_;
+  beast::flat_buffer buffer_;
+  std::deque<Outgoing> outgoing_;
+  bool writing_ = false;
+  bool closeStarted_ = false;
+  bool finished_ = false;
+  bool aborted_ = false;
+  bool timedOut_ = false;
+};
+
+/// A session whose URL cannot be used: it fails at once with a disconnect event.
+class FailedSession final : public Session {
+ public:
+  FailedSession(std::weak_ptr<Core> core, std::uint64_t generation) {
+    runloop::MainQueue::shared().post([core = std::move(core), generation] {
+      if (auto shared = core.lock()) {
+        shared->deliver(generation, Event{Event::Kind::disconnected, "invalid URL", kAbnormalClosure});
+      }
+    });
+  }
+  bool isConnecting() const override { return false; }
+  void write(std::string) override {}
+  void close(std::uint16_t, std::optional<std::chrono::milliseconds>) override {}
+  void abort() override {}
+  void abortAndWait() override {}
+};
+
+}  // namespace
+
+std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request) {
+  auto url = parseWebSocketUrl(request.url);
+  if (!url) return std::make_shared<FailedSession>(std::move(core), generation);
+  const auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));
+  if (url->secure) {
+    auto session = std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout);
+    session->begin();
+    return session;
+  }
+  auto session = std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout);
+  session->begin();
+  return session;
+}
+
+}  // namespace wombat::websocket::detail

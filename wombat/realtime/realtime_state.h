@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/model/dialog.h"
+#include "wombat/model/message.h"
+#include "wombat/model/person.h"
+#include "wombat/model/popup.h"
+
+namespace wombat {
+
+/// The conversation state as the real-time dispatcher reads and changes it: the message lists,
+/// the dialog list, the pop-ups and the screen state. The runtime wires it to the shared
+/// repositories; tests give their own.
+class RealtimeState {
+ public:
+  virtual ~RealtimeState() = default;
+
+  /// The current message list of a dialog (its repository is made on first use).
+  virtual std::vector<std::shared_ptr<Message>> messages(const std::string& dialogId) = 0;
+  virtual void addMessage(const std::string& dialogId, const std::shared_ptr<Message>& message) = 0;
+  virtual void replaceMessage(const std::string& dialogId, const std::shared_ptr<Message>& old,
+                              const std::shared_ptr<Message>& replacement) = 0;
+
+  /// Raises the user's unread count of a dialog by one (nothing for none or an unknown id).
+  virtual void incrementUnread(const std::optional<std::string>& dialogId) = 0;
+  /// Merges a message that has just arrived into its dialog.
+  virtual void updateDialog(const std::shared_ptr<Message>& message) = 0;
+  /// Adds dialogs whose id is not listed yet and schedules the expiry of expiring ones.
+  virtual void addDialogs(const std::vector<Dialog>& dialogs) = 0;
+  /// Adds a pop-up and publishes it to whoever shows pop-ups.
+  virtual void addPopup(const Popup& popup) = 0;
+
+  /// Whether the chat is open.
+  virtual bool isChatOpen() const = 0;
+  /// The id of the dialog on screen, if any.
+  virtual std::optional<std::string> openDialogId() const = 0;
+  /// Publishes an operator's typing indicator.
+  virtual void publishTypingIndicator(const std::shared_ptr<Message>& indicator) = 0;
+  /// Publishes the operator who wrote last in the open dialog.
+  virtual void publishDialogAdmin(const std::shared_ptr<Admin>& admin, const std::optional<std::string>& dialogId) = 0;
+};
+
+/// Where incoming messages are offered as local notifications; the push service decides whether
+/// one is shown.
+class LocalNotificationSink {
+ public:
+  virtual ~LocalNotificationSink() = default;
+  virtual void addNotification(const std::shared_ptr<Message>& message) = 0;
+};
+
+}  // namespace wombat

@@ -1,0 +1,185 @@
+#include "wombat/realtime/rts_service.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "wombat/model/popup.h"
+#include "wombat/realtime/channel.h"
+
+namespace wombat {
+
+namespace {
+
+std::mutex& sharedDependenciesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+RtsServiceDependencies& sharedDependencies() {
+  static RtsServiceDependencies dependencies;
+  return dependencies;
+}
+
+/// A member of an object that holds a value (absent and JSON null give none).
+const JsonValue* memberValue(const JsonObject& object, std::string_view key) {
+  const auto* member = object.find(key);
+  if (!member || !*member || (*member)->isEmpty()) return nullptr;
+  return &**member;
+}
+
+std::optional<std::string> memberText(const JsonObject& object, std::string_view key) {
+  const JsonValue* value = memberValue(object, key);
+  if (!value) return std::nullopt;
+  return value->asStringValue();
+}
+
+std::int64_t unixTimeInSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+RtsService& RtsService::shared() {
+  static RtsService* service = [] {
+    std::lock_guard lock(sharedDependenciesMutex());
+    return new RtsService(sharedDependencies());
+  }();
+  return *service;
+}
+
+void RtsService::installSharedDependencies(RtsServiceDependencies dependencies) {
+  std::lock_guard lock(sharedDependenciesMutex());
+  sharedDependencies() = std::move(dependencies);
+}
+
+RtsService::RtsService(RtsServiceDependencies dependencies) : dependencies_(std::move(dependencies)) {
+  disposeBag.insert(newMessageSelf.subscribe([this](const std::shared_ptr<Message>& message) { mergeMessage(message); }));
+  std::weak_ptr<bool> alive = alive_;
+  disposeBag.insert(newDialogSelf.subscribe([this, alive](const Dialog& dialog) {
+    if (dependencies_.state) dependencies_.state->addDialogs({dialog});
+    if (alive.lock()) newDialog.accept(dialog);
+  }));
+}
+
+void RtsService::handleSocketText(const std::string& text) {
+  if (!dependencies_.state) return;
+  auto frame = RtsMessage::decode(text);
+  if (!frame) return;
+  const auto channel = channelFromRawValue(frame->channel);
+  if (!channel) return;
+  // The payload is read straight from the parsed frame: a parsed value always encodes again,
+  // so decoding it here is the same as decoding its encoded text.
+  const JsonValue& payload = frame->message;
+  switch (*channel) {
+    case Channel::conversationReply:
+      return handleReply(payload);
+    case Channel::conversationReplyChanged:
+      return handleReplyChanged(payload);
+    case Channel::conversationTyping:
+      return handleTyping(payload);
+    case Channel::conversation:
+      return handleConversation(payload);
+    default:
+      return;
+  }
+}
+
+void RtsService::handleReply(const JsonValue& payload) {
+  auto message = Message::decode(payload);
+  if (!message) return;
+  // A message the list already holds under its id (a replay after a resume) is not new: it is
+  // merged again but not offered as a notification a second time.
+  const bool known = isKnownById(**message);
+  newMessageSelf.accept(*message);
+  if (!known && dependencies_.notifications) dependencies_.notifications->addNotification(*message);
+}
+
+void RtsService::handleReplyChanged(const JsonValue& payload) {
+  auto message = Message::decode(payload);
+  if (!message) return;
+  newMessageSelf.accept(*message);
+  std::fputs("changed\n", stdout);
+  std::fflush(stdout);
+}
+
+void RtsService::handleTyping(const JsonValue& payload) {
+  const JsonObject* object = payload.ifObject();
+  if (!object) return;
+  std::string conversation = "0";
+  if (const JsonValue* value = memberValue(*object, "conversation"); value && value->isString()) {
+    conversation = *value->ifString();
+  }
+  JsonValue author = JsonValue::string("0");
+  std::string authorId = "0";
+  if (const JsonValue* admin = memberValue(*object, "admin")) {
+    author = *admin;
+    if (const JsonObject* adminObject = admin->ifObject()) authorId = memberText(*adminObject, "id").value_or("0");
+  }
+  // A blank outgoing message carries the indicator.
+  auto indicator = std::make_shared<Message>(authorId, 0, "", "typing_admin", unixTimeInSeconds(), "u2a", true,
+                                             "sdk_ios", "text", std::move(author), conversation, std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  dependencies_.state->publishTypingIndicator(indicator);
+}
+
+void RtsService::handleConversation(const JsonValue& payload) {
+  const JsonObject* object = payload.ifObject();
+  if (!object || object->empty()) return;
+  const auto type = memberText(*object, "type");
+  const auto recipient = memberText(*object, "recipient_type");
+  auto& state = *dependencies_.state;
+
+  if (type == "block_popup_small" && (recipient == "sdk" || recipient == "all" || recipient == "sdk_i")) {
+    auto popup = Popup::decode(payload);
+    if (!popup) return;
+    auto dialog = Dialog::decode(payload);
+    if (!dialog) return;
+    state.addPopup(*popup);
+    if (!state.isChatOpen()) dialog->userUnreadCount = 0;
+    state.addDialogs({*dialog});
+    if (dependencies_.markRead) {
+      disposeBag.insert(markDialogAsRead(rx::Observable<std::optional<std::string>>::just(dialog->id),
+                                         dependencies_.markRead)
+                            .subscribe([](const std::string&) {}));
+    }
+  }
+  if (type == "popup_chat") {
+    auto dialog = Dialog::decode(payload);
+    if (!dialog) return;
+    newDialogSelf.accept(*dialog);
+  }
+}
+
+bool RtsService::isKnownById(const Message& message) {
+  for (const auto& stored : dependencies_.state->messages(message.conversation.value_or("0"))) {
+    if (stored && stored->id == message.id) return true;
+  }
+  return false;
+}
+
+void RtsService::mergeMessage(const std::shared_ptr<Message>& message) {
+  auto& state = *dependencies_.state;
+  const auto list = state.messages(message->conversation.value_or("0"));
+  const auto found = find(list, *message);
+  // Only a message that is new to this device raises the unread count; one found by its id is a
+  // change or a replay of a message already counted. The echo of the user's own message is
+  // found by random id and is of type "reply_user", so it counts nothing either.
+  const bool foundById = found && found->id == message->id;
+  if (message->type != "reply_user" && !foundById) state.incrementUnread(message->conversation);
+  if (found) {
+    if (found->conversation) state.replaceMessage(*found->conversation, found, message);
+  } else if (message->conversation) {
+    state.addMessage(*message->conversation, message);
+  }
+  state.updateDialog(message);
+
+  if (!message->from.isObject()) return;
+  auto admin = Admin::decode(message->from);
+  if (!admin) return;
+  if (message->conversation != state.openDialogId()) return;
+  state.publishDialogAdmin(*admin, message->conversation);
+}
+
+}  // namespace wombat

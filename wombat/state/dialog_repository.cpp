@@ -1,0 +1,139 @@
+#include "wombat/state/dialog_repository.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "wombat/platform/runloop/main_queue.h"
+
+namespace wombat {
+namespace {
+
+// Far enough that it never fires in practice, near enough that the timer's clock arithmetic
+// cannot overflow on an absurd expiry date from the network.
+constexpr double kLongestExpiryDelaySeconds = 10.0 * 365 * 24 * 3600;
+
+}  // namespace
+
+const std::shared_ptr<DialogRepository>& DialogRepository::sharedPtr() {
+  static const auto* instance = new std::shared_ptr<DialogRepository>(
+      std::make_shared<DialogRepository>(CurrentStateRepository::sharedPtr(), PopupRepository::sharedPtr()));
+  return *instance;
+}
+
+DialogRepository::DialogRepository(std::shared_ptr<CurrentStateRepository> currentState,
+                                   std::shared_ptr<PopupRepository> popups, UnixClock unixTime)
+    : currentState_(std::move(currentState)), popups_(std::move(popups)), unixTime_(std::move(unixTime)) {}
+
+double DialogRepository::systemUnixTime() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool DialogRepository::changeAndMoveToEnd(const std::string& id, const std::function<void(Dialog&)>& change) {
+  const std::vector<Dialog>& current = dialogs_.value();
+  std::vector<Dialog> list;
+  list.reserve(current.size());
+  std::optional<Dialog> changed;
+  for (const Dialog& dialog : current) {
+    if (dialog.id == id) {
+      if (!changed) changed = dialog;
+    } else {
+      list.push_back(dialog);
+    }
+  }
+  if (!changed) return false;
+  change(*changed);
+  list.push_back(std::move(*changed));
+  dialogs_.accept(list);
+  return true;
+}
+
+void DialogRepository::markRead(const std::string& dialogId) {
+  const bool found = changeAndMoveToEnd(dialogId, [](Dialog& dialog) {
+    dialog.lastUpdate += 1;
+    dialog.unreadPartsCount = 0;
+    dialog.userUnreadCount = 0;
+  });
+  if (found) dialogReaded_.accept(dialogId);
+}
+
+void DialogRepository::update(const std::shared_ptr<Message>& message) {
+  if (!message || !message->conversation) return;
+  const std::vector<Dialog>& current = dialogs_.value();
+  const Dialog* target = nullptr;
+  for (const Dialog& dialog : current) {
+    if (dialog.id == *message->conversation) {
+      target = &dialog;
+      break;
+    }
+  }
+  if (!target) return;
+  if (target->partLast && target->partLast->id == message->id) return;
+
+  changeAndMoveToEnd(*message->conversation, [&](Dialog& dialog) {
+    if (!updatedRandomId_.count(message->randomId)) {
+      dialog.partsCount += 1;
+      if (message->randomId > 0) updatedRandomId_.insert(message->randomId);
+    }
+    if (message->type == "reply_admin" || message->type == "auto_reply") dialog.unreadPartsCount += 1;
+    dialog.partLast = message;
+    dialog.lastUpdate = message->created;
+    dialog.bodyJson = message->bodyJson;
+  });
+}
+
+void DialogRepository::incrementUnread(const std::optional<std::string>& dialogId) {
+  if (!dialogId) return;
+  changeAndMoveToEnd(*dialogId, [](Dialog& dialog) { dialog.userUnreadCount += 1; });
+}
+
+void DialogRepository::appendNew(const std::vector<Dialog>& dialogs) {
+  std::vector<Dialog> list = dialogs_.value();
+  std::unordered_set<std::string> listed;
+  listed.reserve(list.size());
+  for (const Dialog& dialog : list) listed.insert(dialog.id);
+  for (const Dialog& dialog : dialogs) {
+    if (!listed.count(dialog.id)) list.push_back(dialog);
+  }
+  dialogs_.accept(list);
+}
+
+void DialogRepository::remove(const Dialog& dialog) {
+  std::vector<Dialog> list = dialogs_.value();
+  std::erase_if(list, [&](const Dialog& d) { return d.id == dialog.id; });
+  dialogs_.accept(list);
+}
+
+void DialogRepository::reset() {
+  dialogs_.accept({});
+  paginatePosition_ = std::string();
+}
+
+void DialogRepository::scheduleExpiry(const Dialog& dialog) {
+  if (!dialog.expirationTime || *dialog.expirationTime <= 0) return;
+  double seconds = std::trunc(static_cast<double>(*dialog.expirationTime) - unixTime_());
+  if (!(seconds < kLongestExpiryDelaySeconds)) seconds = kLongestExpiryDelaySeconds;
+  // The cell of this moment: after a reset() the expiry still sees the replaced cell's last value.
+  auto openDialog = currentState_->dialogId();
+  auto expire = [weak = weak_from_this(), dialog, openDialog] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (openDialog.value() == dialog.id) return;  // the open dialog does not expire
+    self->popups_->dissmissPopup().accept(dialog.id);
+    self->remove(dialog);
+  };
+  auto& queue = runloop::MainQueue::shared();
+  if (seconds <= 0) {
+    queue.post(std::move(expire));
+  } else {
+    queue.postAfter(std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)),
+                    std::move(expire));
+  }
+}
+
+void AddDialogs::execute() {
+  repository_->appendNew(dialogs_);
+  for (const Dialog& dialog : dialogs_) repository_->scheduleExpiry(dialog);
+}
+
+}  // namespace wombat

@@ -1,0 +1,158 @@
+#include "wombat/state/messages_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/state/state_test_support.h"
+
+namespace wombat {
+namespace {
+
+using testing::makeMessage;
+
+std::vector<std::string> ids(const MessageList& list) {
+  std::vector<std::string> result;
+  for (const auto& m : list) result.push_back(m->id);
+  return result;
+}
+
+struct Recorder {
+  std::vector<std::vector<std::string>> lists;
+  rx::Disposable subscription;
+  explicit Recorder(const std::shared_ptr<MessagesRepository>& repo)
+      : subscription(repo->messages().subscribe([this](const MessageList& list) { lists.push_back(ids(list)); })) {}
+  ~Recorder() { subscription.dispose(); }
+};
+
+TEST(MessagesManagerTest, RepositoriesAreMadeOncePerDialog) {
+  MessagesManager manager;
+  auto a = manager.repository("d1");
+  EXPECT_EQ(manager.repository("d1"), a);
+  EXPECT_NE(manager.repository("0"), a);
+  EXPECT_EQ(a->dialogId(), "d1");
+  EXPECT_EQ(manager.repositories().size(), 2u);
+}
+
+TEST(MessagesManagerTest, PagesAppendOnlyUnlistedIdsAndPublishOnce) {
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  repo->add(makeMessage("1"));
+  Recorder recorder(repo);
+  manager.addMessages({makeMessage("2"), makeMessage("1"), makeMessage("3"), makeMessage("3")}, "d1")
+      .subscribe([](const rx::Unit&) {});
+  manager.addMessages({}, "d1").subscribe([](const rx::Unit&) {});
+  EXPECT_EQ(recorder.lists, (std::vector<std::vector<std::string>>{{"1"}, {"1", "2", "3", "3"}, {"1", "2", "3", "3"}}));
+}
+
+TEST(MessagesManagerTest, AddAndReplace) {
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  Recorder recorder(repo);
+  repo->add(makeMessage("1"));
+  repo->add(makeMessage("2"));
+  repo->add(makeMessage("1"));  // listed: unchanged, published again
+  repo->add(makeMessage("3"));
+  repo->replace(makeMessage("1"), makeMessage("9"));
+  repo->replace(makeMessage("404"), makeMessage("10"));
+  EXPECT_EQ(recorder.lists.back(), (std::vector<std::string>{"2", "3", "9", "10"}));
+  EXPECT_EQ(recorder.lists.size(), 7u);
+  EXPECT_EQ(recorder.lists[3], (std::vector<std::string>{"1", "2"}));
+  repo->add(makeMessage("1"));  // the replaced id is free again
+  EXPECT_EQ(recorder.lists.back().back(), "1");
+}
+
+TEST(MessagesManagerTest, IndexFollowsListsPublishedFromOutside) {
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  repo->add(makeMessage("1"));
+  repo->messages().accept({});  // the dialog-opening chain empties the list it leaves
+  repo->add(makeMessage("1"));
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1"}));
+  repo->messages().accept({makeMessage("5")});
+  repo->add(makeMessage("5"));
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"5"}));
+}
+
+TEST(MessagesManagerTest, MarkAllReadChangesSharedMessagesInPlace) {
+  MessagesManager manager;
+  auto unread = makeMessage("1");
+  manager.addMessages({unread, makeMessage("2")}, "d1").subscribe([](const rx::Unit&) {});
+  Recorder recorder(manager.repository("d1"));
+  manager.markAllRead("d1").subscribe([](const rx::Unit&) {});
+  EXPECT_TRUE(unread->read);
+  EXPECT_EQ(recorder.lists.size(), 2u);
+
+  int published = 0;
+  manager.markAllRead("never-seen").subscribe([](const rx::Unit&) {});
+  auto subscription = manager.repository("never-seen")->messages().subscribe([&](const MessageList& l) {
+    published += l.empty();
+  });
+  EXPECT_EQ(published, 1);
+  subscription.dispose();
+}
+
+TEST(MessagesManagerTest, FindMatchesByIdOrByRandomIdAndType) {
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  repo->add(makeMessage("1", "d1", 0, "reply_user"));
+  repo->add(makeMessage("2", "d1", 7, "reply_user"));
+  struct Case {
+    std::string id;
+    std::int64_t randomId;
+    std::string type;
+    std::string found;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"9", 7, "reply_user", "2"}, {"9", 7, "text", ""}, {"1", 0, "x", "1"},
+      {"9", 0, "reply_user", ""},  {"1", 7, "reply_user", "1"},  // of two matches the earlier wins
+  };
+  for (const Case& c : cases) {
+    auto found = repo->find(*makeMessage(c.id, "d1", c.randomId, c.type));
+    EXPECT_EQ(found ? found->id : "", c.found) << c.id << "/" << c.randomId << "/" << c.type;
+  }
+}
+
+TEST(MessagesManagerTest, MergeReplacesTheLocalCopyWithTheEcho) {
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  repo->merge(makeMessage("1700000000", "d1", 1700000000, "reply_user"));  // the local copy
+  repo->merge(makeMessage("5", "d1", 0, "reply_admin"));
+  repo->merge(makeMessage("812", "d1", 1700000000, "reply_user"));  // the service's echo
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"5", "812"}));
+  EXPECT_FALSE(repo->find(*makeMessage("1700000000", "d1", 0, "reply_user")));
+  repo->merge(makeMessage("5", "d1", 0, "reply_admin"));  // a change event moves it to the end
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"812", "5"}));
+}
+
+TEST(MessagesManagerTest, FollowingOneMessage) {
+  MessagesManager manager;
+  std::vector<std::string> bodies;
+  auto subscription = messageObservable("d1", "7", manager).subscribe([&](const std::shared_ptr<Message>& m) {
+    bodies.push_back(m->body);
+  });
+  auto repo = manager.repository("d1");
+  repo->add(makeMessage("1"));
+  EXPECT_TRUE(bodies.empty());
+  auto seven = makeMessage("7");
+  seven->body = "hello";
+  repo->add(seven);
+  repo->add(makeMessage("8"));
+  EXPECT_EQ(bodies, (std::vector<std::string>{"hello", "hello"}));
+  subscription.dispose();
+}
+
+TEST(MessagesManagerTest, SearchByIdCoversRepositoriesHeldAtTheCall) {
+  MessagesManager manager;
+  manager.repository("a")->add(makeMessage("7", "a"));
+  manager.repository("b");
+  auto search = getMessageUseCase("7", manager);
+  manager.repository("c")->add(makeMessage("7", "c"));
+  std::vector<std::string> found;
+  auto subscription = search.subscribe([&](const std::shared_ptr<Message>& m) { found.push_back(*m->conversation); });
+  manager.repository("b")->add(makeMessage("7", "b"));
+  manager.repository("c")->add(makeMessage("8", "c"));
+  EXPECT_EQ(found, (std::vector<std::string>{"a", "b"}));
+  subscription.dispose();
+}
+
+}  // namespace
+}  // namespace wombat

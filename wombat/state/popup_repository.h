@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "wombat/model/popup.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/disposable.h"
+
+namespace wombat {
+
+/// The meeting point of pop-up campaigns: keeps each arrived pop-up's displayable form under its
+/// id and announces arrivals and dismissals.
+class PopupRepository {
+ public:
+  /// The process-wide instance, made on first use.
+  static PopupRepository& shared() { return *sharedPtr(); }
+  static const std::shared_ptr<PopupRepository>& sharedPtr();
+
+  PopupRepository() = default;
+  PopupRepository(const PopupRepository&) = delete;
+  PopupRepository& operator=(const PopupRepository&) = delete;
+
+  /// Stores a fresh entity (height 0) for the pop-up in a new cell under its id, replacing any
+  /// earlier cell, then announces the pop-up on `incomingPopup`.
+  void add(const std::shared_ptr<Popup>& popup);
+
+  /// The id of a pop-up that must close now.
+  const rx::EventStream<std::string>& dissmissPopup() const { return dissmissPopup_; }
+  /// Every pop-up that arrives, after its entity is stored.
+  const rx::EventStream<std::shared_ptr<Popup>>& incomingPopup() const { return incomingPopup_; }
+  /// The displayable form of every pop-up received, one cell per id.
+  const std::map<std::string, rx::Cell<std::shared_ptr<PopupEntity>>>& activePopups() const { return activePopups_; }
+  /// The cell of pop-up `id`, if one arrived.
+  std::optional<rx::Cell<std::shared_ptr<PopupEntity>>> activePopup(const std::string& id) const;
+
+ private:
+  rx::DisposeBag disposeBag_;
+  rx::EventStream<std::string> dissmissPopup_;
+  rx::EventStream<std::shared_ptr<Popup>> incomingPopup_;
+  std::map<std::string, rx::Cell<std::shared_ptr<PopupEntity>>> activePopups_;
+};
+
+}  // namespace wombat
