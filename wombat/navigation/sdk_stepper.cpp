@@ -1,0 +1,11 @@
+#include "wombat/navigation/sdk_stepper.h"
+
+// GCC 12 reports the step's payload variant as maybe uninitialised when the copy is inlined; it
+// is always initialised by the step's factory.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace wombat {
+
+void SdkStepper::readyToEmitSteps() { steps.accept(SdkStep::openChat()); }
+
+}  // namespace wombat

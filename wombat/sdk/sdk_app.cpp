@@ -1,0 +1,139 @@
+#include "wombat/sdk/sdk_app.h"
+
+#include "wombat/model/info_plist.h"
+#include "wombat/platform/app/app_notification_center.h"
+#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/sdk/headless_chat_ui.h"
+
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace wombat {
+
+std::string sdkAppGroupDomain() {
+  auto named = InfoPlist::shared().getValue(InfoPlist::Keys::appGroupDomain, AppType::sdk);
+  if (named && !named->empty()) return *named;
+  return kDefaultAppGroupDomain;
+}
+
+SdkApp::SdkApp(Environment environment)
+    : state_(environment.state ? environment.state : &SdkSessionState::shared()),
+      ui_(environment.ui ? environment.ui : std::make_shared<HeadlessChatUiFactory>()),
+      standardDefaults_(environment.standardDefaults ? environment.standardDefaults
+                                                     : storage::UserDefaults::standard()),
+      appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults
+                                                     : [] { return storage::UserDefaults::suite(sdkAppGroupDomain()); }) {
+  isInit = state_->messenger.asObservable().map([](const std::shared_ptr<const Messenger>& m) { return m != nullptr; });
+  appId = state_->messenger.asObservable()
+              .filter([](const std::shared_ptr<const Messenger>& m) { return m != nullptr; })
+              .map([](const std::shared_ptr<const Messenger>& m) { return m->appId; });
+
+  std::weak_ptr<bool> alive = alive_;
+  disposeBag.insert(networkSetting.asObservable().subscribe([this, alive](const std::shared_ptr<NetworkSettings>& s) {
+    if (alive.lock() && s) restartRealtime(s);
+  }));
+  disposeBag.insert(chatCloseAction.subscribe([this, alive](const rx::Unit&) {
+    if (alive.lock()) closeChatWindow();
+  }));
+  auto& appCenter = app::AppNotificationCenter::shared();
+  saveBackgroundFlag(false);
+  disposeBag.insert(appCenter.observe(app::applicationWillResignActive).subscribe([this, alive](const rx::Unit&) {
+    if (alive.lock()) saveBackgroundFlag(true);
+  }));
+  disposeBag.insert(appCenter.observe(app::applicationDidBecomeActive).subscribe([this, alive](const rx::Unit&) {
+    if (alive.lock()) saveBackgroundFlag(false);
+  }));
+}
+
+SdkApp::~SdkApp() {
+  alive_.reset();
+  flowBag_.dispose();
+  disposeBag.dispose();
+}
+
+SdkApp& SdkApp::shared() {
+  static SdkApp* instance = new SdkApp(Environment{});
+  return *instance;
+}
+
+const std::vector<std::string>& SdkApp::realtimeChannels() {
+  static const std::vector<std::string> channels = {"conversation_reply", "conversation_reply_changed",
+                                                    "conversation_typing", "conversation"};
+  return channels;
+}
+
+void SdkApp::navigateTo(flow::Step step) { sdkStepper->steps.accept(step); }
+
+std::optional<std::string> SdkApp::getCurrentDialogId() const {
+  if (!standardDefaults_) return std::nullopt;
+  return standardDefaults_->string("dialogId");
+}
+
+std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
+  if (!windowChat) return nullptr;
+  auto navigation = std::dynamic_pointer_cast<ChatNavigation>(windowChat->rootViewController());
+  if (!navigation) return nullptr;
+  auto stack = navigation->stack();
+  if (stack.empty()) return nullptr;
+  return stack.back();
+}
+
+void SdkApp::createFlowAndOpen() {
+  auto chatFlow = ui_->makeChatFlow(*this);
+  std::weak_ptr<bool> alive = alive_;
+  flowBag_.dispose();
+  flowBag_.insert(flow::Flows::whenReady(chatFlow, [this, alive](std::shared_ptr<flow::Presentable> root) {
+    if (alive.lock()) showChatWindow(std::move(root));
+  }));
+  coordinator = std::make_shared<flow::FlowCoordinator>();
+  state_->isOpen.accept(true);
+  coordinator->coordinate(chatFlow, sdkStepper);
+}
+
+void SdkApp::showChatWindow(std::shared_ptr<flow::Presentable> root) {
+  windowChat = ui_->makeChatWindow();
+  windowChat->setRootViewController(std::move(root));
+  windowChat->makeKeyAndVisible();
+}
+
+void SdkApp::closeChatWindow() {
+  // The coordinator may be the caller (the close step runs inside it): release it afterwards.
+  auto finished = std::move(coordinator);
+  coordinator.reset();
+  windowChat.reset();
+  state_->isOpen.accept(false);
+  if (finished) runloop::MainQueue::shared().post([finished] {});
+}
+
+void SdkApp::finishChatFlow() {
+  state_->resetCurrentState();
+  chatCloseAction.accept(rx::Unit{});
+}
+
+void SdkApp::saveOpenDialogIdNonOptional(const std::string& dialogId) {
+  if (standardDefaults_) standardDefaults_->set("dialogId", dialogId);
+  state_->dialogId.accept(dialogId);
+}
+
+void SdkApp::setRealtime(std::shared_ptr<RealtimeChannel> realtime) {
+  realtime_ = std::move(realtime);
+  if (auto current = networkSetting.value()) restartRealtime(current);
+}
+
+void SdkApp::restartRealtime(const std::shared_ptr<NetworkSettings>& settings) {
+  if (!realtime_) return;
+  realtime_->stopAll();
+  realtime_->start(settings, realtimeChannels());
+}
+
+void SdkApp::popupArrived(const std::string& popupId) {
+  if (state_->isOpen.value()) return;
+  ui_->presentPopup(popupId);
+}
+
+void SdkApp::saveBackgroundFlag(bool isBackground) {
+  auto suite = appGroupDefaults_ ? appGroupDefaults_() : nullptr;
+  if (!suite) return;
+  suite->set("isBackground", isBackground);
+}
+
+}  // namespace wombat

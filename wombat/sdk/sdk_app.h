@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/api/network_settings.h"
+#include "wombat/navigation/sdk_stepper.h"
+#include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/flow/flow_coordinator.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/disposable.h"
+#include "wombat/platform/rx/unit.h"
+#include "wombat/platform/storage/user_defaults.h"
+#include "wombat/sdk/chat_ui.h"
+#include "wombat/sdk/realtime_channel.h"
+#include "wombat/sdk/sdk_session_state.h"
+
+namespace wombat {
+
+/// The app-group suite used when the library's property list names none.
+inline constexpr const char* kDefaultAppGroupDomain = "group.wombat.sdk";
+
+/// The library's runtime: the current session's network settings, the chat's stepper, flow
+/// coordinator and window while the chat is open, the real-time restarts and the background
+/// flag for the host's notification extension. One per process; tests make their own.
+class SdkApp {
+ public:
+  /// What the runtime works with; the shared instance uses the process's own.
+  struct Environment {
+    SdkSessionState* state = nullptr;
+    std::shared_ptr<ChatUiFactory> ui;
+    std::shared_ptr<storage::UserDefaults> standardDefaults;
+    /// Opens the app-group suite of the background flag (none when refused).
+    std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults;
+  };
+
+  explicit SdkApp(Environment environment);
+  ~SdkApp();
+  SdkApp(const SdkApp&) = delete;
+  SdkApp& operator=(const SdkApp&) = delete;
+
+  /// The process's runtime, made once on first use.
+  static SdkApp& shared();
+
+  /// The current session's settings; every present value restarts the real-time channel.
+  rx::Cell<std::shared_ptr<NetworkSettings>> networkSetting{nullptr};
+  rx::DisposeBag disposeBag;
+  std::shared_ptr<flow::FlowCoordinator> coordinator;
+  const std::shared_ptr<SdkStepper> sdkStepper = std::make_shared<SdkStepper>();
+  std::shared_ptr<ChatWindow> windowChat;
+  /// The chat flow sends on it when the chat closes.
+  rx::EventStream<rx::Unit> chatCloseAction;
+  /// True while messenger settings are present; replays its latest value.
+  rx::Observable<bool> isInit;
+  /// The application id of the messenger settings.
+  rx::Observable<std::string> appId;
+  std::optional<bundle::Bundle> bundle;
+
+  /// Whether the chat is open (the current state's cell itself).
+  const rx::Cell<bool>& isOpen() const { return state_->isOpen; }
+  /// The shared session state.
+  SdkSessionState& state() const { return *state_; }
+
+  /// Sends `step` on the root stepper.
+  void navigateTo(flow::Step step);
+  /// The stored "dialogId", or none.
+  std::optional<std::string> getCurrentDialogId() const;
+  /// The screen on top of the open chat; none when the chat is closed or shows nothing.
+  std::shared_ptr<ChatScreen> getTopViewController() const;
+  /// Opens the chat window on a new chat flow. Main thread.
+  void createFlowAndOpen();
+  /// What the chat flow does when it closes: forgets the open dialog and signals the close.
+  void finishChatFlow();
+  /// Stores `dialogId` under "dialogId" and publishes it as the open dialog.
+  void saveOpenDialogIdNonOptional(const std::string& dialogId);
+
+  /// Installs the visual parts (the chat screens, when they exist).
+  void setUiFactory(std::shared_ptr<ChatUiFactory> ui) { ui_ = std::move(ui); }
+  /// Installs the real-time channel; the current settings (if any) start it at once.
+  void setRealtime(std::shared_ptr<RealtimeChannel> realtime);
+  /// Whether a real-time channel is installed.
+  bool hasRealtime() const { return realtime_ != nullptr; }
+  /// Shows a pop-up campaign unless the chat is open.
+  void popupArrived(const std::string& popupId);
+  /// Writes the application's background state to the app-group suite.
+  void saveBackgroundFlag(bool isBackground);
+  /// The channels the real-time socket listens to, in order.
+  static const std::vector<std::string>& realtimeChannels();
+
+ private:
+  void closeChatWindow();
+  void showChatWindow(std::shared_ptr<flow::Presentable> root);
+  void restartRealtime(const std::shared_ptr<NetworkSettings>& settings);
+
+  SdkSessionState* state_;
+  std::shared_ptr<ChatUiFactory> ui_;
+  std::shared_ptr<RealtimeChannel> realtime_;
+  std::shared_ptr<storage::UserDefaults> standardDefaults_;
+  std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults_;
+  rx::DisposeBag flowBag_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+/// The app-group suite named by the library's "appGroupDomain" setting, or the built-in one.
+std::string sdkAppGroupDomain();
+
+}  // namespace wombat

@@ -1,0 +1,46 @@
+#include "wombat/sdk/sdk_session_state.h"
+
+namespace wombat {
+
+SdkSessionState& SdkSessionState::shared() {
+  static SdkSessionState* instance = new SdkSessionState();
+  return *instance;
+}
+
+void SdkSessionState::resetCurrentState() { dialogId.accept(std::nullopt); }
+
+UserRepository::UserRepository(std::string tokenKey, std::string userIdKey,
+                               std::shared_ptr<storage::UserDefaults> defaults)
+    : tokenKey_(std::move(tokenKey)), userIdKey_(std::move(userIdKey)), defaults_(std::move(defaults)) {}
+
+std::optional<User> UserRepository::load() const {
+  if (!defaults_) return std::nullopt;
+  auto id = defaults_->string(userIdKey_);
+  if (!id) return std::nullopt;
+  User stored;
+  stored.id = *id;
+  stored.token = defaults_->string(tokenKey_);
+  return stored;
+}
+
+void UserRepository::save(const User& saved) {
+  if (defaults_) {
+    if (saved.token) {
+      defaults_->set(tokenKey_, *saved.token);
+    } else {
+      defaults_->remove(tokenKey_);
+    }
+    defaults_->set(userIdKey_, saved.id);
+  }
+  user.accept(saved);
+}
+
+void UserRepository::clear() {
+  if (defaults_) {
+    defaults_->remove(tokenKey_);
+    defaults_->remove(userIdKey_);
+  }
+  user.accept(std::nullopt);
+}
+
+}  // namespace wombat

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/button/chat_button.h"
+#include "wombat/model/dialog.h"
+#include "wombat/model/json_value.h"
+#include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/notifications/notification_center.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/disposable.h"
+#include "wombat/platform/storage/user_defaults.h"
+#include "wombat/sdk/push_notification_checker.h"
+#include "wombat/sdk/sdk_app.h"
+#include "wombat/sdk/sdk_session_state.h"
+#include "wombat/sdk/sdk_user_client.h"
+
+namespace wombat {
+
+/// The library's public facade: the host reaches everything through `Wombat::shared()`.
+/// Every operation returns at once; results travel only through the handlers, on the main
+/// queue, which the host drives.
+class Wombat {
+ public:
+  using SuccessHandler = std::function<void()>;
+  using ErrorHandler = std::function<void(const std::string&)>;
+
+  /// What the facade works with; the shared instance uses the process's own.
+  struct Environment {
+    SdkApp* app = nullptr;
+    /// Whether the network is usable: the current value at once, then every change.
+    std::function<rx::Observable<bool>()> online;
+    std::shared_ptr<storage::UserDefaults> standardDefaults;
+    std::shared_ptr<ChatButtonFactory> buttons;
+    std::shared_ptr<notifications::NotificationCenter> notificationCenter;
+  };
+
+  /// The single instance, made on first access (once, also under concurrent access).
+  static Wombat& shared();
+  /// A facade over `environment`, for tests and embedders that run more than one.
+  static std::unique_ptr<Wombat> make(Environment environment);
+  ~Wombat();
+  Wombat(const Wombat&) = delete;
+  Wombat& operator=(const Wombat&) = delete;
+
+  /// The library's version; also sent by the connect request.
+  const std::string version = "1.0.33";
+  /// The class version of the chat's web view; the library never sets one.
+  int webVersion() const { return 0; }
+
+  void setBundle(bundle::Bundle bundle);
+  const std::optional<bundle::Bundle>& bundle() const { return bundle_; }
+
+  /// Starts a session with the API key once the network is reachable; exactly one handler is
+  /// called once (none while the network stays unreachable).
+  void setup(const std::string& apiKey, SuccessHandler successHandler, ErrorHandler errorHandler);
+  /// Replaces the session's user by the host's identified user (after a setup succeeded).
+  void auth(const std::string& userId, const std::string& userAuthKey, SuccessHandler successHandler,
+            ErrorHandler errorHandler);
+  /// Forgets the user and everything of the session in memory, then starts an anonymous
+  /// session with the stored API key.
+  void logout();
+
+  /// Opens the chat window.
+  void openChat();
+  /// Asks the chat flow to close.
+  void closeChat();
+  /// Sends user-property operations (a JSON array of {"op","key","value"} objects).
+  void setUserProperty(const JsonValue& operations);
+  /// Sends an event with its parameter text.
+  void trackEvent(const std::string& name, const std::string& params);
+  /// Shows the floating chat button in `view` once the library is ready.
+  void showButton(const std::shared_ptr<HostView>& view);
+  void hideButton();
+  void setButton(std::optional<std::string> icon);
+  /// Reports the number of dialogs with unread messages, now and on every change.
+  void getUreadConversations(std::function<void(int)> handler);
+  /// Decides how a notification arriving in the foreground is presented (with logging); the
+  /// handler is always called, with no options when nothing is to be shown.
+  void show(const notifications::DeliveredNotification& notification, const std::optional<std::string>& appGroupDomain,
+            PushNotificationChecker::PresentationHandler completionHandler);
+
+  /// The logged ending of a presentation decision.
+  static void logPresentation(bool shownEarlier, const PushNotificationChecker::PresentationHandler& completionHandler);
+
+  /// Clears the previously open dialog and opens `dialogId` (none: no dialog): sends one event
+  /// when the dialog is ready to show.
+  rx::Observable<rx::Unit> prepareDialogOpening(const std::optional<std::string>& dialogId);
+  /// Registers work that forgets a user's data kept in memory; run by logout.
+  void addLogoutCleaner(std::function<void()> cleaner);
+
+  /// The runtime this facade publishes into.
+  SdkApp& app() const { return *app_; }
+  /// The stored user.
+  UserRepository& userRepository() { return userRepository_; }
+  /// Whether a presence timer runs (at most one does).
+  bool presenceRunning() const { return presenceRunning_; }
+
+ private:
+  explicit Wombat(Environment environment);
+  void applyStoredSession(const User& user, const Messenger& messenger);
+  void handleConnectResult(const WBResult<SessionPair>& result, const SuccessHandler& success,
+                           const ErrorHandler& error);
+  void handleAuthResult(const WBResult<std::optional<SessionPair>>& result, const SuccessHandler& success,
+                        const ErrorHandler& error);
+  void startPresence();
+  void stopPresence();
+  static std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger);
+
+  std::string key_;
+  std::shared_ptr<SdkUserClient> userService_;
+  std::shared_ptr<SdkUserClient> eventPropertyService_;
+  UserRepository userRepository_;
+  std::shared_ptr<ChatButton> wombatButton_;
+  rx::DisposeBag disposeBag_;
+  std::optional<bundle::Bundle> bundle_;
+
+  SdkApp* app_;
+  std::function<rx::Observable<bool>()> online_;
+  std::shared_ptr<storage::UserDefaults> standardDefaults_;
+  std::shared_ptr<ChatButtonFactory> buttons_;
+  std::shared_ptr<notifications::NotificationCenter> notificationCenter_;
+  std::vector<std::function<void()>> logoutCleaners_;
+  rx::Disposable presence_;
+  bool presenceRunning_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+/// The second brand's name for the facade: `Vantor::shared()` is `Wombat::shared()`.
+class Vantor : public Wombat {
+ public:
+  static Wombat& shared() { return Wombat::shared(); }
+};
+
+}  // namespace wombat
