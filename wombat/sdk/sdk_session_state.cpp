@@ -9,11 +9,11 @@ SdkSessionState& SdkSessionState::shared() {
 
 void SdkSessionState::resetCurrentState() { dialogId.accept(std::nullopt); }
 
-UserRepository::UserRepository(std::string tokenKey, std::string userIdKey,
+SdkUserStore::SdkUserStore(std::string tokenKey, std::string userIdKey,
                                std::shared_ptr<storage::UserDefaults> defaults)
     : tokenKey_(std::move(tokenKey)), userIdKey_(std::move(userIdKey)), defaults_(std::move(defaults)) {}
 
-std::optional<User> UserRepository::load() const {
+std::optional<User> SdkUserStore::load() const {
   if (!defaults_) return std::nullopt;
   auto id = defaults_->string(userIdKey_);
   if (!id) return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<User> UserRepository::load() const {
   return stored;
 }
 
-void UserRepository::save(const User& saved) {
+void SdkUserStore::save(const User& saved) {
   if (defaults_) {
     if (saved.token) {
       defaults_->set(tokenKey_, *saved.token);
@@ -35,7 +35,7 @@ void UserRepository::save(const User& saved) {
   user.accept(saved);
 }
 
-void UserRepository::clear() {
+void SdkUserStore::clear() {
   if (defaults_) {
     defaults_->remove(tokenKey_);
     defaults_->remove(userIdKey_);

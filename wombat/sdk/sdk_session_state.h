@@ -38,9 +38,9 @@ class SdkSessionState {
 
 /// The stored user: token under "WombatToken", id under "WombatUserId" in the standard user
 /// defaults, and a cell that publishes it.
-class UserRepository {
+class SdkUserStore {
  public:
-  UserRepository(std::string tokenKey, std::string userIdKey,
+  SdkUserStore(std::string tokenKey, std::string userIdKey,
                  std::shared_ptr<storage::UserDefaults> defaults = storage::UserDefaults::standard());
 
   /// The stored user; none when no id is stored.

@@ -96,7 +96,7 @@ class Wombat {
   /// The runtime this facade publishes into.
   SdkApp& app() const { return *app_; }
   /// The stored user.
-  UserRepository& userRepository() { return userRepository_; }
+  SdkUserStore& userRepository() { return userRepository_; }
   /// Whether a presence timer runs (at most one does).
   bool presenceRunning() const { return presenceRunning_; }
 
@@ -114,7 +114,7 @@ class Wombat {
   std::string key_;
   std::shared_ptr<SdkUserClient> userService_;
   std::shared_ptr<SdkUserClient> eventPropertyService_;
-  UserRepository userRepository_;
+  SdkUserStore userRepository_;
   std::shared_ptr<ChatButton> wombatButton_;
   rx::DisposeBag disposeBag_;
   std::optional<bundle::Bundle> bundle_;
