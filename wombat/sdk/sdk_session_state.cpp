@@ -10,8 +10,12 @@ SdkSessionState& SdkSessionState::shared() {
 void SdkSessionState::resetCurrentState() { dialogId.accept(std::nullopt); }
 
 SdkUserStore::SdkUserStore(std::string tokenKey, std::string userIdKey,
-                               std::shared_ptr<storage::UserDefaults> defaults)
-    : tokenKey_(std::move(tokenKey)), userIdKey_(std::move(userIdKey)), defaults_(std::move(defaults)) {}
+                           std::shared_ptr<storage::UserDefaults> defaults,
+                           std::shared_ptr<storage::UserDefaults> secrets)
+    : tokenKey_(std::move(tokenKey)),
+      userIdKey_(std::move(userIdKey)),
+      defaults_(std::move(defaults)),
+      secrets_(secrets ? std::move(secrets) : defaults_) {}
 
 std::optional<User> SdkUserStore::load() const {
   if (!defaults_) return std::nullopt;
@@ -19,16 +23,16 @@ std::optional<User> SdkUserStore::load() const {
   if (!id) return std::nullopt;
   User stored;
   stored.id = *id;
-  stored.token = defaults_->string(tokenKey_);
+  stored.token = secrets_->string(tokenKey_);
   return stored;
 }
 
 void SdkUserStore::save(const User& saved) {
   if (defaults_) {
     if (saved.token) {
-      defaults_->set(tokenKey_, *saved.token);
+      secrets_->set(tokenKey_, *saved.token);
     } else {
-      defaults_->remove(tokenKey_);
+      secrets_->remove(tokenKey_);
     }
     defaults_->set(userIdKey_, saved.id);
   }
@@ -37,7 +41,7 @@ void SdkUserStore::save(const User& saved) {
 
 void SdkUserStore::clear() {
   if (defaults_) {
-    defaults_->remove(tokenKey_);
+    secrets_->remove(tokenKey_);
     defaults_->remove(userIdKey_);
   }
   user.accept(std::nullopt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wombat/state/user_repository.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +38,13 @@ class SdkSessionState {
   void resetCurrentState();
 };
 
-/// The stored user: token under "WombatToken", id under "WombatUserId" in the standard user
-/// defaults, and a cell that publishes it.
+/// The stored user: the id under "WombatUserId" in the standard user defaults, the token (a
+/// secret) under "WombatToken" in the library's private suite, and a cell that publishes it.
 class SdkUserStore {
  public:
   SdkUserStore(std::string tokenKey, std::string userIdKey,
-                 std::shared_ptr<storage::UserDefaults> defaults = storage::UserDefaults::standard());
+               std::shared_ptr<storage::UserDefaults> defaults = storage::UserDefaults::standard(),
+               std::shared_ptr<storage::UserDefaults> secrets = UserStore::standard().secrets);
 
   /// The stored user; none when no id is stored.
   std::optional<User> load() const;
@@ -56,6 +59,7 @@ class SdkUserStore {
   std::string tokenKey_;
   std::string userIdKey_;
   std::shared_ptr<storage::UserDefaults> defaults_;
+  std::shared_ptr<storage::UserDefaults> secrets_;
 };
 
 }  // namespace wombat
