@@ -3,7 +3,9 @@
 #include "wombat/navigation/sdk_step.h"
 #include "wombat/sdk/sdk_app.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace wombat {
 

@@ -5,7 +5,9 @@
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/headless_chat_ui.h"
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace wombat {
 
