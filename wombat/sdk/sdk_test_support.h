@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "wombat/platform/notifications/notification_center.h"
+#include "wombat/platform/storage/user_defaults.h"
+
+namespace wombat::sdk_test {
+
+/// User defaults in a fresh temporary folder for the test's life.
+class ScopedDefaultsFolder {
+ public:
+  ScopedDefaultsFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wombat-sdk-test-XXXXXX").string();
+    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+    storage::UserDefaults::setDirectory(path_);
+  }
+  ~ScopedDefaultsFolder() {
+    storage::UserDefaults::setDirectory({});
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// A notification centre that answers at once and records what it was asked.
+class RecordingCenter final : public notifications::NotificationCenter {
+ public:
+  void add(notifications::NotificationRequest request, AddCompletion completion = {}) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    added.push_back(std::move(request));
+    if (completion) completion(std::nullopt);
+  }
+  void getDeliveredNotifications(DeliveredCompletion completion) override {
+    std::vector<notifications::DeliveredNotification> copy;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      copy = delivered;
+    }
+    completion(copy);
+  }
+  void removeDeliveredNotifications(std::vector<std::string> identifiers) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& id : identifiers) removed.push_back(id);
+  }
+  void removeAllDeliveredNotifications() override {}
+  void removePendingNotificationRequests(std::vector<std::string>) override {}
+  void setWillPresent(WillPresent) override {}
+
+  /// Adds a delivered notification with this identifier and user information.
+  void deliver(std::string identifier, notifications::UserInfo info) {
+    notifications::DeliveredNotification n;
+    n.request.identifier = std::move(identifier);
+    n.request.content.userInfo = std::move(info);
+    std::lock_guard<std::mutex> lock(mutex);
+    delivered.push_back(std::move(n));
+  }
+
+  std::mutex mutex;
+  std::vector<notifications::NotificationRequest> added;
+  std::vector<notifications::DeliveredNotification> delivered;
+  std::vector<std::string> removed;
+};
+
+/// A delivered notification carrying `info`.
+inline notifications::DeliveredNotification notificationWith(notifications::UserInfo info) {
+  notifications::DeliveredNotification n;
+  n.request.identifier = "req";
+  n.request.content.userInfo = std::move(info);
+  return n;
+}
+
+}  // namespace wombat::sdk_test
