@@ -19,8 +19,11 @@ class RealtimeState {
  public:
   virtual ~RealtimeState() = default;
 
-  /// The current message list of a dialog (its repository is made on first use).
-  virtual std::vector<std::shared_ptr<Message>> messages(const std::string& dialogId) = 0;
+  /// The first message of a dialog's list with `message`'s id, or with its non-zero random id and
+  /// its type; null when none matches. The dialog's list is made on first use.
+  virtual std::shared_ptr<Message> findMessage(const std::string& dialogId, const Message& message) = 0;
+  /// Whether a dialog's list holds a message with `messageId`.
+  virtual bool holdsMessage(const std::string& dialogId, const std::string& messageId) = 0;
   virtual void addMessage(const std::string& dialogId, const std::shared_ptr<Message>& message) = 0;
   virtual void replaceMessage(const std::string& dialogId, const std::shared_ptr<Message>& old,
                               const std::shared_ptr<Message>& replacement) = 0;

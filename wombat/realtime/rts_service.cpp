@@ -153,16 +153,12 @@ void RtsService::handleConversation(const JsonValue& payload) {
 }
 
 bool RtsService::isKnownById(const Message& message) {
-  for (const auto& stored : dependencies_.state->messages(message.conversation.value_or("0"))) {
-    if (stored && stored->id == message.id) return true;
-  }
-  return false;
+  return dependencies_.state->holdsMessage(message.conversation.value_or("0"), message.id);
 }
 
 void RtsService::mergeMessage(const std::shared_ptr<Message>& message) {
   auto& state = *dependencies_.state;
-  const auto list = state.messages(message->conversation.value_or("0"));
-  const auto found = find(list, *message);
+  const auto found = state.findMessage(message->conversation.value_or("0"), *message);
   // Only a message that is new to this device raises the unread count; one found by its id is a
   // change or a replay of a message already counted. The echo of the user's own message is
   // found by random id and is of type "reply_user", so it counts nothing either.

@@ -13,7 +13,13 @@ namespace {
 /// Conversation state kept in plain containers, with a log of every change in order.
 class RecordingState : public RealtimeState {
  public:
-  std::vector<std::shared_ptr<Message>> messages(const std::string& dialogId) override { return lists[dialogId]; }
+  std::shared_ptr<Message> findMessage(const std::string& dialogId, const Message& message) override {
+    return find(lists[dialogId], message);
+  }
+  bool holdsMessage(const std::string& dialogId, const std::string& messageId) override {
+    const auto& list = lists[dialogId];
+    return std::any_of(list.begin(), list.end(), [&](const auto& m) { return m && m->id == messageId; });
+  }
   void addMessage(const std::string& dialogId, const std::shared_ptr<Message>& message) override {
     lists[dialogId].push_back(message);
     log.push_back("add " + dialogId + " " + message->id);
