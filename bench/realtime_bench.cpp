@@ -1,5 +1,5 @@
 // Frames per second from the stand-in service through the real-time socket, the frame decoding,
-// the dispatcher and the message lists into a dialog's message cell, for a small and a large
+// the dispatcher and the state repositories into a dialog's message cell, for a small and a large
 // dialog. Each frame carries a message of the dialog, so the dialog keeps its size.
 
 #include <benchmark/benchmark.h>
@@ -10,48 +10,14 @@
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/storage/user_defaults.h"
+#include "wombat/realtime/repository_realtime_state.h"
 #include "wombat/realtime/rts_manager.h"
 #include "wombat/realtime/rts_service.h"
 
 namespace {
 
 using namespace wombat;
-
-/// Message lists in cells, replaced as a whole and published on every change, as the message
-/// repositories keep them.
-class CellState : public RealtimeState {
- public:
-  rx::Cell<std::vector<std::shared_ptr<Message>>>& cell(const std::string& id) {
-    auto it = cells.find(id);
-    if (it == cells.end()) it = cells.emplace(id, rx::Cell<std::vector<std::shared_ptr<Message>>>()).first;
-    return it->second;
-  }
-  std::vector<std::shared_ptr<Message>> messages(const std::string& id) override { return cell(id).value(); }
-  void addMessage(const std::string& id, const std::shared_ptr<Message>& message) override {
-    auto list = cell(id).value();
-    list.push_back(message);
-    cell(id).accept(list);
-  }
-  void replaceMessage(const std::string& id, const std::shared_ptr<Message>& old,
-                      const std::shared_ptr<Message>& replacement) override {
-    auto list = cell(id).value();
-    for (auto& m : list) {
-      if (m == old) m = replacement;
-    }
-    cell(id).accept(list);
-  }
-  void incrementUnread(const std::optional<std::string>&) override {}
-  void updateDialog(const std::shared_ptr<Message>&) override {}
-  void addDialogs(const std::vector<Dialog>&) override {}
-  void addPopup(const Popup&) override {}
-  bool isChatOpen() const override { return false; }
-  std::optional<std::string> openDialogId() const override { return std::nullopt; }
-  void publishTypingIndicator(const std::shared_ptr<Message>&) override {}
-  void publishDialogAdmin(const std::shared_ptr<Admin>&, const std::optional<std::string>&) override {}
-
-  std::map<std::string, rx::Cell<std::vector<std::shared_ptr<Message>>>> cells;
-};
 
 /// Counts the frames the dispatcher has handled.
 class CountingDispatcher : public RtsServiceProtocol {
@@ -86,12 +52,27 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   bundle.writeInfoPlist("<key>wssUrl</key><string>" + service.socketUrl() + "</string>");
   bundle::setLibraryBundleDirectory(bundle.directory());
 
-  auto state = std::make_shared<CellState>();
-  std::vector<std::shared_ptr<Message>> initial;
+  // A fresh state graph; the current-state repository's store lives in a folder of its own.
+  bundle::TemporaryBundle store;
+  storage::UserDefaults::setDirectory(store.directory() / "store");
+  auto currentState = std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
+  auto popups = std::make_shared<PopupRepository>();
+  auto dialogs = std::make_shared<DialogRepository>(currentState, popups);
+  auto messages = std::make_shared<MessagesManager>();
+  auto state = std::make_shared<RepositoryRealtimeState>(dialogs, messages, currentState, popups);
+
+  Dialog dialog;
+  dialog.id = "12";
+  dialog.type = "chat";
+  dialog.lastAdmin = std::make_shared<Admin>();
+  dialog.partLast = *Message::decode(*JsonValue::parse(messageJson(0)));
+  dialogs->appendNew({dialog});
+  MessageList initial;
   for (std::size_t i = 0; i < dialogSize; ++i) initial.push_back(*Message::decode(*JsonValue::parse(messageJson(i))));
-  state->cell("12").accept(initial);
+  auto repository = messages->repository("12");
+  repository->addPage(initial);
   std::size_t published = 0;
-  auto observer = state->cell("12").subscribe([&](const auto&) { ++published; });
+  auto observer = repository->messages().subscribe([&](const auto&) { ++published; });
 
   RtsService dispatcher(RtsServiceDependencies{state, nullptr, nullptr});
   CountingDispatcher counting(dispatcher);
@@ -101,6 +82,8 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
                                  {Channel::conversationReply}, &counting);
   if (!socket || !scope.queue().runUntil([&] { return socket->isConnected(); }, std::chrono::seconds(10))) {
     benchState.SkipWithError("no connection to the stand-in");
+    bundle::setLibraryBundleDirectory(std::nullopt);
+    storage::UserDefaults::setDirectory({});
     return;
   }
 
@@ -113,18 +96,19 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
 
   for (auto _ : benchState) {
     const auto target = counting.handled + kBatch;
-    for (const auto& frame : frames) service.sendSocketText(frame);
+    service.sendSocketTexts(frames);
     if (!scope.queue().runUntil([&] { return counting.handled >= target; }, std::chrono::seconds(60))) {
       benchState.SkipWithError("frames did not arrive");
       break;
     }
   }
   benchState.SetItemsProcessed(static_cast<int64_t>(benchState.iterations() * kBatch));
-  benchState.counters["dialog_size"] = static_cast<double>(state->cell("12").value().size());
+  benchState.counters["dialog_size"] = static_cast<double>(repository->messages().value().size());
   benchState.counters["cell_updates"] = static_cast<double>(published);
   observer.dispose();
   manager.stopRtsAll();
   bundle::setLibraryBundleDirectory(std::nullopt);
+  storage::UserDefaults::setDirectory({});
 }
 BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
