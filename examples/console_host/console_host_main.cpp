@@ -16,12 +16,12 @@
 
 #include "examples/console_host/demo_conversation.h"
 #include "tools/local_service/local_service.h"
-#include "wombat/model/json_value.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/notifications/notification_center.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/state/user_property.h"
 #include "wombat/sdk/wombat.h"
 #include "wombat/sdk/wombat_notification_service.h"
 
@@ -135,10 +135,10 @@ int main() {
   ok("identified user " + identified->userId);
 
   step(3, "a user property (name = Console Host)");
-  auto operations = wombat::JsonValue::parse(R"([{"op":"update_or_create","key":"$name","value":"Console Host"}])");
-  if (!operations) fail("user property", "cannot build the operations");
+  using wombat::WombatUserProperty;
   service.clearRequests();
-  sdk.setUserProperty(operations.value());
+  sdk.setUserProperty({WombatUserProperty(WombatUserProperty::Property::name, "Console Host",
+                                          WombatUserProperty::Operations::updateOrCreate)});
   waitFor("user property", [&] { return !service.requests("POST", "users/*/props").empty(); });
   ok("sent: " + service.requests("POST", "users/*/props").front().formValue("operations").value_or(""));
 

@@ -25,9 +25,9 @@ bool isOutsideOpenDialog(const SdkApp& app, const Message& message, const std::o
 }
 
 void notifyIfNeeded(const SdkApp& app, const Message& message, notifications::NotificationCenter& center) {
-  if (!app.state().messenger.value()) return;
+  if (!app.repositories().messenger->messenger().value()) return;
   if (!isNotifiableType(message)) return;
-  if (!isOutsideOpenDialog(app, message, app.state().dialogId.value())) return;
+  if (!isOutsideOpenDialog(app, message, app.repositories().currentState->dialogId().value())) return;
   const NotificationPreview preview = notificationPreview(message);
   showLocalNotification(center, preview.title, preview.body, preview.conversationId, preview.messageId);
 }

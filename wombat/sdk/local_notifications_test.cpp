@@ -29,14 +29,11 @@ class LocalNotificationsTest : public ::testing::Test {
  protected:
   ScopedDefaultsFolder folder;
   runloop::ScopedMainQueue scope;
-  SdkSessionState state;
-  std::unique_ptr<SdkApp> app;
+  sdk_test::RuntimeGraph graph;
+  SdkApp* app = graph.app.get();
   RecordingCenter center;
 
-  void SetUp() override {
-    app = std::make_unique<SdkApp>(SdkApp::Environment{&state, std::make_shared<HeadlessChatUiFactory>(), nullptr, nullptr});
-    state.messenger.accept(std::make_shared<const Messenger>());
-  }
+  void SetUp() override { graph.setInitialised(true); }
 };
 
 TEST_F(LocalNotificationsTest, ContentIsRecognisedAsOurs) {
@@ -63,10 +60,10 @@ TEST_F(LocalNotificationsTest, Filters) {
   notifyIfNeeded(*app, messageIn("5", "reply_user"), center);
   notifyIfNeeded(*app, messageIn("5", "chat_bot_user"), center);
   EXPECT_TRUE(center.added.empty());
-  state.messenger.accept(nullptr);
+  graph.setInitialised(false);
   notifyIfNeeded(*app, messageIn("5"), center);
   EXPECT_TRUE(center.added.empty());
-  state.messenger.accept(std::make_shared<const Messenger>());
+  graph.setInitialised(true);
 
   // The chat shows the message list of dialog 5.
   app->saveOpenDialogIdNonOptional("5");

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <set>
 
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/headless_chat_ui.h"
@@ -107,16 +111,14 @@ class PushCheckerTest : public ::testing::Test {
  protected:
   ScopedDefaultsFolder folder;
   runloop::ScopedMainQueue scope;
-  SdkSessionState state;
-  std::shared_ptr<HeadlessChatUiFactory> ui = std::make_shared<HeadlessChatUiFactory>();
+  sdk_test::RuntimeGraph graph;
+  SdkApp* app = graph.app.get();
   std::shared_ptr<RecordingCenter> center = std::make_shared<RecordingCenter>();
-  std::unique_ptr<SdkApp> app;
   std::unique_ptr<PushNotificationChecker> checker;
 
   void SetUp() override {
-    app = std::make_unique<SdkApp>(SdkApp::Environment{&state, ui, nullptr, nullptr});
-    checker = std::make_unique<PushNotificationChecker>(app.get(), center);
-    state.messenger.accept(std::make_shared<const Messenger>());
+    checker = std::make_unique<PushNotificationChecker>(app, center);
+    graph.setInitialised(true);
   }
   void openChatOn(const std::string& dialogId) {
     app->saveOpenDialogIdNonOptional(dialogId);
@@ -150,7 +152,7 @@ TEST_F(PushCheckerTest, NeedsPresentationUnlessItsDialogIsOnScreen) {
   EXPECT_FALSE(checker->needsPresentation(forDialog7));
   EXPECT_TRUE(checker->needsPresentation(notificationWith({{"conversation", "8"}})));
   EXPECT_FALSE(checker->needsPresentation(notificationWith({{"notification_type", "system"}})));
-  state.messenger.accept(nullptr);
+  graph.setInitialised(false);
   EXPECT_FALSE(checker->needsPresentation(notificationWith({})));
 }
 
@@ -177,6 +179,42 @@ TEST_F(PushCheckerTest, DuplicateRemovedOnlyInBackground) {
   checker->deleteDuplicateNotification(content, kSuite);
   EXPECT_EQ(center->removed, (std::vector<std::string>{"r1"}));
   EXPECT_EQ(storedList(), (std::vector<std::string>{"d1"}));
+}
+
+
+int spawnHelper(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// The application and its notification extension record handled ids in one app-group suite at
+// the same time: none is lost, and each sees what the other recorded.
+TEST(PushNotificationObserver, TwoProcessesShareTheHandledIds) {
+  ScopedDefaultsFolder folder;
+  const std::string helper = std::string(WOMBAT_BINARY_DIR) + "/handled_ids_helper_main";
+  constexpr int kPerWriter = 16;  // 3 x 16 stays below the trimming threshold
+  const int extension = spawnHelper({helper, folder.path().string(), kSuite, "ext", std::to_string(kPerWriter)});
+  ASSERT_GT(extension, 0);
+  PushNotificationObserver observer;
+  for (int i = 0; i < kPerWriter; ++i) observer.add("app" + std::to_string(i), std::string(kSuite));
+  const int second = spawnHelper({helper, folder.path().string(), kSuite, "more", std::to_string(kPerWriter)});
+  ASSERT_GT(second, 0);
+  for (int pid : {extension, second}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  const auto ids = storedList();
+  EXPECT_EQ(ids.size(), 3u * kPerWriter);
+  EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u * kPerWriter);
+  EXPECT_FALSE(observer.notFound("ext3", false, std::string(kSuite)));
+  EXPECT_FALSE(observer.notFound("more15", false, std::string(kSuite)));
+  EXPECT_TRUE(observer.notFound("ext99", false, std::string(kSuite)));
 }
 
 }  // namespace

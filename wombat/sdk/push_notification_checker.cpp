@@ -89,10 +89,10 @@ void PushNotificationChecker::isShownEarlier(const notifications::DeliveredNotif
 bool PushNotificationChecker::needsPresentation(const notifications::DeliveredNotification& notification) {
   const UserInfo userInfo = notification.request.content.userInfo;
   SdkApp& runtime = app();
-  if (!runtime.state().messenger.value()) return false;
+  if (!runtime.repositories().messenger->messenger().value()) return false;
   auto type = userInfo.find("notification_type");
   if (type != userInfo.end() && type->second.asString() && *type->second.asString() != "user") return false;
-  const auto dialogId = runtime.state().dialogId.value();
+  const auto dialogId = runtime.repositories().currentState->dialogId().value();
   const auto top = runtime.getTopViewController();
   const std::string* conversation = stringValue(userInfo, "conversation");
   const bool showsThatDialog = top && runtime.isOpen().value() && dialogId && conversation &&

@@ -1,8 +1,8 @@
 #include "wombat/sdk/sdk_app.h"
 
 #include "wombat/model/info_plist.h"
-#include "wombat/platform/app/app_notification_center.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/rx/combine.h"
 #include "wombat/sdk/headless_chat_ui.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -18,16 +18,17 @@ std::string sdkAppGroupDomain() {
 }
 
 SdkApp::SdkApp(Environment environment)
-    : state_(environment.state ? environment.state : &SdkSessionState::shared()),
+    : repositories_(environment.repositories.complete() ? environment.repositories : SdkRepositories::shared()),
       ui_(environment.ui ? environment.ui : std::make_shared<HeadlessChatUiFactory>()),
-      standardDefaults_(environment.standardDefaults ? environment.standardDefaults
-                                                     : storage::UserDefaults::standard()),
+      realtime_(std::move(environment.realtime)),
       appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults
                                                      : [] { return storage::UserDefaults::suite(sdkAppGroupDomain()); }) {
-  isInit = state_->messenger.asObservable().map([](const std::shared_ptr<const Messenger>& m) { return m != nullptr; });
-  appId = state_->messenger.asObservable()
-              .filter([](const std::shared_ptr<const Messenger>& m) { return m != nullptr; })
-              .map([](const std::shared_ptr<const Messenger>& m) { return m->appId; });
+  auto messenger = repositories_.messenger->messenger();
+  isInit = messenger.asObservable().map([](const std::optional<Messenger>& m) { return m.has_value(); });
+  appId = messenger.asObservable().compactMap([](const std::optional<Messenger>& m) -> std::optional<std::string> {
+    if (!m) return std::nullopt;
+    return m->appId;
+  });
 
   std::weak_ptr<bool> alive = alive_;
   disposeBag.insert(networkSetting.asObservable().subscribe([this, alive](const std::shared_ptr<NetworkSettings>& s) {
@@ -36,13 +37,15 @@ SdkApp::SdkApp(Environment environment)
   disposeBag.insert(chatCloseAction.subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) closeChatWindow();
   }));
-  auto& appCenter = app::AppNotificationCenter::shared();
-  saveBackgroundFlag(false);
-  disposeBag.insert(appCenter.observe(app::applicationWillResignActive).subscribe([this, alive](const rx::Unit&) {
+  AppStateService& appState = environment.appState ? *environment.appState : AppStateService::shared();
+  disposeBag.insert(appState.onBackground().subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) saveBackgroundFlag(true);
   }));
-  disposeBag.insert(appCenter.observe(app::applicationDidBecomeActive).subscribe([this, alive](const rx::Unit&) {
+  disposeBag.insert(appState.onForeground().subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) saveBackgroundFlag(false);
+  }));
+  disposeBag.insert(repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
+    if (alive.lock() && popup) popupArrived(popup->id);
   }));
 }
 
@@ -66,8 +69,11 @@ const std::vector<std::string>& SdkApp::realtimeChannels() {
 void SdkApp::navigateTo(flow::Step step) { sdkStepper->steps.accept(step); }
 
 std::optional<std::string> SdkApp::getCurrentDialogId() const {
-  if (!standardDefaults_) return std::nullopt;
-  return standardDefaults_->string("dialogId");
+  const auto& defaults = repositories_.currentState->defaults();
+  if (auto stored = defaults ? defaults->string("dialogId") : std::nullopt) return stored;
+  const auto dialogs = repositories_.dialogs->dialogs().value();
+  if (!dialogs.empty()) return dialogs.front().id;
+  return std::nullopt;
 }
 
 std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
@@ -87,7 +93,7 @@ void SdkApp::createFlowAndOpen() {
     if (alive.lock()) showChatWindow(std::move(root));
   }));
   coordinator = std::make_shared<flow::FlowCoordinator>();
-  state_->isOpen.accept(true);
+  isOpen().accept(true);
   coordinator->coordinate(chatFlow, sdkStepper);
 }
 
@@ -102,19 +108,20 @@ void SdkApp::closeChatWindow() {
   auto finished = std::move(coordinator);
   coordinator.reset();
   windowChat.reset();
-  state_->isOpen.accept(false);
+  isOpen().accept(false);
   if (finished) runloop::MainQueue::shared().post([finished] {});
 }
 
 void SdkApp::finishChatFlow() {
-  state_->resetCurrentState();
+  repositories_.currentState->reset();
   chatCloseAction.accept(rx::Unit{});
 }
 
 void SdkApp::saveOpenDialogIdNonOptional(const std::string& dialogId) {
-  if (standardDefaults_) standardDefaults_->set("dialogId", dialogId);
-  state_->dialogId.accept(dialogId);
+  repositories_.currentState->saveOpenDialogId(dialogId);
 }
+
+void saveOpenDialogIdNonOptional(const std::string& dialogId) { SdkApp::shared().saveOpenDialogIdNonOptional(dialogId); }
 
 void SdkApp::setRealtime(std::shared_ptr<RealtimeChannel> realtime) {
   realtime_ = std::move(realtime);
@@ -128,7 +135,7 @@ void SdkApp::restartRealtime(const std::shared_ptr<NetworkSettings>& settings) {
 }
 
 void SdkApp::popupArrived(const std::string& popupId) {
-  if (state_->isOpen.value()) return;
+  if (isOpen().value()) return;
   ui_->presentPopup(popupId);
 }
 

@@ -16,7 +16,8 @@
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/sdk/chat_ui.h"
 #include "wombat/sdk/realtime_channel.h"
-#include "wombat/sdk/sdk_session_state.h"
+#include "wombat/sdk/sdk_repositories.h"
+#include "wombat/state/app_state_service.h"
 
 namespace wombat {
 
@@ -24,17 +25,22 @@ namespace wombat {
 inline constexpr const char* kDefaultAppGroupDomain = "group.wombat.sdk";
 
 /// The library's runtime: the current session's network settings, the chat's stepper, flow
-/// coordinator and window while the chat is open, the real-time restarts and the background
-/// flag for the host's notification extension. One per process; tests make their own.
+/// coordinator and window while the chat is open, the real-time restarts, the pop-ups that
+/// arrive while the chat is closed and the background flag for the host's notification
+/// extension. One per process; tests make their own.
 class SdkApp {
  public:
   /// What the runtime works with; the shared instance uses the process's own.
   struct Environment {
-    SdkSessionState* state = nullptr;
+    /// The conversation state (the shared repositories when left empty).
+    SdkRepositories repositories;
     std::shared_ptr<ChatUiFactory> ui;
-    std::shared_ptr<storage::UserDefaults> standardDefaults;
     /// Opens the app-group suite of the background flag (none when refused).
     std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults;
+    /// The real-time channel (none: the runtime restarts nothing until one is installed).
+    std::shared_ptr<RealtimeChannel> realtime;
+    /// The application's foreground state (the process's when null).
+    AppStateService* appState = nullptr;
   };
 
   explicit SdkApp(Environment environment);
@@ -59,14 +65,14 @@ class SdkApp {
   rx::Observable<std::string> appId;
   std::optional<bundle::Bundle> bundle;
 
-  /// Whether the chat is open (the current state's cell itself).
-  const rx::Cell<bool>& isOpen() const { return state_->isOpen; }
-  /// The shared session state.
-  SdkSessionState& state() const { return *state_; }
+  /// Whether the chat is open (the current-state repository's cell itself).
+  const rx::Cell<bool>& isOpen() const { return repositories_.currentState->isOpen(); }
+  /// The conversation state this runtime works on.
+  const SdkRepositories& repositories() const { return repositories_; }
 
   /// Sends `step` on the root stepper.
   void navigateTo(flow::Step step);
-  /// The stored "dialogId", or none.
+  /// The stored "dialogId"; else the first dialog of the list; else none.
   std::optional<std::string> getCurrentDialogId() const;
   /// The screen on top of the open chat; none when the chat is closed or shows nothing.
   std::shared_ptr<ChatScreen> getTopViewController() const;
@@ -95,14 +101,16 @@ class SdkApp {
   void showChatWindow(std::shared_ptr<flow::Presentable> root);
   void restartRealtime(const std::shared_ptr<NetworkSettings>& settings);
 
-  SdkSessionState* state_;
+  SdkRepositories repositories_;
   std::shared_ptr<ChatUiFactory> ui_;
   std::shared_ptr<RealtimeChannel> realtime_;
-  std::shared_ptr<storage::UserDefaults> standardDefaults_;
   std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults_;
   rx::DisposeBag flowBag_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+/// Stores `dialogId` under "dialogId" and publishes it as the open dialog of the process's runtime.
+void saveOpenDialogIdNonOptional(const std::string& dialogId);
 
 /// The app-group suite named by the library's "appGroupDomain" setting, or the built-in one.
 std::string sdkAppGroupDomain();

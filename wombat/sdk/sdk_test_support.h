@@ -10,6 +10,8 @@
 
 #include "wombat/platform/notifications/notification_center.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/sdk/headless_chat_ui.h"
+#include "wombat/sdk/sdk_app.h"
 
 namespace wombat::sdk_test {
 
@@ -78,5 +80,28 @@ inline notifications::DeliveredNotification notificationWith(notifications::User
   n.request.content.userInfo = std::move(info);
   return n;
 }
+
+/// A runtime of its own over fresh repositories (stored keys in the standard suite of the
+/// test's folder) and the headless chat; make it after the defaults folder.
+struct RuntimeGraph {
+  explicit RuntimeGraph(std::shared_ptr<RealtimeChannel> realtime = nullptr, AppStateService* appState = nullptr)
+      : repositories(SdkRepositories::make(storage::UserDefaults::standard())) {
+    SdkApp::Environment environment;
+    environment.repositories = repositories;
+    environment.ui = ui;
+    environment.realtime = std::move(realtime);
+    environment.appState = appState;
+    app = std::make_unique<SdkApp>(std::move(environment));
+  }
+
+  /// Publishes (or with false removes) messenger settings: the library counts as set up.
+  void setInitialised(bool initialised) const {
+    repositories.messenger->messenger().accept(initialised ? std::optional<Messenger>(Messenger()) : std::nullopt);
+  }
+
+  SdkRepositories repositories;
+  std::shared_ptr<HeadlessChatUiFactory> ui = std::make_shared<HeadlessChatUiFactory>();
+  std::unique_ptr<SdkApp> app;
+};
 
 }  // namespace wombat::sdk_test

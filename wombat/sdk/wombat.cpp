@@ -4,14 +4,15 @@
 #include <chrono>
 #include <exception>
 
-#include "wombat/model/json_writer.h"
 #include "wombat/model/system_console.h"
 #include "wombat/navigation/localized_texts.h"
 #include "wombat/navigation/sdk_step.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/time.h"
 #include "wombat/sdk/local_notifications.h"
-#include "wombat/sdk/sdk_reachability.h"
+#include "wombat/sdk/sdk_dialogs.h"
+#include "wombat/state/app_state_service.h"
+#include "wombat/state/dialog_loading.h"
 
 // GCC 12 reports the step's payload variant as maybe uninitialised when the copy is inlined; it
 // is always initialised by the step's factory.
@@ -35,10 +36,22 @@ std::string describe(std::exception_ptr error) {
   return "Unknown error";
 }
 
+UserStore storeOrStandard(UserStore store) {
+  if (store.defaults && store.secrets) return store;
+  return UserStore::standard();
+}
+
 }  // namespace
 
 Wombat& Wombat::shared() {
-  static Wombat* instance = new Wombat(Environment{});
+  static Wombat* instance = [] {
+    // The services whose subscriptions must exist from the first access on, in this order.
+    AppStateService::shared();
+    Environment environment;
+    environment.reachability = &ReachabilityService::shared();
+    environment.app = &SdkApp::shared();
+    return new Wombat(std::move(environment));
+  }();
   return *instance;
 }
 
@@ -47,26 +60,23 @@ std::unique_ptr<Wombat> Wombat::make(Environment environment) {
 }
 
 Wombat::Wombat(Environment environment)
-    : userRepository_("WombatToken", "WombatUserId",
-                      environment.standardDefaults ? environment.standardDefaults : storage::UserDefaults::standard()),
+    : userRepository_("WombatToken", "WombatUserId", storeOrStandard(environment.userStore)),
       app_(environment.app ? environment.app : &SdkApp::shared()),
-      online_(environment.online ? environment.online : [] { return sdkOnline(); }),
-      standardDefaults_(environment.standardDefaults ? environment.standardDefaults
-                                                     : storage::UserDefaults::standard()),
+      reachability_(environment.reachability ? environment.reachability : &ReachabilityService::shared()),
+      userStore_(storeOrStandard(environment.userStore)),
       buttons_(environment.buttons ? environment.buttons : std::make_shared<HeadlessChatButtonFactory>()),
       notificationCenter_(environment.notificationCenter) {
-  userRepository_.user.accept(userRepository_.load());
   std::weak_ptr<bool> alive = alive_;
   // The stored session (if any) becomes the runtime's settings once messenger settings exist.
-  auto storedUser = userRepository_.user.asObservable().compactMap([](const std::optional<User>& u) { return u; });
-  auto messenger = app_->state().messenger.asObservable().filter(
-      [](const std::shared_ptr<const Messenger>& m) { return m != nullptr; });
+  auto storedUser = userRepository_.user().asObservable().compactMap([](const std::optional<User>& u) { return u; });
+  auto messenger = app_->repositories().messenger->messenger().asObservable().compactMap(
+      [](const std::optional<Messenger>& m) { return m; });
   disposeBag_.insert(rx::combineLatest(storedUser, messenger)
                          .take(1)
-                         .subscribe([this, alive](const std::tuple<User, std::shared_ptr<const Messenger>>& pair) {
-                           if (alive.lock()) applyStoredSession(std::get<0>(pair), *std::get<1>(pair));
+                         .subscribe([this, alive](const std::tuple<User, Messenger>& pair) {
+                           if (alive.lock()) applyStoredSession(std::get<0>(pair), std::get<1>(pair));
                          }));
-  userService_ = std::make_shared<SdkUserClient>(app_->networkSetting.value());
+  userService_ = std::make_shared<UserService>(app_->networkSetting.value());
 }
 
 Wombat::~Wombat() {
@@ -80,11 +90,14 @@ std::shared_ptr<NetworkSettings> Wombat::settingsFor(const User& user, const Mes
                                            messenger.appId, user.id);
 }
 
+void Wombat::useSettings(const std::shared_ptr<NetworkSettings>& settings) {
+  eventPropertyService_ = std::make_shared<EventPropService>(settings);
+  userService_ = std::make_shared<UserService>(settings);
+}
+
 void Wombat::applyStoredSession(const User& user, const Messenger& messenger) {
   app_->networkSetting.accept(settingsFor(user, messenger));
-  auto settings = app_->networkSetting.value();
-  eventPropertyService_ = std::make_shared<SdkUserClient>(settings);
-  userService_ = std::make_shared<SdkUserClient>(settings);
+  useSettings(app_->networkSetting.value());
 }
 
 void Wombat::setBundle(bundle::Bundle bundle) {
@@ -100,10 +113,12 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
   std::weak_ptr<bool> alive = alive_;
   auto service = userService_;
   const std::string version = this->version;
-  auto chain = online_()
-                   .filter([](bool online) { return online; })
+  auto chain = reachability_->isReachable.asObservable()
+                   .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })
                    .take(1)
-                   .flatMap([service, apiKey, version](bool) { return service->connect(apiKey, version).take(1); });
+                   .flatMap([service, apiKey, version](ReachabilityService::Status) {
+                     return service->connect<User>(apiKey, version).take(1);
+                   });
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<SessionPair>& result) {
         if (alive.lock()) handleConnectResult(result, successHandler, errorHandler);
@@ -121,17 +136,16 @@ void Wombat::handleConnectResult(const WBResult<SessionPair>& result, const Succ
   }
   const SessionPair& pair = *result.successValue();
   User chosen = pair.first;
-  if (auto stored = userRepository_.user.value()) {
+  if (auto stored = userRepository_.user().value()) {
     chosen = *stored;
   } else {
     userRepository_.save(pair.first);
   }
   auto settings = settingsFor(chosen, pair.second);
-  eventPropertyService_ = std::make_shared<SdkUserClient>(settings);
-  userService_ = std::make_shared<SdkUserClient>(settings);
+  useSettings(settings);
   app_->networkSetting.accept(settings);
   startPresence();
-  app_->state().messenger.accept(std::make_shared<const Messenger>(pair.second));
+  app_->repositories().messenger->messenger().accept(pair.second);
   success();
 }
 
@@ -140,11 +154,16 @@ void Wombat::startPresence() {
   stopPresence();
   auto settings = app_->networkSetting.value();
   if (!settings) return;
-  auto service = std::make_shared<SdkUserClient>(settings);
+  auto service = std::make_shared<UserService>(settings);
   presenceRunning_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  // A presence request that fails in transport ends the timer.
   presence_ = rx::timer(std::chrono::seconds(0), kPresenceInterval)
                   .flatMap([service](std::int64_t) { return service->setPresence(); })
-                  .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {});
+                  .subscribe([](const WBResult<WBResponse<JsonValue>>&) {},
+                             [this, alive](std::exception_ptr) {
+                               if (alive.lock()) presenceRunning_ = false;
+                             });
 }
 
 void Wombat::stopPresence() {
@@ -158,15 +177,16 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
   if (!successHandler) successHandler = [] {};
   if (!errorHandler) errorHandler = [](const std::string&) {};
   std::weak_ptr<bool> alive = alive_;
-  auto messenger = app_->state().messenger.asObservable().filter(
-      [](const std::shared_ptr<const Messenger>& m) { return m != nullptr; });
-  auto chain = rx::combineLatest(messenger, userRepository_.user.asObservable())
+  auto messenger = app_->repositories().messenger->messenger().asObservable().compactMap(
+      [](const std::optional<Messenger>& m) { return m; });
+  auto chain = rx::combineLatest(messenger, userRepository_.user().asObservable())
                    .take(1)
-                   .flatMap([this, alive, userId, userAuthKey](
-                                const std::tuple<std::shared_ptr<const Messenger>, std::optional<User>>& pair) {
+                   .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
                      using Result = WBResult<std::optional<SessionPair>>;
                      if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
-                     return userService_->auth(userId, *std::get<0>(pair), std::get<1>(pair), userAuthKey);
+                     auto service = userService_;
+                     return service->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey)
+                         .map([service](const Result& result) { return result; });
                    });
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<std::optional<SessionPair>>& result) {
@@ -196,73 +216,63 @@ void Wombat::handleAuthResult(const WBResult<std::optional<SessionPair>>& result
   if (!pair) return;
   userRepository_.save(pair->first);
   auto settings = settingsFor(pair->first, pair->second);
-  eventPropertyService_ = std::make_shared<SdkUserClient>(settings);
-  userService_ = std::make_shared<SdkUserClient>(settings);
+  useSettings(settings);
   app_->networkSetting.accept(settings);
-  app_->state().messenger.accept(std::make_shared<const Messenger>(pair->second));
+  app_->repositories().messenger->messenger().accept(pair->second);
   success();
 }
 
 void Wombat::logout() {
   userRepository_.clear();
-  if (standardDefaults_) standardDefaults_->remove("dialogId");
-  app_->state().resetCurrentState();
-  app_->state().dialogs.accept({});
+  const SdkRepositories& repositories = app_->repositories();
+  if (const auto& defaults = repositories.currentState->defaults()) defaults->remove("dialogId");
   // Nothing of the previous user may stay reachable, nor go out under its token.
-  for (const auto& cleaner : logoutCleaners_) cleaner();
+  repositories.forgetUser();
   stopPresence();
   if (auto current = app_->networkSetting.value()) {
     auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "", current->appId,
                                                       current->userId);
     app_->networkSetting.accept(settings);
-    userService_ = std::make_shared<SdkUserClient>(settings);
+    userService_ = std::make_shared<UserService>(settings);
   }
   setup(key_, [] {}, [](const std::string&) {});
-}
-
-void Wombat::addLogoutCleaner(std::function<void()> cleaner) {
-  if (cleaner) logoutCleaners_.push_back(std::move(cleaner));
 }
 
 rx::Observable<rx::Unit> Wombat::prepareDialogOpening(const std::optional<std::string>& dialogId) {
   SdkApp* app = app_;
   auto center = notificationCenter_;
-  auto standard = standardDefaults_;
-  return rx::Observable<rx::Unit>::deferred([app, center, standard, dialogId] {
-    const auto previous = app->state().dialogId.value();
-    removeDeliveredNotifications(center ? center : notifications::NotificationCenter::current(), previous);
-    if (dialogId) {
-      if (standard) standard->set("dialogId", *dialogId);
-    }
-    app->state().dialogId.accept(dialogId);
-    return rx::Observable<rx::Unit>::just(rx::Unit{});
+  std::weak_ptr<bool> alive = alive_;
+  return rx::Observable<rx::Unit>::deferred([app, center, alive, dialogId] {
+    if (!alive.lock()) return rx::Observable<rx::Unit>::empty();
+    const SdkRepositories& repositories = app->repositories();
+    const auto& currentState = repositories.currentState;
+    currentState->state().accept(NavigationViewState::contentLoading());
+    currentState->setPaginatePosition(std::nullopt);
+    clearPreviousDialog(repositories, center ? center : notifications::NotificationCenter::current(),
+                        currentState->dialogId().value());
+    currentState->saveOpenDialogId(dialogId);
+    return currentState->publishDialogAdmin(adminObservable(dialogId, *app)).map([](const DialogAdmin&) {
+      return rx::Unit{};
+    });
   });
 }
 
 void Wombat::openChat() {
-  const auto dialogs = app_->state().dialogs.value();
-  std::optional<std::string> newest;
-  std::int64_t newestUpdate = 0;
-  for (const auto& dialog : dialogs) {
-    if (!dialog || dialog->type != "popup_chat") continue;
-    if (!newest || dialog->lastUpdate > newestUpdate) {
-      newest = dialog->id;
-      newestUpdate = dialog->lastUpdate;
-    }
-  }
+  const auto newest = latestDialog(popupChatDialogs(app_->repositories().dialogs->dialogs().value()));
   std::weak_ptr<bool> alive = alive_;
-  disposeBag_.insert(prepareDialogOpening(newest).take(1).subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) app_->createFlowAndOpen();
-  }));
+  disposeBag_.insert(prepareDialogOpening(newest).take(1).subscribe(
+      [this, alive](const rx::Unit&) {
+        if (alive.lock()) app_->createFlowAndOpen();
+      },
+      // An operator that cannot be fetched stops the opening; nothing is reported.
+      [](std::exception_ptr) {}));
 }
 
 void Wombat::closeChat() { app_->sdkStepper->steps.accept(SdkStep::closeChat()); }
 
-void Wombat::setUserProperty(const JsonValue& operations) {
+void Wombat::setUserProperty(const std::vector<UserProperty>& properties) {
   if (!app_->networkSetting.value() || !eventPropertyService_) return;
-  auto text = encodeJson(operations);
-  if (!text) return;
-  disposeBag_.insert(eventPropertyService_->setUserProperties(*text).subscribe(
+  disposeBag_.insert(eventPropertyService_->setUserProperty(properties).subscribe(
       [](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 
@@ -275,14 +285,23 @@ void Wombat::trackEvent(const std::string& name, const std::string& params) {
 void Wombat::showButton(const std::shared_ptr<HostView>& view) {
   std::weak_ptr<HostView> weakView = view;
   std::weak_ptr<bool> alive = alive_;
-  disposeBag_.insert(app_->isInit.filter([](bool ready) { return ready; })
-                         .filter([this, alive](bool) { return alive.lock() && userRepository_.user.value(); })
-                         .take(1)
-                         .subscribe([this, alive, weakView](bool) {
-                           if (!alive.lock()) return;
-                           wombatButton_ = buttons_->makeButton();
-                           if (auto target = weakView.lock()) wombatButton_->addTo(*target);
-                         }));
+  SdkApp* app = app_;
+  UserStore store = userStore_;
+  auto loaded = app_->isInit.filter([](bool ready) { return ready; })
+                    .flatMap([store](bool) { return currentUserObservable(store); })
+                    .flatMap([app, alive](const User&) {
+                      if (!alive.lock()) return rx::Observable<bool>::empty();
+                      app->repositories().dialogs->reset();
+                      return loadAllDialogs(*app);
+                    })
+                    .take(1);
+  disposeBag_.insert(loaded.subscribe(
+      [this, alive, weakView](bool) {
+        if (!alive.lock()) return;
+        wombatButton_ = buttons_->makeButton();
+        if (auto target = weakView.lock()) wombatButton_->addTo(*target);
+      },
+      [](std::exception_ptr) {}));
 }
 
 void Wombat::hideButton() {
@@ -295,11 +314,10 @@ void Wombat::setButton(std::optional<std::string> icon) {
 
 void Wombat::getUreadConversations(std::function<void(int)> handler) {
   if (!handler) return;
-  disposeBag_.insert(app_->state().dialogs.asObservable().subscribe(
-      [handler](const std::vector<std::shared_ptr<const Dialog>>& dialogs) {
-        handler(static_cast<int>(std::count_if(dialogs.begin(), dialogs.end(), [](const auto& d) {
-          return d && d->userUnreadCount > 0;
-        })));
+  disposeBag_.insert(app_->repositories().dialogs->dialogs().asObservable().subscribe(
+      [handler](const std::vector<Dialog>& dialogs) {
+        handler(static_cast<int>(
+            std::count_if(dialogs.begin(), dialogs.end(), [](const Dialog& d) { return d.userUnreadCount > 0; })));
       }));
 }
 

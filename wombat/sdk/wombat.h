@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "wombat/api/event_prop_service.h"
+#include "wombat/api/reachability_service.h"
+#include "wombat/api/user_service.h"
 #include "wombat/button/chat_button.h"
-#include "wombat/model/dialog.h"
 #include "wombat/model/json_value.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/notifications/notification_center.h"
@@ -16,10 +18,13 @@
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/sdk/push_notification_checker.h"
 #include "wombat/sdk/sdk_app.h"
-#include "wombat/sdk/sdk_session_state.h"
-#include "wombat/sdk/sdk_user_client.h"
+#include "wombat/state/user_property.h"
+#include "wombat/state/user_repository.h"
 
 namespace wombat {
+
+/// The user and the messenger settings of one session.
+using SessionPair = std::pair<User, Messenger>;
 
 /// The library's public facade: the host reaches everything through `Wombat::shared()`.
 /// Every operation returns at once; results travel only through the handlers, on the main
@@ -32,9 +37,10 @@ class Wombat {
   /// What the facade works with; the shared instance uses the process's own.
   struct Environment {
     SdkApp* app = nullptr;
-    /// Whether the network is usable: the current value at once, then every change.
-    std::function<rx::Observable<bool>()> online;
-    std::shared_ptr<storage::UserDefaults> standardDefaults;
+    /// Whether the network is usable (the process's service when null).
+    ReachabilityService* reachability = nullptr;
+    /// Where the stored user lives (the standard suites when left empty).
+    UserStore userStore;
     std::shared_ptr<ChatButtonFactory> buttons;
     std::shared_ptr<notifications::NotificationCenter> notificationCenter;
   };
@@ -65,15 +71,15 @@ class Wombat {
   /// session with the stored API key.
   void logout();
 
-  /// Opens the chat window.
+  /// Opens the chat window on the newest pop-up chat dialog (or on none) once its operator is known.
   void openChat();
   /// Asks the chat flow to close.
   void closeChat();
-  /// Sends user-property operations (a JSON array of {"op","key","value"} objects).
-  void setUserProperty(const JsonValue& operations);
+  /// Sends user-property operations.
+  void setUserProperty(const std::vector<UserProperty>& properties);
   /// Sends an event with its parameter text.
   void trackEvent(const std::string& name, const std::string& params);
-  /// Shows the floating chat button in `view` once the library is ready.
+  /// Shows the floating chat button in `view` once the library is ready and the dialogs are loaded.
   void showButton(const std::shared_ptr<HostView>& view);
   void hideButton();
   void setButton(std::optional<std::string> icon);
@@ -88,15 +94,13 @@ class Wombat {
   static void logPresentation(bool shownEarlier, const PushNotificationChecker::PresentationHandler& completionHandler);
 
   /// Clears the previously open dialog and opens `dialogId` (none: no dialog): sends one event
-  /// when the dialog is ready to show.
+  /// once the dialog's operator is known, nothing when it cannot be found.
   rx::Observable<rx::Unit> prepareDialogOpening(const std::optional<std::string>& dialogId);
-  /// Registers work that forgets a user's data kept in memory; run by logout.
-  void addLogoutCleaner(std::function<void()> cleaner);
 
   /// The runtime this facade publishes into.
   SdkApp& app() const { return *app_; }
   /// The stored user.
-  SdkUserStore& userRepository() { return userRepository_; }
+  const UserRepository& userRepository() const { return userRepository_; }
   /// Whether a presence timer runs (at most one does).
   bool presenceRunning() const { return presenceRunning_; }
 
@@ -107,24 +111,24 @@ class Wombat {
                            const ErrorHandler& error);
   void handleAuthResult(const WBResult<std::optional<SessionPair>>& result, const SuccessHandler& success,
                         const ErrorHandler& error);
+  void useSettings(const std::shared_ptr<NetworkSettings>& settings);
   void startPresence();
   void stopPresence();
   static std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger);
 
   std::string key_;
-  std::shared_ptr<SdkUserClient> userService_;
-  std::shared_ptr<SdkUserClient> eventPropertyService_;
-  SdkUserStore userRepository_;
+  std::shared_ptr<UserService> userService_;
+  std::shared_ptr<EventPropService> eventPropertyService_;
+  UserRepository userRepository_;
   std::shared_ptr<ChatButton> wombatButton_;
   rx::DisposeBag disposeBag_;
   std::optional<bundle::Bundle> bundle_;
 
   SdkApp* app_;
-  std::function<rx::Observable<bool>()> online_;
-  std::shared_ptr<storage::UserDefaults> standardDefaults_;
+  ReachabilityService* reachability_;
+  UserStore userStore_;
   std::shared_ptr<ChatButtonFactory> buttons_;
   std::shared_ptr<notifications::NotificationCenter> notificationCenter_;
-  std::vector<std::function<void()>> logoutCleaners_;
   rx::Disposable presence_;
   bool presenceRunning_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -54,8 +54,8 @@ std::string WombatNotificationService::deviceId() const {
 void WombatNotificationService::registerToken(const std::string& currentToken) {
   const std::string device = deviceId();
   if (device.empty()) return;
-  service = std::make_shared<SdkUserClient>(app().networkSetting.value());
-  disposeBag_.insert(service->sendPushToken(currentToken, device, "mobile", "")
+  service = std::make_shared<PushService>(app().networkSetting.value());
+  disposeBag_.insert(service->send(currentToken, device, "mobile", "")
                          .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 
@@ -69,10 +69,10 @@ void WombatNotificationService::deleteToken() {
   auto settings = app().networkSetting.value();
   // Without a session there is nobody to ask; the token is forgotten locally.
   if (!settings) return;
-  service = std::make_shared<SdkUserClient>(settings);
+  service = std::make_shared<PushService>(settings);
   const std::string device = deviceId();
   if (device.empty()) return;
-  disposeBag_.insert(service->deletePushToken(device, "mobile")
+  disposeBag_.insert(service->delete_(device, "mobile")
                          .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 

@@ -11,7 +11,7 @@
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/sdk/push_notification_checker.h"
-#include "wombat/sdk/sdk_user_client.h"
+#include "wombat/api/push_service.h"
 
 namespace wombat {
 
@@ -39,8 +39,8 @@ class WombatNotificationService {
 
   /// The device's push token as last given; empty for none.
   rx::Cell<std::string> token{std::string()};
-  /// The client of the last registration or removal.
-  std::shared_ptr<SdkUserClient> service;
+  /// The service of the last registration or removal.
+  std::shared_ptr<PushService> service;
 
   /// Stores the token when it differs from the stored one (it is registered once set up).
   void setToken(const std::string& newToken);

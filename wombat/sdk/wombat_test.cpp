@@ -1,13 +1,15 @@
 #include "wombat/sdk/wombat.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include <cctype>
 
 #include "tools/local_service/local_service.h"
+#include "wombat/api/reachability_service.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/runloop/main_queue.h"
-#include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/sdk_test_support.h"
 #include "wombat/sdk/wombat_notification_service.h"
 
@@ -16,154 +18,223 @@ namespace {
 
 using namespace std::chrono_literals;
 using local_service::LocalService;
+using reachability::ManualReachabilitySource;
+using reachability::NetworkState;
 
-/// A facade over its own runtime, pointed at a fresh stand-in through the host's bundle.
-class WombatRoadTest : public ::testing::Test {
+/// A facade over its own runtime and repositories, pointed at a fresh stand-in through the
+/// library bundle, on the manual clock; reachability is whatever the test says.
+class WombatFacadeTest : public ::testing::Test {
  protected:
   sdk_test::ScopedDefaultsFolder folder;
-  runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
+  runloop::ScopedMainQueue scope;
   LocalService service;
-  bundle::TemporaryBundle hostBundle;
-  SdkSessionState state;
-  std::shared_ptr<HeadlessChatUiFactory> ui = std::make_shared<HeadlessChatUiFactory>();
+  bundle::TemporaryBundle libraryBundle;
+  std::shared_ptr<ManualReachabilitySource> network =
+      std::make_shared<ManualReachabilitySource>(NetworkState::reachableViaWiredOrWiFi);
+  std::unique_ptr<ReachabilityService> reachability;
   std::shared_ptr<sdk_test::RecordingCenter> center = std::make_shared<sdk_test::RecordingCenter>();
-  rx::Cell<bool> online{true};
-  std::unique_ptr<SdkApp> app;
+  std::unique_ptr<sdk_test::RuntimeGraph> graph;
   std::unique_ptr<Wombat> sdk;
 
   void SetUp() override {
     service.start();
-    hostBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string>");
-    bundle::setMainBundleDirectory(hostBundle.directory());
-    ::setenv("WOMBAT_BUNDLE_DIR", hostBundle.directory().c_str(), 1);
-    app = std::make_unique<SdkApp>(SdkApp::Environment{&state, ui, nullptr, nullptr});
-    sdk = Wombat::make(Wombat::Environment{app.get(), [this] { return online.asObservable(); }, nullptr, nullptr, center});
+    libraryBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string>");
+    bundle::setLibraryBundleDirectory(libraryBundle.directory());
+    reachability = std::make_unique<ReachabilityService>(network);
+    graph = std::make_unique<sdk_test::RuntimeGraph>();
+    Wombat::Environment environment;
+    environment.app = graph->app.get();
+    environment.reachability = reachability.get();
+    environment.notificationCenter = center;
+    sdk = Wombat::make(std::move(environment));
+    scope.queue().runPending();
   }
   void TearDown() override {
     sdk.reset();
-    app.reset();
-    bundle::setMainBundleDirectory(std::nullopt);
-    ::unsetenv("WOMBAT_BUNDLE_DIR");
+    graph.reset();
+    reachability.reset();
+    bundle::setLibraryBundleDirectory(std::nullopt);
   }
 
+  SdkApp& app() const { return *graph->app; }
+  std::shared_ptr<NetworkSettings> settings() const { return app().networkSetting.value(); }
   bool run(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
+  void advance(runloop::Duration by) { scope.manualClock()->advance(by); }
 
   void setUpSession() {
     bool done = false;
-    std::string error;
-    sdk->setup(service.config().apiKey, [&] { done = true; }, [&](const std::string& e) {
+    std::string error = "no answer";
+    sdk->setup(service.config().apiKey, [&] {
+      error.clear();
+      done = true;
+    }, [&](const std::string& e) {
       error = e;
       done = true;
     });
     ASSERT_TRUE(run([&] { return done; }));
     ASSERT_EQ(error, "");
   }
+
+  std::size_t presenceCount(const std::string& token) const {
+    const auto sent = service.requests("POST", "users/*/setpresence");
+    return static_cast<std::size_t>(
+        std::count_if(sent.begin(), sent.end(), [&](const auto& r) { return r.queryValue("auth_token") == token; }));
+  }
+
+  /// Sends one event and waits until the stand-in has it, so that what the facade sent before
+  /// has reached the stand-in too.
+  void barrier() {
+    const auto before = service.requests("POST", "users/*/events").size();
+    sdk->trackEvent("barrier", "");
+    ASSERT_TRUE(run([&] { return service.requests("POST", "users/*/events").size() > before; }));
+  }
 };
 
-TEST_F(WombatRoadTest, SetupAuthUserDataAndLogout) {
-  EXPECT_EQ(sdk->version, "1.0.33");
-  EXPECT_EQ(sdk->webVersion(), 0);
+TEST_F(WombatFacadeTest, PresenceAtOnceThenEveryThirtySecondsFromOneTimerAndNoneAfterLogout) {
   setUpSession();
-  auto settings = app->networkSetting.value();
-  ASSERT_TRUE(settings);
-  auto stored = storage::UserDefaults::standard();
-  EXPECT_EQ(stored->string("WombatUserId"), settings->userId);
-  EXPECT_FALSE(stored->string("WombatToken")) << "the session token stays out of the shared suite";
-  EXPECT_EQ(UserStore::standard().secrets->string("WombatToken"), settings->token);
-  EXPECT_TRUE(state.messenger.value());
-  EXPECT_TRUE(run([&] { return !service.requests("POST", "users/*/setpresence").empty(); }));
+  const std::string first = settings()->token;
+  ASSERT_TRUE(run([&] { return presenceCount(first) == 1; }));
+  advance(29s);
+  advance(1s);
+  ASSERT_TRUE(run([&] { return presenceCount(first) >= 2; }));
+  // A second setup keeps the stored user and replaces the timer: one request per 30 s still.
+  setUpSession();
+  EXPECT_EQ(settings()->token, first);
+  ASSERT_TRUE(run([&] { return presenceCount(first) >= 3; }));
+  advance(30s);
+  ASSERT_TRUE(run([&] { return presenceCount(first) >= 4; }));
+  barrier();
+  EXPECT_EQ(presenceCount(first), 4u);
 
-  bool authDone = false;
-  std::string authError;
-  sdk->auth("host-user", service.config().userAuthKey, [&] { authDone = true; },
-            [&](const std::string& e) {
-              authError = e;
-              authDone = true;
-            });
-  ASSERT_TRUE(run([&] { return authDone; }));
-  EXPECT_EQ(authError, "");
-  const auto identified = app->networkSetting.value();
-  EXPECT_NE(identified->userId, settings->userId);
-
-  sdk->trackEvent("opened", "{}");
-  auto ops = JsonValue::parse(R"([{"op":"update_or_create","key":"$name","value":"A"}])");
-  sdk->setUserProperty(ops.value());
-  ASSERT_TRUE(run([&] {
-    return !service.requests("POST", "users/*/events").empty() && !service.requests("POST", "users/*/props").empty();
-  }));
-  EXPECT_EQ(service.requests("POST", "users/*/events").front().formValue("event"), "opened");
-
-  // Logout: the user is forgotten, the presence timer stops, and a new anonymous session starts.
-  stored->set("dialogId", "42");
-  service.clearRequests();
   sdk->logout();
-  EXPECT_FALSE(stored->string("dialogId"));
   EXPECT_FALSE(sdk->presenceRunning());
-  EXPECT_EQ(app->networkSetting.value()->token, "");
-  ASSERT_TRUE(run([&] { return !app->networkSetting.value()->token.empty(); }));
-  EXPECT_EQ(service.requests("POST", "connect").size(), 1u);
-  EXPECT_TRUE(sdk->presenceRunning());
-  // Presence never goes out with the logged-out (empty) token.
-  for (const auto& r : service.requests("POST", "users/*/setpresence")) EXPECT_NE(r.queryValue("auth_token"), "");
+  ASSERT_TRUE(run([&] { return !settings()->token.empty(); }));
+  const std::string second = settings()->token;
+  ASSERT_NE(second, first);
+  advance(60s);
+  ASSERT_TRUE(run([&] { return presenceCount(second) >= 3; }));
+  barrier();
+  EXPECT_EQ(presenceCount(second), 3u);
+  EXPECT_EQ(presenceCount(first), 4u) << "no presence under the logged-out token";
+  EXPECT_EQ(presenceCount(""), 0u);
 }
 
-TEST_F(WombatRoadTest, OfflineSetupWaitsForTheNetwork) {
-  online.accept(false);
+TEST_F(WombatFacadeTest, OfflineSetupSendsNothingUntilReachabilityReportsOnline) {
+  network->set(NetworkState::notReachable);
+  scope.queue().runPending();
   bool done = false;
   sdk->setup(service.config().apiKey, [&] { done = true; }, [&](const std::string&) { done = true; });
+  advance(60s);
   scope.queue().runPending();
-  EXPECT_EQ(service.requests("POST", "connect").size(), 0u);
+  EXPECT_EQ(service.requestCount(), 0u);
   EXPECT_FALSE(done);
-  online.accept(true);
+
+  network->set(NetworkState::reachableViaWiredOrWiFi);
   ASSERT_TRUE(run([&] { return done; }));
-  online.accept(false);
-  online.accept(true);
+  network->set(NetworkState::notReachable);
+  network->set(NetworkState::reachableViaCellular);
   scope.queue().runPending();
-  // Whatever the facade sent before this event has reached the stand-in once the event has.
-  sdk->trackEvent("barrier", "");
-  ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/events").empty(); }));
+  barrier();
   EXPECT_EQ(service.requests("POST", "connect").size(), 1u);
 }
 
-TEST_F(WombatRoadTest, WrongApiKeyReportsTheServiceText) {
-  bool done = false;
-  std::string error;
-  sdk->setup("wrong-key", [&] { done = true; }, [&](const std::string& e) {
-    error = e;
-    done = true;
-  });
-  ASSERT_TRUE(run([&] { return done; }));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(state.messenger.value());
+TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnly) {
+  struct Case {
+    const char* why;
+    std::string apiKey;
+    local_service::Fault fault;
+  };
+  const std::vector<Case> cases = {
+      {"wrong key: the service's text", "wrong-key", local_service::Fault::delayed(std::chrono::milliseconds(0))},
+      {"server error without an envelope", "", local_service::Fault::notJson(500)},
+      {"connection dropped", "", local_service::Fault::dropped()},
+  };
+  for (const auto& c : cases) {
+    service.clearFaults();
+    service.setFault("POST", "connect", c.fault);
+    int successes = 0;
+    std::vector<std::string> errors;
+    sdk->setup(c.apiKey.empty() ? service.config().apiKey : c.apiKey, [&] { ++successes; },
+               [&](const std::string& e) { errors.push_back(e); });
+    ASSERT_TRUE(run([&] { return !errors.empty() || successes > 0; })) << c.why;
+    EXPECT_EQ(successes, 0) << c.why;
+    ASSERT_EQ(errors.size(), 1u) << c.why;
+    EXPECT_FALSE(errors.front().empty()) << c.why;
+    EXPECT_FALSE(graph->repositories.messenger->messenger().value()) << c.why;
+    EXPECT_FALSE(settings()) << c.why;
+  }
 }
 
-TEST_F(WombatRoadTest, ChatOpensAndClosesAndTokenRegisters) {
+TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {
   setUpSession();
-  sdk->openChat();
-  ASSERT_TRUE(run([&] { return app->windowChat != nullptr; }));
-  EXPECT_TRUE(state.isOpen.value());
-  sdk->closeChat();
-  ASSERT_TRUE(run([&] { return app->windowChat == nullptr; }));
-  EXPECT_FALSE(state.isOpen.value());
-  EXPECT_EQ(app->coordinator, nullptr);
+  Dialog older;
+  older.id = "11";
+  older.type = "popup_chat";
+  older.lastUpdate = 5;
+  Dialog other = older;
+  other.id = "12";
+  other.type = "chat";
+  other.lastUpdate = 9;
+  Dialog newest = older;
+  newest.id = "13";
+  newest.lastUpdate = 7;
+  Dialog tie = newest;
+  tie.id = "14";
+  graph->repositories.dialogs->appendNew({older, other, newest, tie});
+  graph->repositories.messages->repository("0")->add(std::make_shared<Message>());
 
-  auto push = WombatNotificationService::make({app.get(), sdk.get(), nullptr, center});
+  sdk->openChat();
+  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  EXPECT_TRUE(app().isOpen().value());
+  EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>("13"));
+  EXPECT_EQ(storage::UserDefaults::standard()->string("dialogId"), "13");
+  EXPECT_TRUE(graph->repositories.messages->repository("0")->messages().value().empty())
+      << "opening without an open dialog empties the list of \"0\"";
+  sdk->closeChat();
+  ASSERT_TRUE(run([&] { return app().windowChat == nullptr; }));
+  EXPECT_FALSE(app().isOpen().value());
+  EXPECT_EQ(app().coordinator, nullptr);
+  EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
+}
+
+TEST_F(WombatFacadeTest, PushTokenRegistersOnceSetUpAndIsRemovedUnderTheSameDeviceId) {
+  auto push = WombatNotificationService::make({&app(), sdk.get(), nullptr, center});
   push->setToken("tok");
+  scope.queue().runPending();
+  EXPECT_TRUE(service.requests("POST", "users/*/pushes_subscribe").empty()) << "not before setup";
+  setUpSession();
   push->setToken("tok");
   ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_subscribe").empty(); }));
   const auto sent = service.requests("POST", "users/*/pushes_subscribe").front();
+  EXPECT_EQ(sent.formValue("token"), "tok");
   const auto device = sent.formValue("device_guid").value_or("");
   EXPECT_FALSE(device.empty());
-  for (char c : device) EXPECT_FALSE(std::isupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(std::none_of(device.begin(), device.end(), [](unsigned char c) { return std::isupper(c); }));
   push->deleteToken();
   ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_unsubscribe").empty(); }));
   EXPECT_EQ(service.requests("POST", "users/*/pushes_unsubscribe").front().formValue("device_guid"), device);
   EXPECT_EQ(service.requests("POST", "users/*/pushes_subscribe").size(), 1u);
+}
 
-  // A tap on a notification with a conversation opens the chat on it.
-  push->clickNotification({{"conversation_id", "42"}});
-  ASSERT_TRUE(run([&] { return app->windowChat != nullptr; }));
-  EXPECT_EQ(state.dialogId.value(), std::optional<std::string>("42"));
+TEST_F(WombatFacadeTest, TapOnANotificationOpensItsConversation) {
+  setUpSession();
+  // A dialog the list does not hold yet: its operator is fetched from the service.
+  const std::string dialogId = service.world().addDialog(settings()->userId, "Hello", true);
+  auto push = WombatNotificationService::make({&app(), sdk.get(), nullptr, center});
+  push->clickNotification({{"conversation_id", dialogId}});
+  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>(dialogId));
+  ASSERT_NE(graph->repositories.currentState->admin().value(), nullptr);
+  EXPECT_EQ(service.requests("GET", "conversations/*").size(), 1u);
+  ASSERT_EQ(graph->repositories.dialogs->dialogs().value().size(), 1u) << "the fetched dialog joins the list";
+  sdk->closeChat();
+  ASSERT_TRUE(run([&] { return app().windowChat == nullptr; }));
+
+  // A conversation id that is not text opens the chat as openChat() does: here on no dialog.
+  push->clickNotification({{"conversation_id", 42}});
+  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
+  EXPECT_EQ(graph->repositories.currentState->admin().value()->type, "admin");
 }
 
 }  // namespace

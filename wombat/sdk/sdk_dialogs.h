@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "wombat/model/dialog.h"
+#include "wombat/platform/notifications/notification_center.h"
+#include "wombat/platform/rx/observable.h"
+#include "wombat/sdk/sdk_repositories.h"
+#include "wombat/state/current_state_repository.h"
+
+namespace wombat {
+
+class SdkApp;
+
+// The dialog loading and lookups on a runtime's current network settings and repositories.
+// Without settings, those that need the service give an empty stream.
+
+/// Loads every page of the conversation list into `app`'s dialog repository; false once the
+/// last page is merged.
+rx::Observable<bool> loadAllDialogs(const SdkApp& app);
+/// The same on the process's runtime.
+rx::Observable<bool> loadAllDialogs();
+
+/// For every id, the dialog from `app`'s list or fetched from the service.
+rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds, const SdkApp& app);
+/// The same on the process's runtime.
+rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds);
+
+/// The operator of a dialog (with an id: its last operator; without: one made of the messenger
+/// settings).
+rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId, const SdkApp& app);
+/// The same on the process's runtime.
+rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId);
+
+/// Forgets the dialog that was open before: empties its message list (that of "0" when there
+/// was none) and removes its delivered notifications (without an id only the library's own
+/// ones that name no conversation).
+void clearPreviousDialog(const SdkRepositories& repositories,
+                         const std::shared_ptr<notifications::NotificationCenter>& center,
+                         const std::optional<std::string>& previousDialogId);
+
+}  // namespace wombat
