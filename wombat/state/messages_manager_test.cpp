@@ -72,6 +72,34 @@ TEST(MessagesManagerTest, IndexFollowsListsPublishedFromOutside) {
   EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"5"}));
 }
 
+TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
+  // The list is changed in place between publications; one that is being published must stay
+  // as it was for every observer that reads it, also when an earlier observer changes the list.
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  repo->add(makeMessage("1"));
+  std::vector<std::vector<std::string>> seenAfterwards;
+  auto changer = repo->messages().subscribe([&](const MessageList& list) {
+    for (const auto& message : list) {
+      if (message->id == "2" && message == list.back()) repo->add(makeMessage("2-answer"));
+      if (message->id == "3") repo->replace(message, makeMessage("3-edited"));
+    }
+  });
+  Recorder later(repo);
+  repo->add(makeMessage("2"));
+  repo->addPage({makeMessage("3"), makeMessage("4")});
+  changer.dispose();
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1", "2", "2-answer", "4", "3-edited"}));
+  // Each publication reaches the later observer whole: the nested one first, then the outer one.
+  EXPECT_EQ(later.lists, (std::vector<std::vector<std::string>>{{"1"},
+                                                                {"1", "2", "2-answer"},
+                                                                {"1", "2"},
+                                                                {"1", "2", "2-answer", "4", "3-edited"},
+                                                                {"1", "2", "2-answer", "3", "4"}}));
+  repo->add(makeMessage("3"));  // the index followed the nested change
+  EXPECT_EQ(ids(repo->messages().value()).back(), "3");
+}
+
 TEST(MessagesManagerTest, MarkAllReadChangesSharedMessagesInPlace) {
   MessagesManager manager;
   auto unread = makeMessage("1");

@@ -5,10 +5,14 @@
 namespace wombat {
 
 MessagesRepository::MessagesRepository(std::string dialogId) : messages_(MessageList{}), dialogId_(std::move(dialogId)) {
-  // Lists published from outside (the dialog-opening chain empties a list) rebuild the index.
+  // Lists published from outside (the dialog-opening chain empties a list) become the current
+  // list and rebuild the index. This observer comes first, so it is in step before any other
+  // observer can change the repository.
   messages_.asObservable()
       .subscribe([this](const MessageList& list) {
-        if (!publishing_) reindex(list);
+        if (&list == current_.get()) return;  // our own publication
+        current_ = std::make_shared<MessageList>(list);
+        reindex(list);
       })
       .disposed(disposeBag_);
 }
@@ -40,7 +44,7 @@ std::shared_ptr<Message> MessagesRepository::find(const Message& message) const 
   const bool byRandomId = message.randomId != 0 && randomIds_.count({message.randomId, message.type}) > 0;
   if (!byId && !byRandomId) return nullptr;
   // A match exists; the first one in list order wins.
-  for (const auto& listed : messages_.value()) {
+  for (const auto& listed : *current_) {
     if (!listed) continue;
     if (listed->id == message.id || (listed->randomId != 0 && listed->randomId == message.randomId && listed->type == message.type)) {
       return listed;
@@ -58,23 +62,33 @@ void MessagesRepository::merge(const std::shared_ptr<Message>& message) {
   }
 }
 
-void MessagesRepository::publish(MessageList list) {
-  publishing_ = true;
-  messages_.accept(list);
-  publishing_ = false;
+MessageList& MessagesRepository::editable() {
+  if (publishing_ > 0) current_ = std::make_shared<MessageList>(*current_);
+  return *current_;
+}
+
+void MessagesRepository::publishCurrent() {
+  // Held here: an observer that changes the repository replaces `current_`, while the observers
+  // after it are still handed this list.
+  const std::shared_ptr<MessageList> published = current_;
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d) : depth(d) { ++depth; }
+    ~Depth() { --depth; }
+  } depth(publishing_);
+  messages_.accept(*published);
 }
 
 void MessagesRepository::add(const std::shared_ptr<Message>& message) {
-  MessageList list = messages_.value();
   if (message && !contains(message->id)) {
-    list.push_back(message);
+    editable().push_back(message);
     count(*message);
   }
-  publish(std::move(list));
+  publishCurrent();
 }
 
 void MessagesRepository::replace(const std::shared_ptr<Message>& old, const std::shared_ptr<Message>& replacement) {
-  MessageList list = messages_.value();
+  MessageList& list = editable();
   if (old && contains(old->id)) {
     std::erase_if(list, [&](const std::shared_ptr<Message>& m) {
       if (!m || m->id != old->id) return false;
@@ -86,18 +100,18 @@ void MessagesRepository::replace(const std::shared_ptr<Message>& old, const std:
     list.push_back(replacement);
     count(*replacement);
   }
-  publish(std::move(list));
+  publishCurrent();
 }
 
 void MessagesRepository::addPage(const MessageList& page) {
-  MessageList list = messages_.value();
+  MessageList& list = editable();
   const std::size_t before = list.size();
   for (const auto& message : page) {
     if (message && !contains(message->id)) list.push_back(message);
   }
   // Counted after the walk: two new messages with one id are both kept.
   for (std::size_t i = before; i < list.size(); ++i) count(*list[i]);
-  publish(std::move(list));
+  publishCurrent();
 }
 
 }  // namespace wombat

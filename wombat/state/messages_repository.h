@@ -44,8 +44,11 @@ class MessagesRepository {
   const std::string& dialogId() const { return dialogId_; }
 
  private:
-  /// Publishes `list`, keeping the id index in step with it.
-  void publish(MessageList list);
+  /// The current list, to be changed before it is published: in place, or a copy of it while it
+  /// is being published (its observers hold it; one of them is changing the repository).
+  MessageList& editable();
+  /// Publishes the current list.
+  void publishCurrent();
   void reindex(const MessageList& list);
   void count(const Message& message);
   void uncount(const Message& message);
@@ -53,12 +56,15 @@ class MessagesRepository {
   rx::Cell<MessageList> messages_;
   rx::DisposeBag disposeBag_;
   std::string dialogId_;
+  // The list last published, kept here so that a change is one append or removal in place, not a
+  // copy of the cell's value first. The cell keeps a copy of its own for replaying.
+  std::shared_ptr<MessageList> current_ = std::make_shared<MessageList>();
+  int publishing_ = 0;  // nesting depth of publications of `current_`
   // How many listed messages carry each id, so membership needs no walk of the list. Kept in
   // step with the cell also when someone else publishes into it.
   std::unordered_map<std::string, std::size_t> ids_;
   // The same for (random id, type) of the messages whose random id is not 0.
   std::map<std::pair<std::int64_t, std::string>, std::size_t> randomIds_;
-  bool publishing_ = false;
 };
 
 }  // namespace wombat
