@@ -33,6 +33,7 @@ class WombatFacadeTest : public ::testing::Test {
       std::make_shared<ManualReachabilitySource>(NetworkState::reachableViaWiredOrWiFi);
   std::unique_ptr<ReachabilityService> reachability;
   std::shared_ptr<sdk_test::RecordingCenter> center = std::make_shared<sdk_test::RecordingCenter>();
+  std::shared_ptr<HeadlessChatButtonFactory> buttons = std::make_shared<HeadlessChatButtonFactory>();
   std::unique_ptr<sdk_test::RuntimeGraph> graph;
   std::unique_ptr<Wombat> sdk;
 
@@ -46,6 +47,7 @@ class WombatFacadeTest : public ::testing::Test {
     environment.app = graph->app.get();
     environment.reachability = reachability.get();
     environment.notificationCenter = center;
+    environment.buttons = buttons;
     sdk = Wombat::make(std::move(environment));
     scope.queue().runPending();
   }
@@ -235,6 +237,57 @@ TEST_F(WombatFacadeTest, TapOnANotificationOpensItsConversation) {
   ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
   EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
   EXPECT_EQ(graph->repositories.currentState->admin().value()->type, "admin");
+}
+
+TEST_F(WombatFacadeTest, ButtonAppearsOnceTheDialogsAreLoaded) {
+  auto first = std::make_shared<HostView>();
+  sdk->showButton(first);
+  scope.queue().runPending();
+  EXPECT_TRUE(buttons->made.empty()) << "waits for the library to be set up";
+  setUpSession();
+  ASSERT_TRUE(run([&] { return buttons->made.size() == 1; }));
+  EXPECT_EQ(buttons->made[0]->superview, first.get());
+  EXPECT_EQ(service.requests("GET", "users/*/conversations").size(), 1u);
+
+  // Each call reloads the list from the start; the earlier button stays where it is.
+  service.world().addDialog(settings()->userId, "Hi", true);
+  auto second = std::make_shared<HostView>();
+  sdk->showButton(second);
+  ASSERT_TRUE(run([&] { return buttons->made.size() == 2; }));
+  EXPECT_EQ(graph->repositories.dialogs->dialogs().value().size(), 1u) << "loaded before the button shows";
+  sdk->hideButton();
+  EXPECT_EQ(buttons->made[0]->superview, first.get());
+  EXPECT_EQ(buttons->made[1]->superview, nullptr);
+  sdk->setButton("icon.png");
+  EXPECT_EQ(buttons->made[1]->buttonImage, std::optional<std::string>("icon.png"));
+  EXPECT_EQ(buttons->made[0]->buttonImage, std::nullopt);
+}
+
+TEST_F(WombatFacadeTest, UnreadCountAndUserDataBeforeSetup) {
+  // Events and properties before the first setup are dropped, also later.
+  sdk->trackEvent("too-early", "");
+  sdk->setUserProperty({WombatUserProperty(WombatUserProperty::Property::email, "a@b.c",
+                                           WombatUserProperty::Operations::setOnce)});
+  std::vector<int> first;
+  std::vector<int> second;
+  sdk->getUreadConversations([&](int count) { first.push_back(count); });
+  sdk->getUreadConversations([&](int count) { second.push_back(count); });
+  std::vector<Dialog> dialogs(3);
+  for (int i = 0; i < 3; ++i) {
+    dialogs[i].id = std::to_string(i);
+    dialogs[i].userUnreadCount = std::vector<int>{0, 2, 5}[i];
+  }
+  graph->repositories.dialogs->appendNew(dialogs);
+  graph->repositories.dialogs->markRead("2");
+  EXPECT_EQ(first, (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(second, first);
+
+  setUpSession();
+  barrier();
+  const auto events = service.requests("POST", "users/*/events");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events.front().formValue("event"), "barrier");
+  EXPECT_TRUE(service.requests("POST", "users/*/props").empty());
 }
 
 }  // namespace
