@@ -62,6 +62,13 @@ void MessagesRepository::merge(const std::shared_ptr<Message>& message) {
   }
 }
 
+void MessagesRepository::markAllRead() {
+  for (const auto& message : *current_) {
+    if (message && !message->read) message->read = true;
+  }
+  publishCurrent();
+}
+
 MessageList& MessagesRepository::editable() {
   if (publishing_ > 0) current_ = std::make_shared<MessageList>(*current_);
   return *current_;
