@@ -159,9 +159,8 @@ int main() {
   waitFor("message", [&] { return conversation->finished(); });
   if (conversation->error()) fail("message", *conversation->error());
   ok("sent in dialog " + conversation->dialogId());
-  if (!app.hasRealtime()) {
-    std::printf("  skipped: the operator's reply over the WebSocket (no real-time channel in this build)\n");
-  } else {
+  if (!app.hasRealtime()) fail("operator reply", "the library has no real-time channel");
+  {
     // The centre answers on its own thread; the answer is handed to the main queue.
     auto shown = std::make_shared<std::optional<std::string>>();
     auto poll = [center, shown] {

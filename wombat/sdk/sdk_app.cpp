@@ -4,6 +4,7 @@
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/sdk/headless_chat_ui.h"
+#include "wombat/sdk/sdk_realtime.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -56,7 +57,11 @@ SdkApp::~SdkApp() {
 }
 
 SdkApp& SdkApp::shared() {
-  static SdkApp* instance = new SdkApp(Environment{});
+  static SdkApp* instance = [] {
+    Environment environment;
+    environment.realtime = makeSharedRealtimeChannel();
+    return new SdkApp(std::move(environment));
+  }();
   return *instance;
 }
 

@@ -48,7 +48,8 @@ class SdkApp {
   SdkApp(const SdkApp&) = delete;
   SdkApp& operator=(const SdkApp&) = delete;
 
-  /// The process's runtime, made once on first use.
+  /// The process's runtime, made once on first use, with the real-time channel over the
+  /// process's sockets and dispatcher.
   static SdkApp& shared();
 
   /// The current session's settings; every present value restarts the real-time channel.
