@@ -12,6 +12,17 @@ std::shared_ptr<ConversationsSource> sourceFor(const SdkApp& app) {
   return ConversationServiceSource::make(app.networkSetting.value());
 }
 
+std::shared_ptr<notifications::NotificationCenter> centerOr(std::shared_ptr<notifications::NotificationCenter> center) {
+  return center ? std::move(center) : notifications::NotificationCenter::current();
+}
+
+/// Forgets the paging position and the dialog open before, as every road into a dialog does.
+void leavePreviousDialog(const SdkRepositories& repositories,
+                         const std::shared_ptr<notifications::NotificationCenter>& center) {
+  repositories.currentState->setPaginatePosition(std::nullopt);
+  clearPreviousDialog(repositories, center, repositories.currentState->dialogId().value());
+}
+
 }  // namespace
 
 rx::Observable<bool> loadAllDialogs(const SdkApp& app) {
@@ -38,6 +49,43 @@ rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& di
 
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId) {
   return adminObservable(dialogId, SdkApp::shared());
+}
+
+rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds,
+                                              const SdkApp& app,
+                                              std::shared_ptr<notifications::NotificationCenter> center) {
+  const SdkApp* runtime = &app;
+  return dialogIds.flatMap([runtime, center](const std::optional<std::string>& dialogId) {
+    const SdkRepositories& repositories = runtime->repositories();
+    const auto& currentState = repositories.currentState;
+    currentState->state().accept(NavigationViewState::contentLoading());
+    leavePreviousDialog(repositories, centerOr(center));
+    currentState->saveOpenDialogId(dialogId);
+    return currentState->publishDialogAdmin(adminObservable(dialogId, *runtime)).map([](const DialogAdmin&) {
+      return rx::Unit{};
+    });
+  });
+}
+
+rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds) {
+  return prepareDialogOpening(dialogIds, SdkApp::shared());
+}
+
+rx::Observable<rx::Unit> prepareDialogOpeningFromList(const rx::Observable<std::optional<std::string>>& dialogIds) {
+  return prepareDialogOpening(dialogIds);
+}
+
+rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds, const SdkApp& app,
+                                                std::shared_ptr<notifications::NotificationCenter> center) {
+  const SdkApp* runtime = &app;
+  return dialogIds.map([runtime, center](const std::string& dialogId) {
+    leavePreviousDialog(runtime->repositories(), centerOr(center));
+    return dialogId;
+  });
+}
+
+rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds) {
+  return clearPreviousDialog(dialogIds, SdkApp::shared());
 }
 
 void clearPreviousDialog(const SdkRepositories& repositories,

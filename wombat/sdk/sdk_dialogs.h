@@ -34,6 +34,26 @@ rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& di
 /// The same on the process's runtime.
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId);
 
+/// For every optional dialog id (none: no dialog): publishes contentLoading, forgets the paging
+/// position, clears the dialog open before (`clearPreviousDialog`), stores and publishes the new
+/// id, looks its operator up and publishes it; one empty event per operator found (none when the
+/// dialog can be neither found nor fetched). A later id does not cancel an earlier lookup.
+/// `center` is the notification centre of the removals (the process's when null).
+rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds,
+                                              const SdkApp& app,
+                                              std::shared_ptr<notifications::NotificationCenter> center = nullptr);
+/// The same on the process's runtime.
+rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds);
+/// The same, for the dialog list's stream.
+rx::Observable<rx::Unit> prepareDialogOpeningFromList(const rx::Observable<std::optional<std::string>>& dialogIds);
+
+/// For every dialog id: forgets the paging position and clears the dialog open before; passes
+/// the id on.
+rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds, const SdkApp& app,
+                                                std::shared_ptr<notifications::NotificationCenter> center = nullptr);
+/// The same on the process's runtime.
+rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds);
+
 /// Forgets the dialog that was open before: empties its message list (that of "0" when there
 /// was none) and removes its delivered notifications (without an id only the library's own
 /// ones that name no conversation).

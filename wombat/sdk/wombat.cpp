@@ -239,22 +239,8 @@ void Wombat::logout() {
 }
 
 rx::Observable<rx::Unit> Wombat::prepareDialogOpening(const std::optional<std::string>& dialogId) {
-  SdkApp* app = app_;
-  auto center = notificationCenter_;
-  std::weak_ptr<bool> alive = alive_;
-  return rx::Observable<rx::Unit>::deferred([app, center, alive, dialogId] {
-    if (!alive.lock()) return rx::Observable<rx::Unit>::empty();
-    const SdkRepositories& repositories = app->repositories();
-    const auto& currentState = repositories.currentState;
-    currentState->state().accept(NavigationViewState::contentLoading());
-    currentState->setPaginatePosition(std::nullopt);
-    clearPreviousDialog(repositories, center ? center : notifications::NotificationCenter::current(),
-                        currentState->dialogId().value());
-    currentState->saveOpenDialogId(dialogId);
-    return currentState->publishDialogAdmin(adminObservable(dialogId, *app)).map([](const DialogAdmin&) {
-      return rx::Unit{};
-    });
-  });
+  return wombat::prepareDialogOpening(rx::Observable<std::optional<std::string>>::just(dialogId), *app_,
+                                      notificationCenter_);
 }
 
 void Wombat::openChat() {
