@@ -20,12 +20,7 @@ rx::Observable<rx::Unit> MessagesManager::addMessages(const MessageList& message
 }
 
 rx::Observable<rx::Unit> MessagesManager::markAllRead(const std::string& dialogId) {
-  auto repo = repository(dialogId);
-  MessageList list = repo->messages().value();
-  for (const auto& message : list) {
-    if (message && !message->read) message->read = true;
-  }
-  repo->messages().accept(list);
+  repository(dialogId)->markAllRead();
   return rx::Observable<rx::Unit>::just(rx::Unit{});
 }
 

@@ -139,6 +139,22 @@ TEST(MessagesManagerTest, FindMatchesByIdOrByRandomIdAndType) {
   }
 }
 
+TEST(MessagesManagerTest, ReplaceRemovesEveryMessageWithTheIdWhereverItStands) {
+  MessagesManager manager;
+  auto repo = manager.repository("d1");
+  auto first = makeMessage("3");
+  auto second = makeMessage("3");
+  repo->addPage({makeMessage("1"), first, makeMessage("2"), second, makeMessage("4")});
+  EXPECT_EQ(repo->find(*makeMessage("3")), first);  // of two with the id, the earlier
+  repo->replace(first, makeMessage("3"));
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1", "2", "4", "3"}));
+  repo->replace(makeMessage("1"), makeMessage("9"));  // the oldest, far from the end
+  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"2", "4", "3", "9"}));
+  EXPECT_FALSE(repo->contains("1"));
+  repo->add(makeMessage("3"));  // still listed once: not added again
+  EXPECT_EQ(repo->messages().value().size(), 4u);
+}
+
 TEST(MessagesManagerTest, MergeReplacesTheLocalCopyWithTheEcho) {
   MessagesManager manager;
   auto repo = manager.repository("d1");

@@ -40,17 +40,28 @@ void MessagesRepository::reindex(const MessageList& list) {
 }
 
 std::shared_ptr<Message> MessagesRepository::find(const Message& message) const {
-  const bool byId = ids_.count(message.id) > 0;
-  const bool byRandomId = message.randomId != 0 && randomIds_.count({message.randomId, message.type}) > 0;
-  if (!byId && !byRandomId) return nullptr;
-  // A match exists; the first one in list order wins.
-  for (const auto& listed : *current_) {
-    if (!listed) continue;
-    if (listed->id == message.id || (listed->randomId != 0 && listed->randomId == message.randomId && listed->type == message.type)) {
-      return listed;
-    }
+  const auto idIt = ids_.find(message.id);
+  const std::size_t byId = idIt == ids_.end() ? 0 : idIt->second;
+  std::size_t byRandomId = 0;
+  if (message.randomId != 0) {
+    const auto randomIt = randomIds_.find({message.randomId, message.type});
+    byRandomId = randomIt == randomIds_.end() ? 0 : randomIt->second;
   }
-  return nullptr;
+  if (byId == 0 && byRandomId == 0) return nullptr;
+  auto matches = [&](const std::shared_ptr<Message>& listed) {
+    return listed && (listed->id == message.id ||
+                      (listed->randomId != 0 && listed->randomId == message.randomId && listed->type == message.type));
+  };
+  const MessageList& list = *current_;
+  if (byId + byRandomId == 1) {
+    // Exactly one listed message matches, so it is also the first: look from the end, where the
+    // messages that change (echoes of recent replies, edits) usually are.
+    const auto found = std::find_if(list.rbegin(), list.rend(), matches);
+    return found == list.rend() ? nullptr : *found;
+  }
+  // Several match; the first one in list order wins.
+  const auto found = std::find_if(list.begin(), list.end(), matches);
+  return found == list.end() ? nullptr : *found;
 }
 
 void MessagesRepository::merge(const std::shared_ptr<Message>& message) {
@@ -60,6 +71,13 @@ void MessagesRepository::merge(const std::shared_ptr<Message>& message) {
   } else {
     add(message);
   }
+}
+
+void MessagesRepository::markAllRead() {
+  for (const auto& message : *current_) {
+    if (message && !message->read) message->read = true;
+  }
+  publishCurrent();
 }
 
 MessageList& MessagesRepository::editable() {
@@ -89,12 +107,18 @@ void MessagesRepository::add(const std::shared_ptr<Message>& message) {
 
 void MessagesRepository::replace(const std::shared_ptr<Message>& old, const std::shared_ptr<Message>& replacement) {
   MessageList& list = editable();
-  if (old && contains(old->id)) {
-    std::erase_if(list, [&](const std::shared_ptr<Message>& m) {
-      if (!m || m->id != old->id) return false;
-      uncount(*m);
-      return true;
-    });
+  if (old) {
+    // The index tells how many carry the id; they are looked for from the end, where the
+    // messages that change usually are, and the walk stops at the last of them.
+    const auto counted = ids_.find(old->id);
+    std::size_t remaining = counted == ids_.end() ? 0 : counted->second;
+    const std::string id = old->id;  // `old` may be one of the removed
+    for (std::size_t i = list.size(); i-- > 0 && remaining > 0;) {
+      if (!list[i] || list[i]->id != id) continue;
+      uncount(*list[i]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      --remaining;
+    }
   }
   if (replacement) {
     list.push_back(replacement);

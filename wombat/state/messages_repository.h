@@ -38,6 +38,8 @@ class MessagesRepository {
   std::shared_ptr<Message> find(const Message& message) const;
   /// Replaces the message that `find` matches with `message`, or appends `message` when none does.
   void merge(const std::shared_ptr<Message>& message);
+  /// Marks every listed message read, in place (the lists share them), and publishes the list.
+  void markAllRead();
 
   /// The dialog's messages; replays the latest list. Publishing into it is allowed.
   const rx::Cell<MessageList>& messages() const { return messages_; }
