@@ -3,21 +3,9 @@
 #include <exception>
 
 #include "wombat/api/conversation_service.h"
+#include "wombat/platform/rx/error_text.h"
 
 namespace console_host {
-namespace {
-
-std::string describe(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "transfer failed";
-}
-
-}  // namespace
 
 std::shared_ptr<UserMessage> sendUserMessage(std::shared_ptr<wombat::NetworkSettings> settings, const std::string& text) {
   using Answer = wombat::WBResult<wombat::WBResponse<wombat::SimpleId>>;
@@ -47,9 +35,9 @@ std::shared_ptr<UserMessage> sendUserMessage(std::shared_ptr<wombat::NetworkSett
                                  if (!replied.successValue()) return failed("the reply was refused: " + refused(replied));
                                  if (auto done = weak.lock()) done->finished_ = true;
                                },
-                               [failed](std::exception_ptr e) { failed(describe(e)); }));
+                               [failed](std::exception_ptr e) { failed(wombat::rx::errorText(e, "transfer failed")); }));
       },
-      [failed](std::exception_ptr e) { failed(describe(e)); }));
+      [failed](std::exception_ptr e) { failed(wombat::rx::errorText(e, "transfer failed")); }));
   return message;
 }
 

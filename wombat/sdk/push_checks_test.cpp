@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <set>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/storage/helper_process_test_support.h"
 #include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/push_notification_checker.h"
 #include "wombat/sdk/push_notification_observer.h"
@@ -13,6 +12,9 @@
 
 namespace wombat {
 namespace {
+
+using test_support::spawnHelper;
+using test_support::helperSucceeded;
 
 using notifications::UserInfo;
 using sdk_test::notificationWith;
@@ -182,15 +184,6 @@ TEST_F(PushCheckerTest, DuplicateRemovedOnlyInBackground) {
 }
 
 
-int spawnHelper(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
 // The application and its notification extension record handled ids in one app-group suite at
 // the same time: none is lost, and each sees what the other recorded.
 TEST(PushNotificationObserver, TwoProcessesShareTheHandledIds) {
@@ -203,12 +196,7 @@ TEST(PushNotificationObserver, TwoProcessesShareTheHandledIds) {
   for (int i = 0; i < kPerWriter; ++i) observer.add("app" + std::to_string(i), std::string(kSuite));
   const int second = spawnHelper({helper, folder.path().string(), kSuite, "more", std::to_string(kPerWriter)});
   ASSERT_GT(second, 0);
-  for (int pid : {extension, second}) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  for (int pid : {extension, second}) ASSERT_TRUE(helperSucceeded(pid));
   const auto ids = storedList();
   EXPECT_EQ(ids.size(), 3u * kPerWriter);
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u * kPerWriter);

@@ -79,17 +79,10 @@ class SdkRoadTest : public ::testing::Test {
   std::shared_ptr<NetworkSettings> settings() const { return graph->app->networkSetting.value(); }
 
   void setUpSession() {
-    bool done = false;
-    std::string error = "no answer";
-    sdk->setup(service.config().apiKey, [&] {
-      error.clear();
-      done = true;
-    }, [&](const std::string& e) {
-      error = e;
-      done = true;
-    });
-    ASSERT_TRUE(run([&] { return done; }));
-    ASSERT_EQ(error, "");
+    sdk_test::HandlerOutcome setup;
+    sdk->setup(service.config().apiKey, setup.success(), setup.failure());
+    ASSERT_TRUE(run([&] { return setup.done; }));
+    ASSERT_EQ(setup.error, "");
   }
 
   /// Whether a socket of `userId`'s session has been accepted and not ended.
@@ -118,18 +111,10 @@ TEST_F(SdkRoadTest, FromSetupToLogoutWithTheOperatorsReplyShownLocally) {
   EXPECT_EQ(UserStore::standard().secrets->string("WombatToken"), anonymous->token);
   ASSERT_TRUE(run([&] { return socketOpenFor(anonymous->userId); }));
 
-  bool authDone = false;
-  std::string authError = "no answer";
-  sdk->auth("host-user", service.config().userAuthKey, [&] {
-              authError.clear();
-              authDone = true;
-            },
-            [&](const std::string& e) {
-              authError = e;
-              authDone = true;
-            });
-  ASSERT_TRUE(run([&] { return authDone; }));
-  ASSERT_EQ(authError, "");
+  sdk_test::HandlerOutcome auth;
+  sdk->auth("host-user", service.config().userAuthKey, auth.success(), auth.failure());
+  ASSERT_TRUE(run([&] { return auth.done; }));
+  ASSERT_EQ(auth.error, "");
   const auto identified = settings();
   ASSERT_NE(identified->userId, anonymous->userId);
   EXPECT_EQ(standard->string("WombatUserId"), identified->userId);

@@ -12,6 +12,7 @@
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/sdk_app.h"
+#include "wombat/sdk/wombat.h"
 
 namespace wombat::sdk_test {
 
@@ -102,6 +103,26 @@ struct RuntimeGraph {
   SdkRepositories repositories;
   std::shared_ptr<HeadlessChatUiFactory> ui = std::make_shared<HeadlessChatUiFactory>();
   std::unique_ptr<SdkApp> app;
+};
+
+/// The outcome of one facade call that takes a success and an error handler: "no answer" until
+/// a handler runs, then empty for success or the error text.
+struct HandlerOutcome {
+  bool done = false;
+  std::string error = "no answer";
+
+  Wombat::SuccessHandler success() {
+    return [this] {
+      error.clear();
+      done = true;
+    };
+  }
+  Wombat::ErrorHandler failure() {
+    return [this](const std::string& why) {
+      error = why;
+      done = true;
+    };
+  }
 };
 
 }  // namespace wombat::sdk_test

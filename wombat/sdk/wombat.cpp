@@ -8,6 +8,7 @@
 #include "wombat/navigation/localized_texts.h"
 #include "wombat/navigation/sdk_step.h"
 #include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/error_text.h"
 #include "wombat/platform/rx/time.h"
 #include "wombat/sdk/local_notifications.h"
 #include "wombat/sdk/sdk_dialogs.h"
@@ -25,16 +26,6 @@ namespace {
 
 constexpr auto kPresenceInterval = std::chrono::seconds(30);
 constexpr const char* kPushCategory = "WombatPush";
-
-std::string describe(std::exception_ptr error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return "Unknown error";
-}
 
 UserStore storeOrStandard(UserStore store) {
   if (store.defaults && store.secrets) return store;
@@ -124,7 +115,7 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
         if (alive.lock()) handleConnectResult(result, successHandler, errorHandler);
       },
       [alive, errorHandler](std::exception_ptr error) {
-        if (alive.lock()) errorHandler(describe(error));
+        if (alive.lock()) errorHandler(rx::errorText(error, "Unknown error"));
       }));
 }
 
@@ -193,7 +184,7 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
         if (alive.lock()) handleAuthResult(result, successHandler, errorHandler);
       },
       [alive, errorHandler](std::exception_ptr error) {
-        if (alive.lock()) errorHandler(describe(error));
+        if (alive.lock()) errorHandler(rx::errorText(error, "Unknown error"));
       }));
 }
 

@@ -64,17 +64,10 @@ class WombatFacadeTest : public ::testing::Test {
   void advance(runloop::Duration by) { scope.manualClock()->advance(by); }
 
   void setUpSession() {
-    bool done = false;
-    std::string error = "no answer";
-    sdk->setup(service.config().apiKey, [&] {
-      error.clear();
-      done = true;
-    }, [&](const std::string& e) {
-      error = e;
-      done = true;
-    });
-    ASSERT_TRUE(run([&] { return done; }));
-    ASSERT_EQ(error, "");
+    sdk_test::HandlerOutcome setup;
+    sdk->setup(service.config().apiKey, setup.success(), setup.failure());
+    ASSERT_TRUE(run([&] { return setup.done; }));
+    ASSERT_EQ(setup.error, "");
   }
 
   std::size_t presenceCount(const std::string& token) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "wombat/platform/log/standard_output.h"
+#include "wombat/platform/rx/error_text.h"
 #include "wombat/platform/rx/observable.h"
 
 namespace wombat::rx {
@@ -43,14 +44,7 @@ Observable<T> Observable<T>::debug(std::string label) const {
           o.onNext(v);
         },
         [o, label](std::exception_ptr e) {
-          std::string text = "error";
-          try {
-            std::rethrow_exception(e);
-          } catch (const std::exception& ex) {
-            text = ex.what();
-          } catch (...) {
-          }
-          detail::traceLine(label, "Event error(" + text + ")");
+          detail::traceLine(label, "Event error(" + errorText(e) + ")");
           o.onError(e);
         },
         [o, label] {

@@ -1,21 +1,21 @@
 #include "wombat/platform/storage/user_defaults.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "wombat/platform/storage/helper_process_test_support.h"
 #include "wombat/platform/storage/plist_codec.h"
-
-extern char** environ;
 
 namespace wombat::storage {
 namespace {
+
+using test_support::spawnHelper;
+using test_support::helperSucceeded;
 
 class UserDefaultsTest : public ::testing::Test {
  protected:
@@ -201,15 +201,6 @@ TEST_F(UserDefaultsTest, DeepNestingIsTreatedAsDamage) {
   EXPECT_FALSE(defaults->value("k"));
 }
 
-int spawnHelper(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
 TEST_F(UserDefaultsTest, TwoProcessesAddingToOneSuiteLoseNothing) {
   const std::string helper = std::string(WOMBAT_BINARY_DIR) + "/defaults_helper_main";
   constexpr int kPerWriter = 150;
@@ -232,12 +223,7 @@ TEST_F(UserDefaultsTest, TwoProcessesAddingToOneSuiteLoseNothing) {
     }));
     suite->array("notificationList");
   }
-  for (int pid : {first, second}) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  for (int pid : {first, second}) ASSERT_TRUE(helperSucceeded(pid));
   std::optional<std::vector<std::string>> ids = suite->value("notificationList")->asStringArray();
   ASSERT_TRUE(ids);
   EXPECT_EQ(ids->size(), 3u * kPerWriter);
