@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "wombat/platform/http/url.h"
+
 namespace wombat {
 namespace {
 
@@ -13,19 +15,8 @@ bool isHex(unsigned char c) { return std::isxdigit(c) != 0 && c < 0x80; }
 }  // namespace
 
 std::string percentEncodeForHost(std::string_view text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (isAlnum(c) || (c != 0 && std::strchr("-._~!$&'()*+,;=:[]", c))) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
+  static const http::CharacterSet kAllowed("-._~!$&'()*+,;=:[]", true);
+  return http::percentEncodeBytes(text, kAllowed);
 }
 
 bool isWellFormedUrl(std::string_view text) {

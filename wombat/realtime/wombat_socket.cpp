@@ -3,40 +3,29 @@
 #include "wombat/model/encoding_url.h"
 #include "wombat/model/info_plist.h"
 #include "wombat/model/rts_response.h"
+#include "wombat/platform/http/url.h"
 
 namespace wombat {
 
 namespace {
 
-bool isAsciiAlphanumeric(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-std::string percentEncodeExcept(std::string_view text, std::string_view keep) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isAsciiAlphanumeric(c) || keep.find(ch) != std::string_view::npos) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
-}
-
 // An id inside a path segment: "." separates the parts of a segment, so it is encoded too.
-std::string encodeSegmentPart(std::string_view text) { return percentEncodeExcept(text, "-_~"); }
+std::string encodeSegmentPart(std::string_view text) {
+  static const http::CharacterSet kAllowed("-_~", true);
+  return http::percentEncodeBytes(text, kAllowed);
+}
 // A query value: everything outside the unreserved characters is encoded, "&", "=" and "+" too.
-std::string encodeQueryValue(std::string_view text) { return percentEncodeExcept(text, "-._~"); }
+std::string encodeQueryValue(std::string_view text) {
+  static const http::CharacterSet kAllowed("-._~", true);
+  return http::percentEncodeBytes(text, kAllowed);
+}
 
 }  // namespace
 
-std::string percentEncodeAlphanumericsOnly(std::string_view text) { return percentEncodeExcept(text, ""); }
+std::string percentEncodeAlphanumericsOnly(std::string_view text) {
+  static const http::CharacterSet kAllowed("", true);
+  return http::percentEncodeBytes(text, kAllowed);
+}
 
 std::optional<std::string> WombatSocket::getUrl(const NetworkSettings& settings, const std::vector<Channel>& channels,
                                                 const std::optional<std::string>& tag,

@@ -112,6 +112,10 @@ bool isValidUtf8(std::string_view text) {
 
 std::optional<std::string> percentEncode(std::string_view text, const CharacterSet& allowed) {
   if (!isValidUtf8(text)) return std::nullopt;
+  return percentEncodeBytes(text, allowed);
+}
+
+std::string percentEncodeBytes(std::string_view text, const CharacterSet& allowed) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (char ch : text) {

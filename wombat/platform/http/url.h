@@ -32,6 +32,10 @@ class CharacterSet {
 /// is not valid UTF-8, since an escape of a broken sequence would hand the server garbage.
 std::optional<std::string> percentEncode(std::string_view text, const CharacterSet& allowed);
 
+/// Percent-encodes every byte of `text` outside `allowed`, whatever the bytes are; for texts
+/// that are not checked as UTF-8 first (ids, tokens).
+std::string percentEncodeBytes(std::string_view text, const CharacterSet& allowed);
+
 /// Decodes every "%" followed by two hexadecimal digits. Fails on a "%" without two
 /// hexadecimal digits after it and on a result that is not valid UTF-8. Escapes of the
 /// characters in `keepEscaped` are left as they stand.
