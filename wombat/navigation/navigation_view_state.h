@@ -5,16 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "wombat/platform/ui/geometry.h"
+
 namespace wombat {
 
-/// A rectangle in a view's coordinates.
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+using ui::Rect;
 
 /// What a screen's state layer shows over its content: a spinner, an empty-state panel, an
 /// error panel, or nothing.
