@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
 #include "wombat/model/record_keys.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 
