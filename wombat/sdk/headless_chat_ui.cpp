@@ -1,6 +1,6 @@
 #include "wombat/sdk/headless_chat_ui.h"
 
-#include "wombat/navigation/sdk_step.h"
+#include "wombat/screens_core/sdk_step.h"
 #include "wombat/sdk/sdk_app.h"
 
 #if defined(__GNUC__) && !defined(__clang__)

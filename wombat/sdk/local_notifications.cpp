@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "wombat/platform/crypto/uuid.h"
+#include "wombat/screens_core/notification_preview.h"
 #include "wombat/sdk/push_notification_checker.h"
 #include "wombat/sdk/sdk_app.h"
-#include "wombat/webscreens/notification_preview.h"
 
 namespace wombat {
 

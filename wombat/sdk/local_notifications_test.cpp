@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/screens_core/notification_preview.h"
 #include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/push_notification_checker.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/sdk/sdk_test_support.h"
-#include "wombat/webscreens/notification_preview.h"
 
 namespace wombat {
 namespace {

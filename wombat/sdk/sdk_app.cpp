@@ -4,6 +4,7 @@
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/sdk/headless_chat_ui.h"
+#include "wombat/sdk/screen_factories.h"
 #include "wombat/sdk/sdk_realtime.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -60,6 +61,7 @@ SdkApp& SdkApp::shared() {
   static SdkApp* instance = [] {
     Environment environment;
     environment.realtime = makeSharedRealtimeChannel();
+    environment.ui = installedScreenFactories().ui;
     return new SdkApp(std::move(environment));
   }();
   return *instance;

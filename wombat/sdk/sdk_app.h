@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "wombat/api/network_settings.h"
-#include "wombat/navigation/sdk_stepper.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/flow/flow_coordinator.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/unit.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/screens_core/sdk_stepper.h"
 #include "wombat/sdk/chat_ui.h"
 #include "wombat/sdk/realtime_channel.h"
 #include "wombat/sdk/sdk_repositories.h"

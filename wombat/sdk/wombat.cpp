@@ -5,12 +5,13 @@
 #include <exception>
 
 #include "wombat/model/system_console.h"
-#include "wombat/navigation/localized_texts.h"
-#include "wombat/navigation/sdk_step.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/error_text.h"
 #include "wombat/platform/rx/time.h"
+#include "wombat/screens_core/localized_texts.h"
+#include "wombat/screens_core/sdk_step.h"
 #include "wombat/sdk/local_notifications.h"
+#include "wombat/sdk/screen_factories.h"
 #include "wombat/sdk/sdk_dialogs.h"
 #include "wombat/state/app_state_service.h"
 #include "wombat/state/dialog_loading.h"
@@ -41,6 +42,7 @@ Wombat& Wombat::shared() {
     Environment environment;
     environment.reachability = &ReachabilityService::shared();
     environment.app = &SdkApp::shared();
+    environment.buttons = installedScreenFactories().buttons;
     return new Wombat(std::move(environment));
   }();
   return *instance;

@@ -8,11 +8,11 @@
 
 #include "wombat/model/message.h"
 #include "wombat/model/person.h"
-#include "wombat/navigation/navigation_view_state.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/screens_core/navigation_view_state.h"
 
 namespace wombat {
 

@@ -1,4 +1,4 @@
-#include "wombat/navigation/sdk_stepper.h"
+#include "wombat/screens_core/sdk_stepper.h"
 
 // GCC 12 reports the step's payload variant as maybe uninitialised when the copy is inlined; it
 // is always initialised by the step's factory.

@@ -1,4 +1,4 @@
-#include "wombat/navigation/navigation_view_state.h"
+#include "wombat/screens_core/navigation_view_state.h"
 
 #include <gtest/gtest.h>
 

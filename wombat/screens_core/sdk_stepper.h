@@ -1,9 +1,9 @@
 #pragma once
 
-#include "wombat/navigation/sdk_step.h"
 #include "wombat/platform/flow/stepper.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
+#include "wombat/screens_core/sdk_step.h"
 
 namespace wombat {
 

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace wombat {
+#include "wombat/platform/app/host_view.h"
 
-/// A view of the host application that the floating chat button can be added to.
-class HostView {
- public:
-  virtual ~HostView() = default;
-};
+namespace wombat {
 
 /// The floating chat button as the facade drives it.
 class ChatButton {

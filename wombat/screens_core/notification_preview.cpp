@@ -1,4 +1,4 @@
-#include "wombat/webscreens/notification_preview.h"
+#include "wombat/screens_core/notification_preview.h"
 
 #include "wombat/model/person.h"
 

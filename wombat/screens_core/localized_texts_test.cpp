@@ -1,4 +1,4 @@
-#include "wombat/navigation/localized_texts.h"
+#include "wombat/screens_core/localized_texts.h"
 
 #include <gtest/gtest.h>
 
