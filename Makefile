@@ -10,13 +10,15 @@ FUZZ_SECONDS ?= 5
 deps:
 	bash scripts/install-deps.sh
 
-# Sanitized build (ASan + UBSan) and the whole test suite; the fuzz targets get a short smoke run first.
+# Sanitized build (ASan + UBSan) and the whole test suite; the fuzz targets get a short smoke run
+# first, and a host project outside the tree is built against the installed package last.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
 	  -DWOMBAT_SANITIZE=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	bash scripts/check-installed-package.sh $(TEST_DIR)
 
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)

@@ -1,7 +1,8 @@
 // A small host program that runs the library end to end against the loopback stand-in of the
-// messaging service: setup, authentication, a user property, an event, the unread count, a
-// message from the user with the operator's reply, and logout. Each step is printed as it
-// happens; a failure prints what went wrong and the program exits with status 1.
+// messaging service, through the public header alone: setup, authentication, a user property, an
+// event, the chat button and the unread count, an operator's message that raises the count, and
+// logout. Each step is printed as it happens; a failure prints what went wrong and the program
+// exits with status 1.
 
 #include <unistd.h>
 
@@ -9,28 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "examples/console_host/demo_conversation.h"
 #include "tools/local_service/local_service.h"
-#include "wombat/platform/bundle/bundle.h"
-#include "wombat/platform/bundle/temporary_bundle.h"
-#include "wombat/platform/notifications/notification_center.h"
-#include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/storage/user_defaults.h"
-#include "wombat/state/user_property.h"
-#include "wombat/sdk/wombat.h"
-#include "wombat/sdk/wombat_notification_service.h"
+#include "wombat/public/wombat_sdk.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using wombat::runloop::MainQueue;
 
-constexpr auto kStepTimeout = 15s;
+constexpr std::chrono::milliseconds kStepTimeout = 15s;
 constexpr const char* kHostUserId = "console-host-user-1";
 
 std::filesystem::path scratchPath;
@@ -60,7 +53,7 @@ void ok(const std::string& text) {
 
 /// Runs the main queue until `done` or the step's time is up.
 void waitFor(const std::string& what, const std::function<bool()>& done) {
-  if (!MainQueue::shared().runUntil(done, kStepTimeout)) fail(what, "no answer within 15 s");
+  if (!wombat::WombatSdk::shared().runUntil(done, kStepTimeout)) fail(what, "no answer within 15 s");
 }
 
 /// A scratch folder for the host's stored data, removed at exit.
@@ -76,6 +69,20 @@ struct ScratchFolder {
   std::filesystem::path path;
 };
 
+/// Writes the library's bundle: its Info.plist names the service's addresses.
+std::filesystem::path writeLibraryBundle(const std::filesystem::path& folder, const std::string& apiUrl,
+                                         const std::string& wssUrl) {
+  const auto bundle = folder / "WombatSDK.bundle";
+  std::error_code error;
+  std::filesystem::create_directories(bundle, error);
+  std::ofstream plist(bundle / "Info.plist");
+  plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        << "<key>apiUrl</key><string>" << apiUrl << "</string>"
+        << "<key>wssUrl</key><string>" << wssUrl << "</string></dict></plist>\n";
+  if (!plist) fail("start", "cannot write the library's bundle");
+  return bundle;
+}
+
 }  // namespace
 
 int main() {
@@ -83,26 +90,22 @@ int main() {
   ScratchFolder scratch;
   if (scratch.path.empty()) fail("start", "cannot make a temporary folder");
   scratchPath = scratch.path;
-  wombat::storage::UserDefaults::setDirectory(scratch.path / "defaults");
 
   step(0, "starting the stand-in messaging service on 127.0.0.1");
   LocalService service;
   service.start();
-  service.world().setOperatorAnswer("Hello from the support team!");
   ok("apiUrl " + service.baseUrl() + ", wssUrl " + service.socketUrl());
 
-  wombat::bundle::TemporaryBundle hostBundle;
-  hostBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string><key>wssUrl</key><string>" +
-                            service.socketUrl() + "</string>");
-  wombat::bundle::setMainBundleDirectory(hostBundle.directory());
-  // The library reads its service addresses from its own bundle's settings: point it there too.
-  ::setenv("WOMBAT_BUNDLE_DIR", hostBundle.directory().c_str(), 1);
-  ok("host bundle " + hostBundle.directory().string());
+  const auto bundle = writeLibraryBundle(scratch.path, service.baseUrl(), service.socketUrl());
+  wombat::WombatSdkPaths paths;
+  paths.libraryBundle = bundle;
+  paths.mainBundle = bundle;
+  paths.dataDirectory = scratch.path / "defaults";
+  wombat::WombatSdk::configure(paths);
+  ok("library bundle " + bundle.string());
 
   const auto startedAt = std::chrono::steady_clock::now();
-  auto& sdk = wombat::Wombat::shared();
-  auto& push = wombat::WombatNotificationService::shared();
-  auto& app = wombat::SdkApp::shared();
+  auto& sdk = wombat::WombatSdk::shared();
 
   step(1, "setup with the API key");
   bool setupDone = false;
@@ -117,8 +120,7 @@ int main() {
   if (setupError) fail("setup", *setupError);
   const auto setupMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt).count();
-  ok("session for application " + app.networkSetting.value()->appId + ", anonymous user " +
-     app.networkSetting.value()->userId + " (" + std::to_string(setupMs) + " ms)");
+  ok("an anonymous session (" + std::to_string(setupMs) + " ms)");
 
   step(2, std::string("authentication as \"") + kHostUserId + "\" with the user auth key");
   bool authDone = false;
@@ -131,14 +133,12 @@ int main() {
       });
   waitFor("authentication", [&] { return authDone; });
   if (authError) fail("authentication", *authError);
-  const auto identified = app.networkSetting.value();
-  ok("identified user " + identified->userId);
+  const auto user = service.world().authenticate(kHostUserId);
+  ok("identified user " + user.id);
 
   step(3, "a user property (name = Console Host)");
-  using wombat::WombatUserProperty;
   service.clearRequests();
-  sdk.setUserProperty({WombatUserProperty(WombatUserProperty::Property::name, "Console Host",
-                                          WombatUserProperty::Operations::updateOrCreate)});
+  sdk.setUserProperties({{"name", "Console Host", wombat::PropertyOperation::updateOrCreate}});
   waitFor("user property", [&] { return !service.requests("POST", "users/*/props").empty(); });
   ok("sent: " + service.requests("POST", "users/*/props").front().formValue("operations").value_or(""));
 
@@ -147,43 +147,28 @@ int main() {
   waitFor("event", [&] { return !service.requests("POST", "users/*/events").empty(); });
   ok("sent: " + service.requests("POST", "users/*/events").front().formValue("event").value_or(""));
 
-  step(5, "the unread count");
+  step(5, "the user's dialog, the chat button and the unread count");
+  // The user wrote from another device: the dialog is on the service when the button loads them.
+  const auto dialogId = service.world().startDialog(user.id, "Hi! I need help with my order.");
+  // The button loads the dialogs, which the unread count is taken from.
+  sdk.showButton(std::make_shared<wombat::HostView>());
   std::optional<int> unread;
-  sdk.getUreadConversations([&](int count) { unread = count; });
+  sdk.getUnreadConversations([&](int count) { unread = count; });
   waitFor("unread count", [&] { return unread.has_value(); });
   ok("dialogs with unread messages: " + std::to_string(*unread));
 
-  step(6, "a message from the user; the operator's reply as a local notification");
-  auto center = wombat::notifications::NotificationCenter::current();
-  auto conversation = console_host::sendUserMessage(identified, "Hi! I need help with my order.");
-  waitFor("message", [&] { return conversation->finished(); });
-  if (conversation->error()) fail("message", *conversation->error());
-  ok("sent in dialog " + conversation->dialogId());
-  if (!app.hasRealtime()) fail("operator reply", "the library has no real-time channel");
-  {
-    // The centre answers on its own thread; the answer is handed to the main queue.
-    auto shown = std::make_shared<std::optional<std::string>>();
-    auto poll = [center, shown] {
-      center->getDeliveredNotifications([shown](std::vector<wombat::notifications::DeliveredNotification> delivered) {
-        if (delivered.empty()) return;
-        const auto& content = delivered.back().request.content;
-        MainQueue::shared().post([shown, text = content.title + ": " + content.body] { *shown = text; });
-      });
-      return shown->has_value();
-    };
-    waitFor("operator reply", poll);
-    ok("notification: " + **shown);
-  }
-  (void)push;
+  step(6, "the operator's answer raises the unread count");
+  // The operator writes once the library's real-time channel is open, as a live operator would.
+  waitFor("real-time channel", [&] { return service.openSocketCount() > 0; });
+  service.world().addOperatorMessage(dialogId, "Hello from the support team!");
+  waitFor("operator answer", [&] { return unread.value_or(0) > 0; });
+  ok("dialogs with unread messages: " + std::to_string(*unread));
 
   step(7, "logout");
   service.clearRequests();
   sdk.logout();
-  waitFor("logout", [&] {
-    auto settings = app.networkSetting.value();
-    return settings && !settings->token.empty() && !service.requests("POST", "connect").empty();
-  });
-  ok("a new anonymous session, user " + app.networkSetting.value()->userId);
+  waitFor("logout", [&] { return !service.requests("POST", "connect").empty(); });
+  ok("a new anonymous session");
 
   std::printf("demo finished: every step passed\n");
   service.stop();

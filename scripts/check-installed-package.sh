@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs a built tree into a temporary prefix, builds examples/installed_host against the
+# installed package (CMake's find_package, then pkg-config) as a host project outside the tree
+# would, and runs it against the stand-in of the messaging service.
+# Usage: scripts/check-installed-package.sh [build dir, default build/test]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/test}
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/wombat-install-XXXXXX")
+service_pid=""
+cleanup() {
+  if [ -n "$service_pid" ]; then kill "$service_pid" 2>/dev/null || true; fi
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+host_src="$prefix/src/installed_host"
+mkdir -p "$host_src"
+cp examples/installed_host/CMakeLists.txt examples/installed_host/*.cpp "$host_src/"
+
+cmake -S "$host_src" -B "$prefix/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$prefix/host-build" >/dev/null
+echo "installed package: find_package(WombatSDK) build ok"
+
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
+# shellcheck disable=SC2046
+c++ -std=c++20 -o "$prefix/installed_host_pc" "$host_src/installed_host_main.cpp" $(pkg-config --cflags --libs wombat)
+echo "installed package: pkg-config build ok"
+
+# The stand-in prints its addresses and keys, one "name value" line each, then serves until killed.
+coproc SERVICE { exec "$build/local_service" --operator-answer ""; }
+service_pid=$SERVICE_PID
+declare -A service
+for _ in 1 2 3 4; do
+  read -r name value <&"${SERVICE[0]}"
+  service[$name]=$value
+done
+for host in "$prefix/host-build/installed_host" "$prefix/installed_host_pc"; do
+  "$host" "${service[apiUrl]}" "${service[wssUrl]}" "${service[apiKey]}" installed-host-user "${service[userAuthKey]}"
+done

@@ -1,0 +1,115 @@
+#pragma once
+
+// The one header a host program includes. It names no internal type: the library's layers stay
+// behind `WombatSdk`, whose work is done by the process-wide facade inside the library.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/platform/app/host_view.h"
+
+namespace wombat {
+
+/// What a user-property change does to the stored value.
+enum class PropertyOperation { updateOrCreate, setOnce, add, delete_, append, union_, exclude };
+
+/// One change to what the messaging service keeps about the user. `key` is a contact field
+/// ("name", "phone", "email"), a shop field ("cart_amount", "revenue", ...) or a key of the host's own.
+struct UserPropertyChange {
+  std::string key;
+  std::string value;
+  PropertyOperation operation = PropertyOperation::updateOrCreate;
+};
+
+/// Where the library finds its settings and keeps its data; every member left empty keeps the
+/// default. Set it before the first other call.
+struct WombatSdkPaths {
+  /// The library's bundle (WombatSDK.bundle): its Info.plist holds "apiUrl" and "wssUrl".
+  std::optional<std::filesystem::path> libraryBundle;
+  /// The host application's own bundle.
+  std::optional<std::filesystem::path> mainBundle;
+  /// The folder of the stored settings and session (default: ~/.local/share/wombat).
+  std::optional<std::filesystem::path> dataDirectory;
+};
+
+/// The string members of a push notification's payload, as the host received them.
+using PushPayload = std::map<std::string, std::string>;
+
+/// The library's entry point for a host: set up, identify the user, report properties and events,
+/// open the chat and show its button, follow the unread count and hand over pushes. Every call
+/// returns at once; handlers run later on the library's main queue, which the host drives with
+/// `runFor`/`runUntil` or from its own loop through `eventFd()` and `runPending()`. Calls and
+/// handlers belong to the thread that first used the library.
+class WombatSdk {
+ public:
+  using SuccessHandler = std::function<void()>;
+  using ErrorHandler = std::function<void(const std::string& reason)>;
+
+  /// Points the library at its bundle, the host's bundle and its data folder.
+  static void configure(const WombatSdkPaths& paths);
+  /// The single instance; the library's objects live for the process.
+  static WombatSdk& shared();
+
+  WombatSdk(const WombatSdk&) = delete;
+  WombatSdk& operator=(const WombatSdk&) = delete;
+
+  /// The library's version text.
+  std::string version() const;
+
+  /// Starts a session with the application's API key once the network is reachable; exactly one
+  /// of the handlers is called, once.
+  void setup(const std::string& apiKey, SuccessHandler onSuccess, ErrorHandler onError);
+  /// Identifies the host's user after a successful setup; `userAuthKey` is the host's signature.
+  void auth(const std::string& userId, const std::string& userAuthKey, SuccessHandler onSuccess, ErrorHandler onError);
+  /// Forgets the user and starts an anonymous session with the stored API key.
+  void logout();
+
+  /// Sends user-property changes (dropped, with a log line, before setup).
+  void setUserProperties(const std::vector<UserPropertyChange>& changes);
+  /// Sends an event with its parameter text (usually JSON).
+  void trackEvent(const std::string& name, const std::string& params);
+
+  /// Opens the chat window; closes it.
+  void openChat();
+  void closeChat();
+  /// Shows the floating chat button in `view` once the library is ready and the dialogs are
+  /// loaded; hides it; replaces its image (none: the library's own).
+  void showButton(const std::shared_ptr<HostView>& view);
+  void hideButton();
+  void setButtonImage(std::optional<std::string> image);
+  /// Reports the number of dialogs with unread messages now and on every change. The dialogs are
+  /// loaded by `showButton`; without it the count stays 0.
+  void getUnreadConversations(std::function<void(int count)> handler);
+
+  /// The device's push token (empty text: none), sent to the service with the session.
+  void setPushToken(const std::string& token);
+  void deletePushToken();
+  /// Whether a push with this payload comes from the messaging service.
+  bool canHandlePush(const PushPayload& payload) const;
+  /// The user tapped such a push: opens the chat on its dialog.
+  void openPush(const PushPayload& payload);
+
+  /// Runs the main queue for `duration`.
+  void runFor(std::chrono::milliseconds duration);
+  /// Runs the main queue until `done` returns true or `timeout` passes; false on the timeout.
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  /// A file descriptor that becomes readable when the main queue has work, for a host's own loop.
+  int eventFd() const;
+  /// Runs the work that is due now; returns how many tasks ran.
+  std::size_t runPending();
+
+ private:
+  WombatSdk();
+  ~WombatSdk();
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace wombat
