@@ -1,6 +1,7 @@
 #include "wombat/api/event_prop_service.h"
 
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/rx/single.h"
 
 namespace wombat {
 
