@@ -67,7 +67,7 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   dialog.lastAdmin = std::make_shared<Admin>();
   dialog.partLast = *Message::decode(*JsonValue::parse(messageJson(0)));
   dialogs->appendNew({dialog});
-  MessageList initial;
+  MessagePage initial;
   for (std::size_t i = 0; i < dialogSize; ++i) initial.push_back(*Message::decode(*JsonValue::parse(messageJson(i))));
   auto repository = messages->repository("12");
   repository->addPage(initial);
@@ -110,7 +110,7 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   bundle::setLibraryBundleDirectory(std::nullopt);
   storage::UserDefaults::setDirectory({});
 }
-BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

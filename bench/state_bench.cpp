@@ -28,17 +28,17 @@ std::shared_ptr<Message> incoming(int n, std::int64_t randomId = 0) {
   return message;
 }
 
-MessageList history(int count) {
-  MessageList list;
+MessagePage history(int count) {
+  MessagePage list;
   list.reserve(count);
   for (int i = 0; i < count; ++i) list.push_back(incoming(-count + i - 1));
   return list;
 }
 
-// 1,000 new messages merged one by one into a list of 10,000 that one screen observes.
+// 1,000 new messages merged one by one into a dialog of the given size that one screen observes.
 void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
   const int existing = static_cast<int>(state.range(0));
-  const MessageList page = history(existing);
+  const MessagePage page = history(existing);
   std::vector<std::shared_ptr<Message>> arriving;
   for (int i = 0; i < 1000; ++i) arriving.push_back(incoming(i));
   for (auto _ : state) {
@@ -59,11 +59,12 @@ void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
   state.counters["per_merge"] =
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
 
-// The echo of each of the user's own 1,000 messages replacing its local copy (matched by random id).
+// The echo of each of the user's own 1,000 messages replacing its local copy (matched by random
+// id), in a dialog of the given size.
 void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
-  const MessageList page = history(10'000);
+  const MessagePage page = history(static_cast<int>(state.range(0)));
   std::vector<std::shared_ptr<Message>> locals, echoes;
   for (int i = 0; i < 1000; ++i) {
     locals.push_back(incoming(i, 5'000 + i));
@@ -81,7 +82,7 @@ void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
   state.counters["per_merge"] =
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "wombat/api/api_base_url.h"
 #include "wombat/api/path_segment.h"
 #include "wombat/api/target_support.h"
+#include "wombat/platform/rx/single.h"
 
 namespace wombat {
 

@@ -7,6 +7,8 @@
 #include "wombat/platform/image/jpeg_recompression.h"
 #include "wombat/platform/log/standard_output.h"
 #include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/single.h"
+#include "wombat/platform/rx/subjects.h"
 
 namespace wombat {
 

@@ -1,6 +1,7 @@
 #include "wombat/api/event_prop_service.h"
 
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/rx/single.h"
 #include "wombat/platform/text/utf8.h"
 
 namespace wombat {

@@ -6,6 +6,7 @@
 #include "wombat/api/event_prop_target.h"
 #include "wombat/api/wombat_service.h"
 #include "wombat/platform/json/json_writer.h"
+#include "wombat/platform/rx/single.h"
 
 namespace wombat {
 

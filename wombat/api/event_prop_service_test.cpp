@@ -86,8 +86,10 @@ TEST_F(EventPropServiceTest, AReleasedServiceSendsNothing) {
   const auto single = events->trackServiceEvent("rated", "", {});
   events.reset();
   int seen = 0;
-  auto a = stream.subscribe([&](const auto&) { ++seen; }, [&](std::exception_ptr) { ++seen; }, [&] { ++seen; });
-  auto b = single.subscribe([&](const auto&) { ++seen; }, [&](std::exception_ptr) { ++seen; });
+  int errors = 0;
+  auto a = stream.subscribe([&](const auto&) { ++seen; }, [&](std::exception_ptr) { ++errors; }, [&] { ++seen; });
+  auto b = single.subscribe([&](const auto&) { ++seen; }, [&](std::exception_ptr) { ++errors; });
+  EXPECT_EQ(errors, 2);  // both end with the transport's cancellation
   EventPropService other(settings);
   run(other.trackEvent("probe", ""));
   EXPECT_EQ(seen, 0);

@@ -1,5 +1,7 @@
 #include "wombat/api/message_service.h"
 
+#include "wombat/platform/rx/single.h"
+
 namespace wombat {
 
 using MessagesResult = WBResult<WBResponse<std::vector<std::shared_ptr<Message>>>>;

@@ -14,12 +14,12 @@ ReachabilityService::ReachabilityService(std::shared_ptr<reachability::Reachabil
   if (!reachability_) {
     SystemConsole::shared().write("Reachability monitor unavailable (" + why + "); treating the network as online",
                                   "Reachability");
-    runloop::MainQueue::shared().post([alive, cell] {
+    runloop::MainQueue::shared().post([alive, cell]() mutable {
       if (alive.lock()) cell.accept(Status::online);
     });
     return;
   }
-  reachability_->startListening([alive, cell](NetworkState state) {
+  reachability_->startListening([alive, cell](NetworkState state) mutable {
     if (alive.lock()) cell.accept(statusFor(state));
   });
 }

@@ -48,7 +48,7 @@ Outcome streamOutcome(const http::HttpResponse& response) {
         outcome.succeeded = r.succeed();
         if (auto e = r.error()) outcome.errorText = e->text();
       },
-      [&](std::exception_ptr) { outcome.streamFailed = true; });
+      [&](std::exception_ptr) { outcome.streamFailed = true; }).detach();
   return outcome;
 }
 

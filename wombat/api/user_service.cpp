@@ -4,6 +4,7 @@
 
 #include "wombat/platform/crypto/hmac.h"
 #include "wombat/platform/crypto/uuid.h"
+#include "wombat/platform/rx/combine.h"
 
 namespace wombat {
 

@@ -8,6 +8,7 @@
 #include "wombat/api/wombat_service.h"
 #include "wombat/model/messenger.h"
 #include "wombat/platform/device/device_info.h"
+#include "wombat/platform/rx/combine.h"
 
 namespace wombat {
 

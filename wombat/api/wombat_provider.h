@@ -12,6 +12,7 @@
 #include "wombat/api/wombat_target.h"
 #include "wombat/platform/http/provider.h"
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/single.h"
 
 namespace wombat {

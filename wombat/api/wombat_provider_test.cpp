@@ -170,18 +170,20 @@ TEST_F(WombatProviderTest, DefaultBaseUrlWhenTheSettingIsMissing) {
   EXPECT_EQ(apiBaseUrl(), service.baseUrl());
 }
 
-TEST_F(WombatProviderTest, AReleasedProviderSendsNothingAndStaysSilent) {
+TEST_F(WombatProviderTest, AReleasedProviderSendsNothingAndItsStreamsEndWithAnError) {
   auto provider = std::make_shared<WombatProvider<ProbeTarget>>(sdkSettings(), std::vector<std::shared_ptr<http::Plugin>>{});
   const auto stream = provider->request<JsonValue>(ProbeTarget{"connect"});
   const auto single = provider->requestSingle<JsonValue>(ProbeTarget{"connect"});
   provider.reset();
-  int events = 0;
-  auto a = stream.subscribe([&](const auto&) { ++events; }, [&](std::exception_ptr) { ++events; }, [&] { ++events; });
-  auto b = single.subscribe([&](const auto&) { ++events; }, [&](std::exception_ptr) { ++events; });
+  int values = 0;
+  int errors = 0;
+  auto a = stream.subscribe([&](const auto&) { ++values; }, [&](std::exception_ptr) { ++errors; }, [&] { ++values; });
+  auto b = single.subscribe([&](const auto&) { ++values; }, [&](std::exception_ptr) { ++errors; });
+  EXPECT_EQ(errors, 2);  // the transport's cancellation, at once
   // A request sent afterwards is answered; the released ones never went out.
   auto other = std::make_shared<WombatProvider<ProbeTarget>>(sdkSettings(), std::vector<std::shared_ptr<http::Plugin>>{});
   run(other->request<JsonValue>(ProbeTarget{"probe"}));
-  EXPECT_EQ(events, 0);
+  EXPECT_EQ(values, 0);
   ASSERT_EQ(service.requestCount(), 1u);
   EXPECT_EQ(service.lastRequest()->routePath, "probe");
   a.dispose();

@@ -4,6 +4,7 @@
 #include "wombat/api/api_error.h"
 #include "wombat/api/path_segment.h"
 #include "wombat/api/target_support.h"
+#include "wombat/platform/rx/single.h"
 
 namespace wombat {
 

@@ -7,7 +7,9 @@
 #include <optional>
 #include <type_traits>
 
-#include "wombat/platform/rx/rx.h"
+#include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/event.h"
+#include "wombat/platform/rx/observable.h"
 
 // GCC 12 takes copies of a disengaged std::optional<rx::Event<T>> for reads of uninitialised
 // memory (a known false positive at -O1 and above).

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/subjects.h"
+
 namespace wombat {
 namespace {
 
@@ -27,7 +30,7 @@ std::exception_ptr failure() { return std::make_exception_ptr(std::runtime_error
 
 TEST(LoadingResultTest, MonitorLoadingOfAFailingStreamCompletesWithTheErrorEvent) {
   Recorder<LoadingResult<int>> seen;
-  seen.subscribe(monitorLoading(rx::Observable<int>::error(failure())));
+  seen.subscribe(monitorLoading(rx::Observable<int>::error(failure()))).detach();
   ASSERT_EQ(seen.values.size(), 2u);
   EXPECT_TRUE(seen.values[0].loading);
   EXPECT_FALSE(seen.values[0].data);
@@ -43,16 +46,16 @@ TEST(LoadingResultTest, DataLoadingAndErrorsReadTheMonitoredStreamBack) {
   Recorder<int> values;
   Recorder<bool> flags;
   Recorder<std::exception_ptr> errs;
-  values.subscribe(data(monitored));
-  flags.subscribe(loading(monitored));
-  errs.subscribe(errors(monitored));
+  values.subscribe(data(monitored)).detach();
+  flags.subscribe(loading(monitored)).detach();
+  errs.subscribe(errors(monitored)).detach();
   EXPECT_EQ(values.values, (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(values.completed);
   EXPECT_EQ(flags.values, (std::vector<bool>{true, false, false, false, false}));
   EXPECT_TRUE(errs.values.empty());
 
   Recorder<std::exception_ptr> failed;
-  failed.subscribe(errors(monitorLoading(rx::Observable<int>::just(1).mergeWith(rx::Observable<int>::error(failure())))));
+  failed.subscribe(errors(monitorLoading(rx::Observable<int>::just(1).mergeWith(rx::Observable<int>::error(failure()))))).detach();
   ASSERT_EQ(failed.values.size(), 1u);
   EXPECT_EQ(failed.errors, 0);
 }

@@ -1,5 +1,7 @@
 #include "wombat/realtime/mark_dialog_as_read.h"
 
+#include "wombat/platform/rx/combine.h"
+
 namespace wombat {
 
 rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::string>> dialogIds,

@@ -34,7 +34,7 @@ TEST_F(RepositoryRealtimeStateTest, ReadsAndWritesTheCellsOfTheMomentAcrossARese
   EXPECT_EQ(currentState->admin().value(), admin);
 
   EXPECT_FALSE(state.isChatOpen());
-  currentState->isOpen().accept(true);
+  currentState->setOpen(true);
   EXPECT_TRUE(state.isChatOpen());
 }
 

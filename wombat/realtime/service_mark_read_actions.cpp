@@ -14,8 +14,8 @@ rx::Observable<rx::Unit> ServiceMarkReadActions::markReadRequest(const std::stri
     auto settings = supplier ? supplier() : nullptr;
     if (!settings) return rx::Observable<rx::Unit>::empty();
     auto service = std::make_shared<ConversationService>(std::move(settings), *client);
-    // The mapping holds the service until the answer: its provider is held only weakly by the
-    // request, and a service that is gone sends nothing.
+    // The stream owns the service it made: the mapping holds it until the stream ends. Without
+    // it the service would be gone before the request is subscribed, which sends nothing.
     return service->markRead(dialogId).map([service](const Result&) { return rx::Unit{}; });
   });
 }
@@ -25,7 +25,7 @@ void ServiceMarkReadActions::markDialogRead(const std::string& dialogId) {
 }
 
 void ServiceMarkReadActions::markAllMessagesRead(const std::string& dialogId) {
-  if (messages_) messages_->markAllRead(dialogId).subscribe();
+  if (messages_) messages_->markAllRead(dialogId).subscribe().detach();
 }
 
 }  // namespace wombat

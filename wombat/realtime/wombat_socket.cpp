@@ -74,7 +74,7 @@ WombatSocket::~WombatSocket() {
 void WombatSocket::start() {
   addListener([events = events_](const websocket::Event& event) { events.accept(event); });
   std::weak_ptr<WombatSocket> weak = weak_from_this();
-  disposeBag_.insert(events_.subscribe([cell = message](const websocket::Event& event) {
+  disposeBag_.insert(events_.subscribe([cell = message](const websocket::Event& event) mutable {
     cell.accept(event.kind == websocket::Event::Kind::text ? event.data : std::string());
   }));
   disposeBag_.insert(message.subscribe([weak](const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "wombat/model/info_plist.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/screen_factories.h"
@@ -73,9 +74,13 @@ const std::vector<std::string>& SdkApp::realtimeChannels() {
   return channels;
 }
 
-void SdkApp::navigateTo(flow::Step step) { sdkStepper->steps.accept(step); }
+void SdkApp::navigateTo(flow::Step step) {
+  WOMBAT_ASSERT_MAIN();
+  sdkStepper->steps.accept(step);
+}
 
 std::optional<std::string> SdkApp::getCurrentDialogId() const {
+  WOMBAT_ASSERT_MAIN();
   const auto& defaults = repositories_.currentState->defaults();
   if (auto stored = defaults ? defaults->string("dialogId") : std::nullopt) return stored;
   const auto dialogs = repositories_.dialogs->dialogs().value();
@@ -84,6 +89,7 @@ std::optional<std::string> SdkApp::getCurrentDialogId() const {
 }
 
 std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
+  WOMBAT_ASSERT_MAIN();
   if (!windowChat) return nullptr;
   auto navigation = std::dynamic_pointer_cast<ChatNavigation>(windowChat->rootViewController());
   if (!navigation) return nullptr;
@@ -93,6 +99,7 @@ std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
 }
 
 void SdkApp::createFlowAndOpen() {
+  WOMBAT_ASSERT_MAIN();
   auto chatFlow = ui_->makeChatFlow(*this);
   std::weak_ptr<bool> alive = alive_;
   flowBag_.dispose();
@@ -100,53 +107,61 @@ void SdkApp::createFlowAndOpen() {
     if (alive.lock()) showChatWindow(std::move(root));
   }));
   coordinator = std::make_shared<flow::FlowCoordinator>();
-  isOpen().accept(true);
+  repositories_.currentState->setOpen(true);
   coordinator->coordinate(chatFlow, sdkStepper);
 }
 
 void SdkApp::showChatWindow(std::shared_ptr<flow::Presentable> root) {
+  WOMBAT_ASSERT_MAIN();
   windowChat = ui_->makeChatWindow();
   windowChat->setRootViewController(std::move(root));
   windowChat->makeKeyAndVisible();
 }
 
 void SdkApp::closeChatWindow() {
+  WOMBAT_ASSERT_MAIN();
   // The coordinator may be the caller (the close step runs inside it): release it afterwards.
   auto finished = std::move(coordinator);
   coordinator.reset();
   windowChat.reset();
-  isOpen().accept(false);
+  repositories_.currentState->setOpen(false);
   if (finished) runloop::MainQueue::shared().post([finished] {});
 }
 
 void SdkApp::finishChatFlow() {
+  WOMBAT_ASSERT_MAIN();
   repositories_.currentState->reset();
   chatCloseAction.accept(rx::Unit{});
 }
 
 void SdkApp::saveOpenDialogIdNonOptional(const std::string& dialogId) {
+  WOMBAT_ASSERT_MAIN();
   repositories_.currentState->saveOpenDialogId(dialogId);
 }
 
 void saveOpenDialogIdNonOptional(const std::string& dialogId) { SdkApp::shared().saveOpenDialogIdNonOptional(dialogId); }
 
 void SdkApp::setRealtime(std::shared_ptr<RealtimeChannel> realtime) {
+  WOMBAT_ASSERT_MAIN();
   realtime_ = std::move(realtime);
   if (auto current = networkSetting.value()) restartRealtime(current);
 }
 
 void SdkApp::restartRealtime(const std::shared_ptr<NetworkSettings>& settings) {
+  WOMBAT_ASSERT_MAIN();
   if (!realtime_) return;
   realtime_->stopAll();
   realtime_->start(settings, realtimeChannels());
 }
 
 void SdkApp::popupArrived(const std::string& popupId) {
+  WOMBAT_ASSERT_MAIN();
   if (isOpen().value()) return;
   ui_->presentPopup(popupId);
 }
 
 void SdkApp::saveBackgroundFlag(bool isBackground) {
+  WOMBAT_ASSERT_MAIN();
   auto suite = appGroupDefaults_ ? appGroupDefaults_() : nullptr;
   if (!suite) return;
   suite->set("isBackground", isBackground);

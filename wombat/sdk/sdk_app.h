@@ -67,7 +67,7 @@ class SdkApp {
   std::optional<bundle::Bundle> bundle;
 
   /// Whether the chat is open (the current-state repository's cell itself).
-  const rx::Cell<bool>& isOpen() const { return repositories_.currentState->isOpen(); }
+  rx::ReadOnlyCell<bool> isOpen() const { return repositories_.currentState->isOpen(); }
   /// The conversation state this runtime works on.
   const SdkRepositories& repositories() const { return repositories_; }
 

@@ -1,5 +1,6 @@
 #include "wombat/sdk/sdk_dialogs.h"
 
+#include "wombat/platform/rx/combine.h"
 #include "wombat/sdk/local_notifications.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/state/conversation_service_source.h"
@@ -91,7 +92,7 @@ rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string
 void clearPreviousDialog(const SdkRepositories& repositories,
                          const std::shared_ptr<notifications::NotificationCenter>& center,
                          const std::optional<std::string>& previousDialogId) {
-  repositories.messages->repository(previousDialogId.value_or("0"))->messages().accept({});
+  repositories.messages->repository(previousDialogId.value_or("0"))->clear();
   removeDeliveredNotifications(center, previousDialogId);
 }
 

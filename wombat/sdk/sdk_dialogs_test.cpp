@@ -80,7 +80,7 @@ TEST_F(DialogOpeningTest, EachOpeningClearsTheDialogOpenBefore) {
 TEST_F(DialogOpeningTest, NoDialogGetsTheOperatorOfTheMessengerSettings) {
   Messenger settings;
   settings.name = "Support";
-  graph.repositories.messenger->messenger().accept(settings);
+  graph.repositories.messenger->update(settings);
   EXPECT_EQ(open({std::nullopt}), std::vector<std::string>{"Support"});
   EXPECT_FALSE(graph.repositories.currentState->dialogId().value());
   std::vector<std::string> passed;

@@ -20,14 +20,9 @@ SdkRepositories SdkRepositories::make(std::shared_ptr<storage::UserDefaults> def
 void SdkRepositories::forgetUser() const {
   currentState->reset();
   dialogs->reset();
-  for (const auto& [dialogId, repository] : messages->repositories()) repository->messages().accept({});
-  // The repository keeps no way to drop a pop-up: close every one on screen and empty its entity,
-  // so nothing of it can be shown to the next user.
-  const auto active = popups->activePopups();
-  for (const auto& [popupId, entity] : active) {
-    popups->dissmissPopup().accept(popupId);
-    entity.accept(nullptr);
-  }
+  for (const auto& [dialogId, repository] : messages->repositories()) repository->clear();
+  // Nothing of a pop-up may be shown to the next user.
+  popups->dismissAll();
 }
 
 }  // namespace wombat

@@ -97,7 +97,7 @@ struct RuntimeGraph {
 
   /// Publishes (or with false removes) messenger settings: the library counts as set up.
   void setInitialised(bool initialised) const {
-    repositories.messenger->messenger().accept(initialised ? std::optional<Messenger>(Messenger()) : std::nullopt);
+    repositories.messenger->update(initialised ? std::optional<Messenger>(Messenger()) : std::nullopt);
   }
 
   SdkRepositories repositories;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "wombat/model/system_console.h"
+#include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/error_text.h"
 #include "wombat/platform/rx/time.h"
@@ -94,16 +95,20 @@ void Wombat::applyStoredSession(const User& user, const Messenger& messenger) {
 }
 
 void Wombat::setBundle(bundle::Bundle bundle) {
+  WOMBAT_ASSERT_MAIN();
   app_->bundle = bundle;
   bundle_ = std::move(bundle);
 }
 
 void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, ErrorHandler errorHandler) {
+  WOMBAT_ASSERT_MAIN();
   key_ = apiKey;
   if (!userService_) return;
   if (!successHandler) successHandler = [] {};
   if (!errorHandler) errorHandler = [](const std::string&) {};
   std::weak_ptr<bool> alive = alive_;
+  // The connect request goes through the service of this moment whenever the network comes up,
+  // even if a later session has replaced `userService_` by then: the chain holds it.
   auto service = userService_;
   const std::string version = this->version;
   auto chain = reachability_->isReachable.asObservable()
@@ -138,7 +143,7 @@ void Wombat::handleConnectResult(const WBResult<SessionPair>& result, const Succ
   useSettings(settings);
   app_->networkSetting.accept(settings);
   startPresence();
-  app_->repositories().messenger->messenger().accept(pair.second);
+  app_->repositories().messenger->update(pair.second);
   success();
 }
 
@@ -167,6 +172,7 @@ void Wombat::stopPresence() {
 
 void Wombat::auth(const std::string& userId, const std::string& userAuthKey, SuccessHandler successHandler,
                   ErrorHandler errorHandler) {
+  WOMBAT_ASSERT_MAIN();
   if (!successHandler) successHandler = [] {};
   if (!errorHandler) errorHandler = [](const std::string&) {};
   std::weak_ptr<bool> alive = alive_;
@@ -177,9 +183,9 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
                    .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
                      using Result = WBResult<std::optional<SessionPair>>;
                      if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
-                     auto service = userService_;
-                     return service->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey)
-                         .map([service](const Result& result) { return result; });
+                     // Subscribed at once by flatMap while `userService_` holds the service;
+                     // once sent, the request needs the service no more.
+                     return userService_->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey);
                    });
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<std::optional<SessionPair>>& result) {
@@ -211,11 +217,12 @@ void Wombat::handleAuthResult(const WBResult<std::optional<SessionPair>>& result
   auto settings = settingsFor(pair->first, pair->second);
   useSettings(settings);
   app_->networkSetting.accept(settings);
-  app_->repositories().messenger->messenger().accept(pair->second);
+  app_->repositories().messenger->update(pair->second);
   success();
 }
 
 void Wombat::logout() {
+  WOMBAT_ASSERT_MAIN();
   userRepository_.clear();
   const SdkRepositories& repositories = app_->repositories();
   if (const auto& defaults = repositories.currentState->defaults()) defaults->remove("dialogId");
@@ -232,11 +239,13 @@ void Wombat::logout() {
 }
 
 rx::Observable<rx::Unit> Wombat::prepareDialogOpening(const std::optional<std::string>& dialogId) {
+  WOMBAT_ASSERT_MAIN();
   return wombat::prepareDialogOpening(rx::Observable<std::optional<std::string>>::just(dialogId), *app_,
                                       notificationCenter_);
 }
 
 void Wombat::openChat() {
+  WOMBAT_ASSERT_MAIN();
   const auto newest = latestDialog(popupChatDialogs(app_->repositories().dialogs->dialogs().value()));
   std::weak_ptr<bool> alive = alive_;
   disposeBag_.insert(prepareDialogOpening(newest).take(1).subscribe(
@@ -247,21 +256,27 @@ void Wombat::openChat() {
       [](std::exception_ptr) {}));
 }
 
-void Wombat::closeChat() { app_->sdkStepper->steps.accept(SdkStep::closeChat()); }
+void Wombat::closeChat() {
+  WOMBAT_ASSERT_MAIN();
+  app_->sdkStepper->steps.accept(SdkStep::closeChat());
+}
 
 void Wombat::setUserProperty(const std::vector<UserProperty>& properties) {
+  WOMBAT_ASSERT_MAIN();
   if (!app_->networkSetting.value() || !eventPropertyService_) return;
   disposeBag_.insert(eventPropertyService_->setUserProperty(properties).subscribe(
       [](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 
 void Wombat::trackEvent(const std::string& name, const std::string& params) {
+  WOMBAT_ASSERT_MAIN();
   if (!app_->networkSetting.value() || !eventPropertyService_) return;
   disposeBag_.insert(eventPropertyService_->trackEvent(name, params)
                          .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 
 void Wombat::showButton(const std::shared_ptr<HostView>& view) {
+  WOMBAT_ASSERT_MAIN();
   std::weak_ptr<HostView> weakView = view;
   std::weak_ptr<bool> alive = alive_;
   SdkApp* app = app_;
@@ -284,14 +299,17 @@ void Wombat::showButton(const std::shared_ptr<HostView>& view) {
 }
 
 void Wombat::hideButton() {
+  WOMBAT_ASSERT_MAIN();
   if (wombatButton_) wombatButton_->removeFromSuperview();
 }
 
 void Wombat::setButton(std::optional<std::string> icon) {
+  WOMBAT_ASSERT_MAIN();
   if (wombatButton_) wombatButton_->setButtonImage(std::move(icon));
 }
 
 void Wombat::getUreadConversations(std::function<void(int)> handler) {
+  WOMBAT_ASSERT_MAIN();
   if (!handler) return;
   disposeBag_.insert(app_->repositories().dialogs->dialogs().asObservable().subscribe(
       [handler](const std::vector<Dialog>& dialogs) {
@@ -303,6 +321,7 @@ void Wombat::getUreadConversations(std::function<void(int)> handler) {
 void Wombat::show(const notifications::DeliveredNotification& notification,
                   const std::optional<std::string>& appGroupDomain,
                   PushNotificationChecker::PresentationHandler completionHandler) {
+  WOMBAT_ASSERT_MAIN();
   if (!completionHandler) completionHandler = [](notifications::PresentationOptions) {};
   SystemConsole::shared().write("--------------------Вызван show push--------------------", kPushCategory);
   PushNotificationChecker checker(app_, notificationCenter_);

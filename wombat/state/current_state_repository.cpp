@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wombat/platform/runloop/main_thread.h"
+
 namespace wombat {
 namespace {
 
@@ -21,25 +23,33 @@ CurrentStateRepository::CurrentStateRepository(std::shared_ptr<storage::UserDefa
   // The stream is synchronous, so the stored list is in place before construction ends.
   auto cell = closedMessages_;
   closedMessagesFromDefaults(*defaults_)
-      .subscribe([cell](const std::vector<std::string>& ids) { cell.accept(ids); })
+      .subscribe([cell](const std::vector<std::string>& ids) mutable { cell.accept(ids); })
       .disposed(disposeBag_);
 }
 
+void CurrentStateRepository::setOpen(bool open) {
+  WOMBAT_ASSERT_MAIN();
+  isOpen_.accept(open);
+}
+
 void CurrentStateRepository::closeMessage(const std::optional<std::string>& id) {
+  WOMBAT_ASSERT_MAIN();
   storeClosedMessageId(*defaults_, id);
   auto cell = closedMessages_;
   closedMessagesFromDefaults(*defaults_)
-      .subscribe([cell](const std::vector<std::string>& ids) { cell.accept(ids); })
+      .subscribe([cell](const std::vector<std::string>& ids) mutable { cell.accept(ids); })
       .disposed(disposeBag_);
 }
 
 void CurrentStateRepository::reset() {
+  WOMBAT_ASSERT_MAIN();
   dialogId_ = rx::Cell<std::optional<std::string>>(std::nullopt);
   paginatePosition_.reset();
   admin_ = rx::Cell<std::shared_ptr<Admin>>(nullptr);
 }
 
 void CurrentStateRepository::saveOpenDialogId(const std::optional<std::string>& id) {
+  WOMBAT_ASSERT_MAIN();
   if (id) defaults_->set(kDialogIdKey, storage::Value(*id));
   dialogId_.accept(id);
 }
@@ -48,7 +58,7 @@ rx::Observable<DialogAdmin> CurrentStateRepository::publishDialogAdmin(const rx:
   std::weak_ptr<CurrentStateRepository> weak = weak_from_this();
   return admins.doOnNext([weak](const DialogAdmin& pair) {
     // The cell of the moment: reset() may have replaced it since the stream was made.
-    if (auto self = weak.lock()) self->admin().accept(pair.first);
+    if (auto self = weak.lock()) self->admin_.accept(pair.first);
   });
 }
 

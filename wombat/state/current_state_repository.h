@@ -9,6 +9,7 @@
 #include "wombat/model/message.h"
 #include "wombat/model/person.h"
 #include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/storage/user_defaults.h"
@@ -39,18 +40,20 @@ class CurrentStateRepository : public std::enable_shared_from_this<CurrentStateR
   CurrentStateRepository(const CurrentStateRepository&) = delete;
   CurrentStateRepository& operator=(const CurrentStateRepository&) = delete;
 
-  rx::Cell<std::optional<std::string>> dialogId() const { return dialogId_; }
-  rx::Cell<std::shared_ptr<Admin>> admin() const { return admin_; }
+  rx::ReadOnlyCell<std::optional<std::string>> dialogId() const { return dialogId_.readOnly(); }
+  rx::ReadOnlyCell<std::shared_ptr<Admin>> admin() const { return admin_.readOnly(); }
   const rx::EventStream<NavigationViewState>& state() const { return state_; }
   const rx::EventStream<std::shared_ptr<Message>>& typingIndicator() const { return typingIndicator_; }
   const rx::EventStream<MessageStatusUpdate>& updateMessageStatus() const { return updateMessageStatus_; }
-  const rx::Cell<std::optional<std::vector<std::string>>>& closedMessages() const { return closedMessages_; }
-  const rx::Cell<bool>& isOpen() const { return isOpen_; }
+  rx::ReadOnlyCell<std::optional<std::vector<std::string>>> closedMessages() const { return closedMessages_.readOnly(); }
+  rx::ReadOnlyCell<bool> isOpen() const { return isOpen_.readOnly(); }
 
   /// Where the next older page of the open dialog's messages starts.
   const std::optional<std::string>& paginatePosition() const { return paginatePosition_; }
   void setPaginatePosition(std::optional<std::string> position) { paginatePosition_ = std::move(position); }
 
+  /// Publishes whether the chat window is open.
+  void setOpen(bool open);
   /// Stores `id` among the closed bubbles (nothing for none) and publishes the stored list again.
   void closeMessage(const std::optional<std::string>& id);
   /// New `dialogId` and `admin` cells holding none, and no paging position. Observers of the old

@@ -81,7 +81,7 @@ TEST_F(CurrentStateRepositoryTest, ObserversFromBeforeResetHearNothingMore) {
   repo->reset();
   auto c = repo->dialogId().subscribe([&](const std::optional<std::string>& id) { fresh.push_back(id); });
   repo->saveOpenDialogId("d2");
-  repo->publishDialogAdmin(rx::Observable<DialogAdmin>::just({std::make_shared<Admin>(), "d2"})).subscribe([](auto&) {});
+  repo->publishDialogAdmin(rx::Observable<DialogAdmin>::just({std::make_shared<Admin>(), "d2"})).subscribe([](auto&) {}).detach();
   EXPECT_EQ(old, (std::vector<std::optional<std::string>>{"d1"}));
   EXPECT_EQ(fresh, (std::vector<std::optional<std::string>>{std::nullopt, "d2"}));
   EXPECT_EQ(oldAdmins, 1);

@@ -2,6 +2,7 @@
 
 #include "wombat/model/info_plist.h"
 #include "wombat/model/url_helpers.h"
+#include "wombat/platform/rx/combine.h"
 
 namespace wombat {
 namespace {
@@ -101,10 +102,9 @@ rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, c
     if (dialog.id == *id) return rx::Observable<Dialog>::just(dialog);
   }
   if (!service) return rx::Observable<Dialog>::empty();
-  // The request holds the service until it answers.
-  return service->get(*id)
-      .doOnNext([service](const std::optional<Dialog>&) {})  // keeps the service for the request
-      .compactMap([repository](const std::optional<Dialog>& fetched) -> std::optional<Dialog> {
+  // The caller holds the service until it subscribed; once sent, the request needs it no more.
+  // A service released before that ends the stream with a `cancelled` error.
+  return service->get(*id).compactMap([repository](const std::optional<Dialog>& fetched) -> std::optional<Dialog> {
         if (fetched && repository) AddDialogs({*fetched}, repository).execute();
         return fetched;
       });

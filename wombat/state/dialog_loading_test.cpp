@@ -133,10 +133,10 @@ TEST_F(DialogLoadingTest, FindOrFetch) {
   std::vector<Dialog> cached = {makeDialog("x"), makeDialog("local", 5), makeDialog("local", 6)};
   std::vector<std::string> found;
   auto record = [&](const Dialog& d) { found.push_back(d.id + "@" + std::to_string(d.lastUpdate)); };
-  findOrFetchDialog(std::nullopt, cached, service, repo_).subscribe(record);
-  findOrFetchDialog("local", cached, service, repo_).subscribe(record);
-  findOrFetchDialog("remote", cached, service, repo_).subscribe(record);
-  findOrFetchDialog("broken", cached, service, repo_).subscribe(record);
+  findOrFetchDialog(std::nullopt, cached, service, repo_).subscribe(record).detach();
+  findOrFetchDialog("local", cached, service, repo_).subscribe(record).detach();
+  findOrFetchDialog("remote", cached, service, repo_).subscribe(record).detach();
+  findOrFetchDialog("broken", cached, service, repo_).subscribe(record).detach();
   EXPECT_EQ(found, (std::vector<std::string>{"0@0", "local@5", "remote@0"}));
   EXPECT_EQ(service->dialogRequests, 2);
   ASSERT_EQ(repo_->dialogs().value().size(), 1u);  // the fetched one joined the repository
@@ -155,12 +155,12 @@ TEST_F(DialogLoadingTest, AdminWithoutDialogFollowsMessengerAndNoneInTheOpenDial
   Messenger settings;
   settings.name = "Shop";
   settings.avatar = "https://cdn.example.com/a.png";
-  messenger_->messenger().accept(settings);  // before the first none: nothing
+  messenger_->update(settings);  // before the first none: nothing
   EXPECT_TRUE(names.empty());
   currentState_->saveOpenDialogId(std::nullopt);
   currentState_->saveOpenDialogId("d2");
   settings.name = "Shop 2";
-  messenger_->messenger().accept(settings);
+  messenger_->update(settings);
   currentState_->saveOpenDialogId(std::nullopt);
   EXPECT_EQ(names, (std::vector<std::string>{"Shop|admin|https://cdn.example.com/a.png",
                                              "Shop 2|admin|https://cdn.example.com/a.png",
@@ -184,8 +184,8 @@ TEST_F(DialogLoadingTest, AdminOfADialog) {
   repo_->appendNew({d});
   std::vector<std::string> names;
   auto record = [&](const DialogAdmin& pair) { names.push_back(*pair.first->name + "@" + pair.second.value_or("")); };
-  adminObservable("d1", service, repo_, messenger_).subscribe(record);
-  adminObservable("missing", service, repo_, messenger_).subscribe(record);
+  adminObservable("d1", service, repo_, messenger_).subscribe(record).detach();
+  adminObservable("missing", service, repo_, messenger_).subscribe(record).detach();
   EXPECT_EQ(names, std::vector<std::string>{"Olga@d1"});
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/runloop/main_thread.h"
 
 namespace wombat {
 namespace {
@@ -49,6 +50,7 @@ bool DialogRepository::changeAndMoveToEnd(const std::string& id, const std::func
 }
 
 void DialogRepository::markRead(const std::string& dialogId) {
+  WOMBAT_ASSERT_MAIN();
   const bool found = changeAndMoveToEnd(dialogId, [](Dialog& dialog) {
     dialog.lastUpdate += 1;
     dialog.unreadPartsCount = 0;
@@ -58,6 +60,7 @@ void DialogRepository::markRead(const std::string& dialogId) {
 }
 
 void DialogRepository::update(const std::shared_ptr<Message>& message) {
+  WOMBAT_ASSERT_MAIN();
   if (!message || !message->conversation) return;
   const std::vector<Dialog>& current = dialogs_.value();
   const Dialog* target = nullptr;
@@ -83,11 +86,13 @@ void DialogRepository::update(const std::shared_ptr<Message>& message) {
 }
 
 void DialogRepository::incrementUnread(const std::optional<std::string>& dialogId) {
+  WOMBAT_ASSERT_MAIN();
   if (!dialogId) return;
   changeAndMoveToEnd(*dialogId, [](Dialog& dialog) { dialog.userUnreadCount += 1; });
 }
 
 void DialogRepository::appendNew(const std::vector<Dialog>& dialogs) {
+  WOMBAT_ASSERT_MAIN();
   std::vector<Dialog> list = dialogs_.value();
   std::unordered_set<std::string> listed;
   listed.reserve(list.size());
@@ -99,17 +104,20 @@ void DialogRepository::appendNew(const std::vector<Dialog>& dialogs) {
 }
 
 void DialogRepository::remove(const Dialog& dialog) {
+  WOMBAT_ASSERT_MAIN();
   std::vector<Dialog> list = dialogs_.value();
   std::erase_if(list, [&](const Dialog& d) { return d.id == dialog.id; });
   dialogs_.accept(list);
 }
 
 void DialogRepository::reset() {
+  WOMBAT_ASSERT_MAIN();
   dialogs_.accept({});
   paginatePosition_ = std::string();
 }
 
 void DialogRepository::scheduleExpiry(const Dialog& dialog) {
+  WOMBAT_ASSERT_MAIN();
   if (!dialog.expirationTime || *dialog.expirationTime <= 0) return;
   double seconds = std::trunc(static_cast<double>(*dialog.expirationTime) - unixTime_());
   if (!(seconds < kLongestExpiryDelaySeconds)) seconds = kLongestExpiryDelaySeconds;

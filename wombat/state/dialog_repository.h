@@ -54,8 +54,8 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
 
   /// The id `markRead` marked read.
   const rx::EventStream<std::optional<std::string>>& dialogReaded() const { return dialogReaded_; }
-  const rx::Cell<std::vector<Dialog>>& dialogs() const { return dialogs_; }
-  const rx::Cell<bool>& loading() const { return loading_; }
+  rx::ReadOnlyCell<std::vector<Dialog>> dialogs() const { return dialogs_.readOnly(); }
+  rx::ReadOnlyCell<bool> loading() const { return loading_.readOnly(); }
   /// The "after" position of the next page of the conversation list.
   const std::optional<std::string>& paginatePosition() const { return paginatePosition_; }
   void setPaginatePosition(std::optional<std::string> position) { paginatePosition_ = std::move(position); }

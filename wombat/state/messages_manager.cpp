@@ -14,7 +14,7 @@ std::shared_ptr<MessagesRepository> MessagesManager::repository(const std::strin
   return slot;
 }
 
-rx::Observable<rx::Unit> MessagesManager::addMessages(const MessageList& messages, const std::string& dialogId) {
+rx::Observable<rx::Unit> MessagesManager::addMessages(const MessagePage& messages, const std::string& dialogId) {
   repository(dialogId)->addPage(messages);
   return rx::Observable<rx::Unit>::just(rx::Unit{});
 }

@@ -27,7 +27,7 @@ class MessagesManager {
   std::shared_ptr<MessagesRepository> repository(const std::string& dialogId);
   /// Merges a page of history into the dialog's list (see `MessagesRepository::addPage`); the work
   /// is done within the call and the stream carries one empty event.
-  rx::Observable<rx::Unit> addMessages(const MessageList& messages, const std::string& dialogId);
+  rx::Observable<rx::Unit> addMessages(const MessagePage& messages, const std::string& dialogId);
   /// Marks every message of the dialog read, in place, and publishes the list again.
   rx::Observable<rx::Unit> markAllRead(const std::string& dialogId);
 

@@ -38,8 +38,8 @@ TEST(MessagesManagerTest, PagesAppendOnlyUnlistedIdsAndPublishOnce) {
   repo->add(makeMessage("1"));
   Recorder recorder(repo);
   manager.addMessages({makeMessage("2"), makeMessage("1"), makeMessage("3"), makeMessage("3")}, "d1")
-      .subscribe([](const rx::Unit&) {});
-  manager.addMessages({}, "d1").subscribe([](const rx::Unit&) {});
+      .subscribe([](const rx::Unit&) {}).detach();
+  manager.addMessages({}, "d1").subscribe([](const rx::Unit&) {}).detach();
   EXPECT_EQ(recorder.lists, (std::vector<std::vector<std::string>>{{"1"}, {"1", "2", "3", "3"}, {"1", "2", "3", "3"}}));
 }
 
@@ -60,21 +60,23 @@ TEST(MessagesManagerTest, AddAndReplace) {
   EXPECT_EQ(recorder.lists.back().back(), "1");
 }
 
-TEST(MessagesManagerTest, IndexFollowsListsPublishedFromOutside) {
+TEST(MessagesManagerTest, ClearEmptiesTheListAndItsIndex) {
   MessagesManager manager;
   auto repo = manager.repository("d1");
-  repo->add(makeMessage("1"));
-  repo->messages().accept({});  // the dialog-opening chain empties the list it leaves
+  repo->addPage({makeMessage("1"), makeMessage("2", "d1", 7, "reply_user")});
+  const MessageList before = repo->messages().value();
+  repo->clear();  // the dialog-opening chain empties the list it leaves
+  EXPECT_TRUE(repo->messages().value().empty());
+  EXPECT_FALSE(repo->contains("1"));
+  EXPECT_FALSE(repo->find(*makeMessage("9", "d1", 7, "reply_user")));
   repo->add(makeMessage("1"));
   EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1"}));
-  repo->messages().accept({makeMessage("5")});
-  repo->add(makeMessage("5"));
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"5"}));
+  EXPECT_EQ(ids(before), (std::vector<std::string>{"1", "2"}));  // a kept list never changes
 }
 
 TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
-  // The list is changed in place between publications; one that is being published must stay
-  // as it was for every observer that reads it, also when an earlier observer changes the list.
+  // A list being published must stay as it was for every observer that reads it, also when an
+  // earlier observer changes the repository; the change reaches everyone after it.
   MessagesManager manager;
   auto repo = manager.repository("d1");
   repo->add(makeMessage("1"));
@@ -90,12 +92,12 @@ TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
   repo->addPage({makeMessage("3"), makeMessage("4")});
   changer.dispose();
   EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1", "2", "2-answer", "4", "3-edited"}));
-  // Each publication reaches the later observer whole: the nested one first, then the outer one.
+  // Each publication reaches the later observer whole and in order, ending on the current list.
   EXPECT_EQ(later.lists, (std::vector<std::vector<std::string>>{{"1"},
-                                                                {"1", "2", "2-answer"},
                                                                 {"1", "2"},
-                                                                {"1", "2", "2-answer", "4", "3-edited"},
-                                                                {"1", "2", "2-answer", "3", "4"}}));
+                                                                {"1", "2", "2-answer"},
+                                                                {"1", "2", "2-answer", "3", "4"},
+                                                                {"1", "2", "2-answer", "4", "3-edited"}}));
   repo->add(makeMessage("3"));  // the index followed the nested change
   EXPECT_EQ(ids(repo->messages().value()).back(), "3");
 }
@@ -103,14 +105,14 @@ TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
 TEST(MessagesManagerTest, MarkAllReadChangesSharedMessagesInPlace) {
   MessagesManager manager;
   auto unread = makeMessage("1");
-  manager.addMessages({unread, makeMessage("2")}, "d1").subscribe([](const rx::Unit&) {});
+  manager.addMessages({unread, makeMessage("2")}, "d1").subscribe([](const rx::Unit&) {}).detach();
   Recorder recorder(manager.repository("d1"));
-  manager.markAllRead("d1").subscribe([](const rx::Unit&) {});
+  manager.markAllRead("d1").subscribe([](const rx::Unit&) {}).detach();
   EXPECT_TRUE(unread->read);
   EXPECT_EQ(recorder.lists.size(), 2u);
 
   int published = 0;
-  manager.markAllRead("never-seen").subscribe([](const rx::Unit&) {});
+  manager.markAllRead("never-seen").subscribe([](const rx::Unit&) {}).detach();
   auto subscription = manager.repository("never-seen")->messages().subscribe([&](const MessageList& l) {
     published += l.empty();
   });

@@ -10,14 +10,16 @@
 
 #include "wombat/model/message.h"
 #include "wombat/platform/rx/cell.h"
-#include "wombat/platform/rx/disposable.h"
+#include "wombat/state/message_list.h"
 
 namespace wombat {
 
-/// A dialog's messages, shared: every list holds the same message objects.
-using MessageList = std::vector<std::shared_ptr<Message>>;
+/// Messages handed to a dialog's list together, such as a page of history.
+using MessagePage = std::vector<std::shared_ptr<Message>>;
 
-/// The in-memory messages of one dialog, in order of arrival on this device.
+/// The in-memory messages of one dialog, in order of arrival on this device. Every change
+/// publishes the whole list as a new immutable snapshot; a change costs about the same at ten
+/// messages as at ten thousand.
 class MessagesRepository {
  public:
   explicit MessagesRepository(std::string dialogId);
@@ -30,43 +32,40 @@ class MessagesRepository {
   void replace(const std::shared_ptr<Message>& old, const std::shared_ptr<Message>& replacement);
   /// Appends each of `page` whose id is not in the current list (two new ones with one id are
   /// both kept) and publishes the list, also when nothing was kept.
-  void addPage(const MessageList& page);
+  void addPage(const MessagePage& page);
   /// Whether a message with `id` is listed.
   bool contains(const std::string& id) const { return ids_.count(id) > 0; }
   /// The first listed message with `message`'s id, or with its non-zero random id and its type;
-  /// null when none matches. Answers a miss without walking the list.
+  /// null when none matches. Looks up an index, never walks the list.
   std::shared_ptr<Message> find(const Message& message) const;
   /// Replaces the message that `find` matches with `message`, or appends `message` when none does.
   void merge(const std::shared_ptr<Message>& message);
   /// Marks every listed message read, in place (the lists share them), and publishes the list.
   void markAllRead();
+  /// Empties the list and publishes it.
+  void clear();
 
-  /// The dialog's messages; replays the latest list. Publishing into it is allowed.
-  const rx::Cell<MessageList>& messages() const { return messages_; }
+  /// The dialog's messages; replays the latest list.
+  rx::ReadOnlyCell<MessageList> messages() const { return messages_.readOnly(); }
   const std::string& dialogId() const { return dialogId_; }
 
  private:
-  /// The current list, to be changed before it is published: in place, or a copy of it while it
-  /// is being published (its observers hold it; one of them is changing the repository).
-  MessageList& editable();
-  /// Publishes the current list.
-  void publishCurrent();
-  void reindex(const MessageList& list);
-  void count(const Message& message);
-  void uncount(const Message& message);
+  using Stamps = std::vector<MessageList::Stamp>;  // ascending, so in list order
 
-  rx::Cell<MessageList> messages_;
-  rx::DisposeBag disposeBag_;
+  void publish(MessageList list);
+  void count(const Message& message, MessageList::Stamp stamp);
+  void uncount(const Message& message, MessageList::Stamp stamp);
+
   std::string dialogId_;
-  // The list last published, kept here so that a change is one append or removal in place, not a
-  // copy of the cell's value first. The cell keeps a copy of its own for replaying.
-  std::shared_ptr<MessageList> current_ = std::make_shared<MessageList>();
-  int publishing_ = 0;  // nesting depth of publications of `current_`
-  // How many listed messages carry each id, so membership needs no walk of the list. Kept in
-  // step with the cell also when someone else publishes into it.
-  std::unordered_map<std::string, std::size_t> ids_;
-  // The same for (random id, type) of the messages whose random id is not 0.
-  std::map<std::pair<std::int64_t, std::string>, std::size_t> randomIds_;
+  // The list last published. Lists are immutable, so observers that keep one, or that change the
+  // repository while it is being delivered, never see it change under them.
+  MessageList current_;
+  rx::Cell<MessageList> messages_;
+  MessageList::Stamp nextStamp_ = 1;
+  // The stamps of the listed messages under each id, and under each (random id, type) of those
+  // whose random id is not 0: membership and lookups need no walk of the list.
+  std::unordered_map<std::string, Stamps> ids_;
+  std::map<std::pair<std::int64_t, std::string>, Stamps> randomIds_;
 };
 
 }  // namespace wombat

@@ -20,7 +20,9 @@ class MessengerRepository {
   MessengerRepository& operator=(const MessengerRepository&) = delete;
 
   /// None until the first successful connect; never emptied again.
-  const rx::Cell<std::optional<Messenger>>& messenger() const { return messenger_; }
+  rx::ReadOnlyCell<std::optional<Messenger>> messenger() const { return messenger_.readOnly(); }
+  /// Makes `messenger` the current settings (as a connect or an authentication received them).
+  void update(std::optional<Messenger> messenger);
   /// The widget's main colour from the settings' hexadecimal text, read afresh each time; black
   /// before the first settings and for a text that is no colour.
   Color mainColor() const;

@@ -14,7 +14,7 @@ TEST(MessengerRepositoryTest, MainColorFallsBackToBlack) {
   for (const auto& [text, expected] : cases) {
     Messenger settings;
     settings.color = text;
-    repo.messenger().accept(settings);
+    repo.update(settings);
     EXPECT_EQ(repo.mainColor(), *expected) << text;
   }
 }

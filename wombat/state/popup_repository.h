@@ -30,10 +30,17 @@ class PopupRepository {
   const rx::EventStream<std::string>& dissmissPopup() const { return dissmissPopup_; }
   /// Every pop-up that arrives, after its entity is stored.
   const rx::EventStream<std::shared_ptr<Popup>>& incomingPopup() const { return incomingPopup_; }
+  /// Sets the height the pop-up screen measured on the pop-up's entity and publishes its cell
+  /// again; nothing for an unknown id or an emptied entity.
+  void updateHeight(const std::string& id, double height);
+  /// Announces the dismissal of every stored pop-up and empties its entity, so nothing of it can
+  /// be shown again; the cells stay.
+  void dismissAll();
+
   /// The displayable form of every pop-up received, one cell per id.
-  const std::map<std::string, rx::Cell<std::shared_ptr<PopupEntity>>>& activePopups() const { return activePopups_; }
+  std::map<std::string, rx::ReadOnlyCell<std::shared_ptr<PopupEntity>>> activePopups() const;
   /// The cell of pop-up `id`, if one arrived.
-  std::optional<rx::Cell<std::shared_ptr<PopupEntity>>> activePopup(const std::string& id) const;
+  std::optional<rx::ReadOnlyCell<std::shared_ptr<PopupEntity>>> activePopup(const std::string& id) const;
 
  private:
   rx::DisposeBag disposeBag_;

@@ -32,8 +32,8 @@ TEST(PopupRepositoryTest, SameIdTwiceGetsAFreshCell) {
   auto subscription = repo.incomingPopup().subscribe([&](const std::shared_ptr<Popup>&) { ++announced; });
   repo.add(makePopup("p1", "{}"));
   auto first = *repo.activePopup("p1");
-  first.value()->height = 240;
-  first.accept(first.value());
+  repo.updateHeight("p1", 240);
+  repo.updateHeight("unknown", 1);
   int oldCellEvents = 0;
   auto old = first.subscribe([&](const std::shared_ptr<PopupEntity>&) { ++oldCellEvents; });
   repo.add(makePopup("p1", "{}"));

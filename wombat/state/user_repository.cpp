@@ -1,5 +1,7 @@
 #include "wombat/state/user_repository.h"
 
+#include "wombat/platform/runloop/main_thread.h"
+
 namespace wombat {
 
 UserStore UserStore::standard() {
@@ -19,6 +21,7 @@ std::optional<User> UserRepository::load() const {
 }
 
 void UserRepository::save(const User& user) {
+  WOMBAT_ASSERT_MAIN();
   const bool tokenWritten =
       user.token ? store_.secrets->set(token_, storage::Value(*user.token)) : store_.secrets->remove(token_);
   const bool idWritten = tokenWritten && store_.defaults->set(userId_, storage::Value(user.id));
@@ -31,6 +34,7 @@ void UserRepository::save(const User& user) {
 }
 
 void UserRepository::clear() {
+  WOMBAT_ASSERT_MAIN();
   store_.secrets->remove(token_);
   store_.defaults->remove(userId_);
   user_.accept(std::nullopt);

@@ -37,7 +37,7 @@ class UserRepository {
   void clear();
 
   /// The user as last loaded, saved or cleared.
-  const rx::Cell<std::optional<User>>& user() const { return user_; }
+  rx::ReadOnlyCell<std::optional<User>> user() const { return user_.readOnly(); }
   const std::string& tokenKey() const { return token_; }
   const std::string& userIdKey() const { return userId_; }
 

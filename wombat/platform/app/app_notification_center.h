@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "wombat/platform/rx/rx.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/unit.h"
 
 namespace wombat::app {
 

@@ -1,5 +1,7 @@
 #include "wombat/platform/flow/flow.h"
 
+#include "wombat/platform/rx/time.h"
+
 namespace wombat::flow {
 
 rx::Observable<bool> Flow::visibility() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wombat/platform/flow/stepper.h"
+#include "wombat/platform/rx/single.h"
 
 namespace wombat::flow {
 

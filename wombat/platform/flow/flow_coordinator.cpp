@@ -1,5 +1,9 @@
 #include "wombat/platform/flow/flow_coordinator.h"
 
+#include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/time.h"
+#include "wombat/platform/rx/subjects.h"
+
 namespace wombat::flow {
 
 struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::State> {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/rx/subjects.h"
 
 using namespace wombat;
 using namespace wombat::flow;
@@ -57,7 +58,7 @@ TEST(FlowCoordinatorTest, RootStepperStepArrivesOnceCoordinatorIsReadyAndFlowRep
   stepper->steps.accept(TestStep::closeChat);  // before any coordinator: reaches no one
 
   std::shared_ptr<Presentable> readyRoot;
-  Flows::whenReady(flow, [&](std::shared_ptr<Presentable> root) { readyRoot = root; });
+  Flows::whenReady(flow, [&](std::shared_ptr<Presentable> root) { readyRoot = root; }).detach();
   FlowCoordinator coordinator;
   coordinator.coordinate(flow, stepper);
   EXPECT_EQ(flow->seen, (std::vector<std::string>{"0"}));  // openChat, once
@@ -124,7 +125,7 @@ TEST(FlowCoordinatorTest, EndStopsTheFlowAndChildFlowForwardsItsStepToTheParent)
   auto root = std::make_shared<RootStepper>();
   FlowCoordinator coordinator;
   bool ended = false;
-  coordinator.ended().subscribe([&](rx::Unit) { ended = true; });
+  coordinator.ended().subscribe([&](rx::Unit) { ended = true; }).detach();
   coordinator.coordinate(parent, root);
 
   childStepper->steps.accept(TestStep::messageList);

@@ -1,5 +1,7 @@
 #include "wombat/platform/flow/stepper.h"
 
+#include "wombat/platform/rx/combine.h"
+
 namespace wombat::flow {
 
 rx::Observable<Step> CompositeStepper::stepStream() const {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "wombat/platform/flow/step.h"
-#include "wombat/platform/rx/rx.h"
+#include "wombat/platform/rx/cell.h"
 
 namespace wombat::flow {
 

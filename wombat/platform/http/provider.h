@@ -67,14 +67,18 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
   }
 
   /// A cold stream that sends `target` on each subscription through `provider`, held weakly:
-  /// when the provider is gone by then, nothing is sent and the stream never produces an event.
-  /// The answer (any status) comes as one value, then completion; a transport failure ends the
+  /// when the provider is gone by then, nothing is sent and the stream ends at once with a
+  /// `cancelled` error, so a caller never waits for an answer that cannot come. The answer (any status) comes as one value, then completion; a transport failure ends the
   /// stream with its `HttpError`; disposing cancels the transfer.
   static rx::Observable<HttpResponse> request(std::weak_ptr<const Provider> provider, Target target) {
     return rx::Observable<HttpResponse>::create(
         [provider = std::move(provider), target = std::move(target)](rx::Observer<HttpResponse> observer) {
           const auto strong = provider.lock();
-          if (!strong) return rx::Disposable();
+          if (!strong) {
+            observer.onError(std::make_exception_ptr(
+                HttpError(HttpError::Kind::cancelled, "the provider is gone: the request was not sent")));
+            return rx::Disposable();
+          }
           const HttpTask task = strong->send(target, [observer](HttpResult result) {
             if (auto* response = std::get_if<HttpResponse>(&result)) {
               observer.onNext(*response);

@@ -83,17 +83,26 @@ TEST_F(ProviderTest, ARequestThatCannotBeBuiltFailsOnTheMainQueue) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(ProviderTest, AReleasedProviderSendsNothingAndTheStreamStaysSilent) {
+TEST_F(ProviderTest, AReleasedProviderSendsNothingAndTheStreamEndsCancelled) {
   auto provider = std::make_shared<Provider<EchoTarget>>();
   const auto stream = Provider<EchoTarget>::request(provider, EchoTarget{server.url("/"), "x"});
   provider.reset();
-  int events = 0;
-  auto subscription = stream.subscribe([&](const HttpResponse&) { ++events; }, [&](std::exception_ptr) { ++events; },
-                                       [&] { ++events; });
-  // A request that is sent afterwards comes back, so the silent one had every chance.
+  int values = 0;
+  std::optional<HttpError::Kind> failure;
+  auto subscription = stream.subscribe([&](const HttpResponse&) { ++values; },
+                                       [&](std::exception_ptr e) {
+                                         try {
+                                           std::rethrow_exception(e);
+                                         } catch (const HttpError& error) {
+                                           failure = error.kind();
+                                         }
+                                       });
+  // At once: no answer can come, so the caller is not left waiting.
+  EXPECT_EQ(failure, HttpError::Kind::cancelled);
+  // A request that is sent afterwards comes back, so the unsent one had every chance.
   auto other = std::make_shared<Provider<EchoTarget>>();
   EXPECT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(*other, EchoTarget{server.url("/"), "probe"})));
-  EXPECT_EQ(events, 0);
+  EXPECT_EQ(values, 0);
   EXPECT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].target, "/probe");
 }
@@ -103,7 +112,7 @@ TEST_F(ProviderTest, TheStreamCarriesTheAnswerOrTheTransportFailure) {
   std::vector<long> statuses;
   bool completed = false;
   provider->request(EchoTarget{server.url("/"), "x"})
-      .subscribe([&](const HttpResponse& r) { statuses.push_back(r.statusCode); }, {}, [&] { completed = true; });
+      .subscribe([&](const HttpResponse& r) { statuses.push_back(r.statusCode); }, {}, [&] { completed = true; }).detach();
   ASSERT_TRUE(scope.queue().runUntil([&] { return completed; }, 10s));
   EXPECT_EQ(statuses, std::vector<long>{201});
 
@@ -114,7 +123,7 @@ TEST_F(ProviderTest, TheStreamCarriesTheAnswerOrTheTransportFailure) {
     } catch (const HttpError& error) {
       failure = error.kind();
     }
-  });
+  }).detach();
   ASSERT_TRUE(scope.queue().runUntil([&] { return failure.has_value(); }, 10s));
   EXPECT_EQ(*failure, HttpError::Kind::badUrl);
 }

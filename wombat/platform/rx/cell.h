@@ -6,8 +6,12 @@
 
 namespace wombat::rx {
 
+template <class T>
+class ReadOnlyCell;
+
 /// An observable cell: holds a value, hands it to each new observer at once, and publishes every
-/// accepted value (an equal one too). It never fails or completes. Copies share one cell.
+/// accepted value (an equal one too). It never fails or completes. Copies share one cell; only a
+/// non-const holder may write, and `readOnly()` hands out a view that cannot.
 template <class T>
 class Cell {
  public:
@@ -17,15 +21,38 @@ class Cell {
       : Cell(T{}) {}
 
   /// The current value.
-  T value() const { return *core_->latest(); }
-  /// Makes `value` current and hands it to the observers.
-  void accept(const T& value) const { core_->next(value); }
+  T value() const { return core_->current(); }
+  /// Makes `value` current and hands it to the observers (after the value being delivered, when
+  /// called from an observer).
+  void accept(const T& value) { core_->next(value); }
 
   Observable<T> asObservable() const { return core_->asObservable(); }
-  Disposable subscribe(std::function<void(const T&)> onNext) const { return asObservable().subscribe(std::move(onNext)); }
+  [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext) const {
+    return asObservable().subscribe(std::move(onNext));
+  }
+  bool hasObservers() const { return core_->hasObservers(); }
+  /// A view of this cell that reads and observes it but cannot write it.
+  ReadOnlyCell<T> readOnly() const { return ReadOnlyCell<T>(core_); }
+
+ private:
+  std::shared_ptr<detail::SubjectCore<T>> core_;
+};
+
+/// What a state holder hands out of a cell it owns: the value and its changes, no writing.
+template <class T>
+class ReadOnlyCell {
+ public:
+  /// The current value.
+  T value() const { return core_->current(); }
+  Observable<T> asObservable() const { return core_->asObservable(); }
+  [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext) const {
+    return asObservable().subscribe(std::move(onNext));
+  }
   bool hasObservers() const { return core_->hasObservers(); }
 
  private:
+  friend class Cell<T>;
+  explicit ReadOnlyCell(std::shared_ptr<detail::SubjectCore<T>> core) : core_(std::move(core)) {}
   std::shared_ptr<detail::SubjectCore<T>> core_;
 };
 
@@ -39,7 +66,9 @@ class EventStream {
   void accept(const T& value) const { core_->next(value); }
 
   Observable<T> asObservable() const { return core_->asObservable(); }
-  Disposable subscribe(std::function<void(const T&)> onNext) const { return asObservable().subscribe(std::move(onNext)); }
+  [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext) const {
+    return asObservable().subscribe(std::move(onNext));
+  }
   bool hasObservers() const { return core_->hasObservers(); }
 
  private:

@@ -31,8 +31,9 @@ class DisposableState {
 
 /// A handle that ends a subscription or releases a resource. Copies share one state; disposing
 /// twice, or after the subscription finished by itself, does nothing. A default one has nothing
-/// to end and counts as disposed.
-class Disposable {
+/// to end and counts as disposed. It must not be dropped unnoticed: keep it, put it in a bag, or
+/// `detach()` it.
+class [[nodiscard]] Disposable {
  public:
   Disposable() = default;
   /// A disposable that runs `action` the first time it is disposed.
@@ -46,6 +47,9 @@ class Disposable {
   bool isDisposed() const { return !state_ || state_->isDisposed(); }
   /// Hands the subscription to `bag`, which ends it when the bag goes away.
   void disposed(DisposeBag& bag) const;
+  /// Drops the handle on purpose: the subscription runs until its stream terminates (at once for
+  /// a stream that finishes within the call) or its source goes away.
+  void detach() const {}
 
   const std::shared_ptr<detail::DisposableState>& state() const { return state_; }
 

@@ -48,11 +48,28 @@ auto toObservable(const R& r) {
 template <class F, class... A>
 using Result = std::decay_t<std::invoke_result_t<F&, const A&...>>;
 
+// Operator families declared as members of Observable but defined in headers of their own, so a
+// file pays only for the operators it uses. Each header turns its flag on; calling a member whose
+// header is not included fails to compile (its constraint is false) instead of failing to link.
+struct CombineOperators;  // combine.h
+struct TimeOperators;     // time.h
+struct ShareOperators;    // subjects.h
+struct SingleOperators;   // single.h
+struct DebugOperators;    // debug.h
+template <class Family, class T>
+inline constexpr bool included = false;
+
 }  // namespace detail
 
 /// A cold stream of values of type T: nothing happens until someone subscribes, and every
 /// subscription runs the producer anew. A stream sends values, then at most one error or
-/// completion. Operators are members and return new streams.
+/// completion. Operators are members and return new streams; those of combine.h, time.h,
+/// subjects.h (`share`), single.h (`asSingle`) and debug.h work only where that header is included.
+///
+/// Threads: the reactive core belongs to the main queue. Streams are subscribed, fed and disposed
+/// there, so neither observers nor operators take locks; subjects and cells check it in debug
+/// builds. The one way in from another thread is a producer upstream of `observeOnMain`, which
+/// hands each event over to the main queue.
 template <class T>
 class Observable {
  public:
@@ -120,8 +137,7 @@ class Observable {
 
   // ---- subscribing ----
 
-  /// Starts the stream. Callbacks run on the thread that emits (the main queue for the library's
-  /// streams). The subscription ends on dispose or after the termination.
+  /// Starts the stream. The subscription ends on dispose or after the termination.
   Disposable subscribe(std::function<void(const T&)> onNext = {}, std::function<void(std::exception_ptr)> onError = {},
                        std::function<void()> onCompleted = {}) const {
     auto state = std::make_shared<detail::ObserverState<T>>(
@@ -383,7 +399,8 @@ class Observable {
 
   /// Traces subscription, every event and disposal under `label` to standard output, as lines
   /// "<local time yyyy-MM-dd HH:mm:ss.SSS>: <label> -> subscribed | Event next(<value>) | ... | isDisposed".
-  Observable debug(std::string label) const;
+  Observable debug(std::string label) const
+    requires detail::included<detail::DebugOperators, T>;
 
   // ---- errors ----
 
@@ -416,40 +433,51 @@ class Observable {
   /// Subscribes to the stream `f` makes of each value and merges their values. The result
   /// completes once the source and every inner stream completed; any error ends it.
   template <class F>
-  auto flatMap(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;
+  auto flatMap(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>
+    requires detail::included<detail::CombineOperators, T>;
   /// Like flatMap, but a new value ends the inner stream of the previous one.
   template <class F>
-  auto flatMapLatest(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;
+  auto flatMapLatest(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>
+    requires detail::included<detail::CombineOperators, T>;
   /// On each value, `f(value, latest)` with the latest value of `other`; nothing until `other`
   /// sent one. Completes with the source.
   template <class U, class F>
-  Observable<detail::Result<F, T, U>> withLatestFrom(const Observable<U>& other, F f) const;
+  Observable<detail::Result<F, T, U>> withLatestFrom(const Observable<U>& other, F f) const
+    requires detail::included<detail::CombineOperators, T>;
   /// On each value, the latest value of `other`.
   template <class U>
-  Observable<U> withLatestFrom(const Observable<U>& other) const;
+  Observable<U> withLatestFrom(const Observable<U>& other) const
+    requires detail::included<detail::CombineOperators, T>;
   /// This stream's values and `other`'s, as they come; completes when both completed.
-  Observable mergeWith(const Observable& other) const;
+  Observable mergeWith(const Observable& other) const
+    requires detail::included<detail::CombineOperators, T>;
 
   // ---- sharing (subjects.h) ----
 
   /// One subscription to the source shared by all subscribers; the latest value and the
   /// termination are replayed to late subscribers, for as long as the shared stream lives.
-  Observable share() const;
+  Observable share() const
+    requires detail::included<detail::ShareOperators, T>;
 
   // ---- threads and time (time.h) ----
 
   /// Delivers on the main queue: at once when the event comes on the main thread (and nothing is
   /// waiting to be delivered), posted otherwise.
-  Observable observeOnMain() const;
+  Observable observeOnMain() const
+    requires detail::included<detail::TimeOperators, T>;
   /// Delivers every event later on the main queue, also when it comes on the main thread.
-  Observable observeOnMainAsync() const;
+  Observable observeOnMainAsync() const
+    requires detail::included<detail::TimeOperators, T>;
   /// Every value and the completion `delay` later on the main queue's clock; an error at once.
-  Observable delay(runloop::Duration delay) const;
+  Observable delay(runloop::Duration delay) const
+    requires detail::included<detail::TimeOperators, T>;
   /// Of a burst of values less than `dueTime` apart only the last, `dueTime` after it came.
-  Observable debounce(runloop::Duration dueTime) const;
+  Observable debounce(runloop::Duration dueTime) const
+    requires detail::included<detail::TimeOperators, T>;
 
   /// The first value and completion (error if it completes empty) as a single value.
-  Single<T> asSingle() const;
+  Single<T> asSingle() const
+    requires detail::included<detail::SingleOperators, T>;
 
   /// Only for the library's own operators: forwards an error / completion to `o`.
   template <class U>
@@ -477,10 +505,3 @@ std::exception_ptr makeError(E error) {
 }
 
 }  // namespace wombat::rx
-
-// Members defined apart from the class, and the streams that use it.
-#include "wombat/platform/rx/combine.h"
-#include "wombat/platform/rx/debug.h"
-#include "wombat/platform/rx/single.h"
-#include "wombat/platform/rx/subjects.h"
-#include "wombat/platform/rx/time.h"

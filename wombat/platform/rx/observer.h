@@ -3,7 +3,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -32,13 +31,10 @@ class ObserverState {
       : callbacks_(std::make_shared<const ObserverCallbacks<T>>(std::move(callbacks))) {}
 
   void next(const T& value) {
-    std::shared_ptr<const ObserverCallbacks<T>> callbacks;
-    {
-      std::lock_guard lock(mutex_);
-      callbacks = callbacks_;
-    }
+    if (!callbacks_ || !callbacks_->onNext) return;
     // The local copy keeps the callback alive even if it ends its own subscription.
-    if (callbacks && callbacks->onNext) callbacks->onNext(value);
+    const std::shared_ptr<const ObserverCallbacks<T>> callbacks = callbacks_;
+    callbacks->onNext(value);
   }
 
   void error(std::exception_ptr error) {
@@ -58,39 +54,26 @@ class ObserverState {
   /// Stops delivery without a termination (the subscriber disposed).
   void stop() { take(); }
 
-  bool isStopped() const {
-    std::lock_guard lock(mutex_);
-    return !callbacks_;
-  }
+  bool isStopped() const { return !callbacks_; }
 
   /// `subscription` is the subscriber's handle, marked disposed once this observer terminated;
   /// `upstream` is what the producer holds, ended on termination even when the subscriber
   /// dropped its handle.
   void link(const Disposable& subscription, const SerialDisposable& upstream) {
-    std::lock_guard lock(mutex_);
     subscription_ = subscription.state();
     upstream_ = upstream;
   }
 
  private:
-  std::shared_ptr<const ObserverCallbacks<T>> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(callbacks_, nullptr);
-  }
+  std::shared_ptr<const ObserverCallbacks<T>> take() { return std::exchange(callbacks_, nullptr); }
 
   void finish() {
-    std::shared_ptr<DisposableState> subscription;
-    std::optional<SerialDisposable> upstream;
-    {
-      std::lock_guard lock(mutex_);
-      subscription = subscription_.lock();
-      upstream = upstream_;
-    }
+    const std::shared_ptr<DisposableState> subscription = subscription_.lock();
+    const std::optional<SerialDisposable> upstream = upstream_;
     if (subscription) subscription->dispose();
     if (upstream) upstream->dispose();
   }
 
-  mutable std::mutex mutex_;
   std::shared_ptr<const ObserverCallbacks<T>> callbacks_;
   std::weak_ptr<DisposableState> subscription_;
   std::optional<SerialDisposable> upstream_;
@@ -100,7 +83,8 @@ class ObserverState {
 
 /// The receiving end handed to a stream's producer: values with `onNext`, then at most one
 /// `onError` or `onCompleted`. Events after a termination or after the subscriber disposed are
-/// ignored. Copies share one state; safe to call from any thread.
+/// ignored. Copies share one state. Like the whole reactive core it is used on the main queue only
+/// (I/O threads post their results there); it has no locks.
 template <class T>
 class Observer {
  public:

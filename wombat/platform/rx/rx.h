@@ -1,6 +1,7 @@
 #pragma once
 
-// The reactive-streams layer in one include.
+// The reactive-streams layer in one include, for tests and tools; library code includes only
+// the headers it uses.
 
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/combine.h"

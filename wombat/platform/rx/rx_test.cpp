@@ -37,6 +37,9 @@ struct Recorder {
 
 using Events = std::vector<std::string>;
 
+template <class C>
+concept Writable = requires(C cell) { cell.accept(3); };
+
 }  // namespace
 
 TEST(RxCellTest, ReplaysLatestToLateObserverAndPublishesEqualValues) {
@@ -105,26 +108,99 @@ TEST(RxSubjectTest, SubscribingDuringEmissionGetsOnlyLaterValues) {
   EXPECT_EQ(seen, (Events{"outer 1", "outer 2", "inner 2"}));
 }
 
+TEST(RxSubjectTest, AValueSentDuringDeliveryReachesEveryoneAfterTheCurrentOne) {
+  // Observer A turns 1 into 2; B, subscribed after A, must still see 0, 1, 2 and end on the
+  // cell's value.
+  Cell<int> cell(0);
+  Events a, b;
+  DisposeBag bag;
+  cell.subscribe([&](int v) {
+        a.push_back(std::to_string(v));
+        if (v == 1) cell.accept(2);
+        EXPECT_EQ(cell.value(), v == 1 ? 2 : v);  // the value is current at once, also inside
+      })
+      .disposed(bag);
+  cell.subscribe([&](int v) { b.push_back(std::to_string(v)); }).disposed(bag);
+  cell.accept(1);
+  EXPECT_EQ(a, (Events{"0", "1", "2"}));
+  EXPECT_EQ(b, (Events{"0", "1", "2"}));
+  EXPECT_EQ(cell.value(), 2);
+
+  // Chains of nested sends keep their order too, and so does a termination sent from inside.
+  PublishSubject<int> subject;
+  Events first, second;
+  subject
+      .subscribe(
+          [&](int v) {
+            first.push_back(std::to_string(v));
+            if (v < 3) subject.onNext(v + 1);
+            if (v == 3) subject.onCompleted();
+          },
+          {}, [&] { first.push_back("completed"); })
+      .disposed(bag);
+  subject.subscribe([&](int v) { second.push_back(std::to_string(v)); }, {}, [&] { second.push_back("completed"); })
+      .disposed(bag);
+  subject.onNext(1);
+  EXPECT_EQ(first, (Events{"1", "2", "3", "completed"}));
+  EXPECT_EQ(second, first);
+}
+
+TEST(RxSubjectTest, ObserversLeavingOrJoiningDuringQueuedDeliveries) {
+  Cell<int> cell(0);
+  Events seen;
+  Disposable self, other;
+  DisposeBag bag;
+  // On 1: sends 2, then ends itself and the observer after it. Neither gets 2; the newcomer that
+  // joins while 2 is queued starts with the replay of 2 and does not get it twice.
+  self = cell.subscribe([&](int v) {
+    seen.push_back("self " + std::to_string(v));
+    if (v != 1) return;
+    cell.accept(2);
+    self.dispose();
+    other.dispose();
+    cell.subscribe([&](int w) { seen.push_back("new " + std::to_string(w)); }).disposed(bag);
+  });
+  other = cell.subscribe([&](int v) { seen.push_back("other " + std::to_string(v)); });
+  cell.accept(1);
+  EXPECT_EQ(seen, (Events{"self 0", "other 0", "self 1", "new 2"}));
+  cell.accept(3);
+  EXPECT_EQ(seen.back(), "new 3");
+}
+
+TEST(RxCellTest, AReadOnlyViewObservesTheSameCell) {
+  Cell<int> cell(1);
+  const ReadOnlyCell<int> view = cell.readOnly();
+  Recorder<int> r;
+  auto sub = r.subscribeTo(view.asObservable());
+  cell.accept(2);
+  EXPECT_EQ(view.value(), 2);
+  EXPECT_EQ(r.events, (Events{"1", "2"}));
+  EXPECT_TRUE(view.hasObservers());
+  sub.dispose();
+  EXPECT_FALSE(cell.hasObservers());
+  static_assert(!Writable<ReadOnlyCell<int>> && Writable<Cell<int>>, "a view cannot write");
+}
+
 TEST(RxSubjectTest, BehaviorAndReplaySubjectsReplayAndTerminate) {
   BehaviorSubject<int> behavior(7);
   Recorder<int> r1;
-  r1.subscribeTo(behavior.asObservable());
+  r1.subscribeTo(behavior.asObservable()).detach();
   behavior.onNext(8);
   behavior.onCompleted();
   behavior.onNext(9);  // ignored after the termination
   Recorder<int> r2;
-  r2.subscribeTo(behavior.asObservable());
+  r2.subscribeTo(behavior.asObservable()).detach();
   EXPECT_EQ(r1.events, (Events{"7", "8", "completed"}));
   EXPECT_EQ(r2.events, (Events{"8", "completed"}));
 
   ReplaySubject<int> replay(1);
   Recorder<int> r3;
-  r3.subscribeTo(replay.asObservable());
+  r3.subscribeTo(replay.asObservable()).detach();
   EXPECT_TRUE(r3.events.empty());  // starts without a value
   replay.onNext(1);
   replay.onError(makeError(std::runtime_error("boom")));
   Recorder<int> r4;
-  r4.subscribeTo(replay.asObservable());
+  r4.subscribeTo(replay.asObservable()).detach();
   EXPECT_EQ(r4.events, (Events{"1", "error:boom"}));
 }
 
@@ -166,7 +242,7 @@ TEST(RxObservableTest, CreationAndBasicOperators) {
   };
   for (const auto& c : cases) {
     Recorder<int> r;
-    r.subscribeTo(c.stream);
+    r.subscribeTo(c.stream).detach();
     EXPECT_EQ(r.events, c.expected) << c.name;
   }
 }
@@ -183,7 +259,7 @@ TEST(RxObservableTest, TakeEndsTheSourceSubscription) {
   // A subscriber that dropped its handle still releases the source when the stream ends early.
   Cell<int> cell(5);
   int got = 0;
-  cell.asObservable().map([](int v) { return v + 1; }).take(1).subscribe([&](int v) { got = v; });
+  cell.asObservable().map([](int v) { return v + 1; }).take(1).subscribe([&](int v) { got = v; }).detach();
   EXPECT_EQ(got, 6);
   EXPECT_FALSE(cell.hasObservers());
 }
@@ -194,7 +270,7 @@ TEST(RxObservableTest, MaterializeTurnsEventsIntoValues) {
   Observable<int>::just(1)
       .mergeWith(Observable<int>::error(makeError(std::runtime_error("x"))))
       .materialize()
-      .subscribe([&](const Event<int>& e) { events.push_back(e); }, {}, [&] { completed = true; });
+      .subscribe([&](const Event<int>& e) { events.push_back(e); }, {}, [&] { completed = true; }).detach();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(events[0].isNext());
   EXPECT_EQ(events[0].element(), 1);
@@ -227,7 +303,7 @@ TEST(RxFlatMapTest, CompletesOnlyWhenSourceAndAllInnerStreamsCompleted) {
   PublishSubject<int> outer;
   PublishSubject<int> inner;
   Recorder<int> r;
-  r.subscribeTo(outer.asObservable().flatMap([&](int) { return inner.asObservable(); }));
+  r.subscribeTo(outer.asObservable().flatMap([&](int) { return inner.asObservable(); })).detach();
   outer.onNext(1);
   outer.onCompleted();
   inner.onNext(5);
@@ -242,7 +318,7 @@ TEST(RxFlatMapTest, FlatMapLatestSwitchesToTheNewestInnerStream) {
   PublishSubject<int> innerB;
   Recorder<int> r;
   r.subscribeTo(outer.asObservable().flatMapLatest(
-      [&](int v) { return v == 1 ? innerA.asObservable() : innerB.asObservable(); }));
+      [&](int v) { return v == 1 ? innerA.asObservable() : innerB.asObservable(); })).detach();
   outer.onNext(1);
   innerA.onNext(10);
   outer.onNext(2);
@@ -262,10 +338,10 @@ TEST(RxCombineTest, CombineLatestAndWithLatestFrom) {
   Recorder<int> sum2;
   Recorder<int> sum3;
   Recorder<int> latest;
-  sum2.subscribeTo(combineLatest(a.asObservable(), b.asObservable(), [](int x, int y) { return x + y; }));
+  sum2.subscribeTo(combineLatest(a.asObservable(), b.asObservable(), [](int x, int y) { return x + y; })).detach();
   sum3.subscribeTo(combineLatest(a.asObservable(), b.asObservable(), c.asObservable(),
-                                 [](int x, int y, int z) { return x + y + z; }));
-  latest.subscribeTo(a.asObservable().withLatestFrom(c.asObservable(), [](int x, int z) { return x * z; }));
+                                 [](int x, int y, int z) { return x + y + z; })).detach();
+  latest.subscribeTo(a.asObservable().withLatestFrom(c.asObservable(), [](int x, int z) { return x * z; })).detach();
   a.onNext(1);
   c.onNext(1000);
   b.accept(200);
@@ -286,16 +362,16 @@ TEST(RxShareTest, ReplaysValueAndTerminationToLateSubscriber) {
                   return source.asObservable();
                 }).share();
   Recorder<int> early;
-  early.subscribeTo(shared);
+  early.subscribeTo(shared).detach();
   Recorder<int> second;
-  second.subscribeTo(shared);
+  second.subscribeTo(shared).detach();
   source.onNext(1);
   source.onNext(2);
   Recorder<int> lateWhileLive;
-  lateWhileLive.subscribeTo(shared);
+  lateWhileLive.subscribeTo(shared).detach();
   source.onCompleted();
   Recorder<int> lateAfterEnd;
-  lateAfterEnd.subscribeTo(shared);
+  lateAfterEnd.subscribeTo(shared).detach();
 
   EXPECT_EQ(subscriptions, 1);
   EXPECT_EQ(early.events, (Events{"1", "2", "completed"}));
@@ -314,7 +390,7 @@ TEST(RxShareTest, DisconnectsWhenTheLastSubscriberLeavesAndKeepsTheValue) {
   s1.dispose();
   EXPECT_FALSE(source.hasObservers());
   Recorder<int> r2;
-  r2.subscribeTo(shared);
+  r2.subscribeTo(shared).detach();
   EXPECT_TRUE(source.hasObservers());
   source.onNext(2);
   EXPECT_EQ(r2.events, (Events{"1", "2"}));
@@ -327,15 +403,15 @@ TEST(RxSingleTest, MapThrowBecomesErrorAndFlatMapChains) {
   };
   auto onError = [&](std::exception_ptr e) { seen.push_back("error:" + messageOf(e)); };
 
-  Single<int>::just(2).map([](int v) { return v * 3; }).subscribe(record("map "), onError);
-  Single<int>::just(2).map([](int) -> int { throw std::runtime_error("map threw"); }).subscribe(record("x"), onError);
-  Single<int>::just(2).flatMap([](int v) { return Single<int>::just(v + 1); }).subscribe(record("flat "), onError);
+  Single<int>::just(2).map([](int v) { return v * 3; }).subscribe(record("map "), onError).detach();
+  Single<int>::just(2).map([](int) -> int { throw std::runtime_error("map threw"); }).subscribe(record("x"), onError).detach();
+  Single<int>::just(2).flatMap([](int v) { return Single<int>::just(v + 1); }).subscribe(record("flat "), onError).detach();
   Single<int>::create([](SingleObserver<int> o) {
     o.onSuccess(1);
     o.onSuccess(2);  // only one value
     return Disposable();
-  }).subscribe(record("create "), onError);
-  Observable<int>::empty().asSingle().subscribe(record("x"), onError);
+  }).subscribe(record("create "), onError).detach();
+  Observable<int>::empty().asSingle().subscribe(record("x"), onError).detach();
   EXPECT_EQ(seen, (Events{"map 6", "error:map threw", "flat 3", "create 1",
                           "error:the stream completed without a value"}));
 }
@@ -355,17 +431,20 @@ TEST(RxDisposeBagTest, DoesNotKeepFinishedSubscriptions) {
 
 TEST(RxMainTest, ObserveOnMainRunsAtOnceOnMainAndHopsFromAnotherThread) {
   ScopedMainQueue scope(std::make_shared<wombat::runloop::SystemClock>());
-  PublishSubject<int> subject;
+  // A producer that sends 1 where it is subscribed and 2 from a thread of its own, as an I/O
+  // thread would hand over its result.
+  std::thread worker;
+  auto source = Observable<int>::create([&](Observer<int> o) {
+    o.onNext(1);
+    worker = std::thread([o] { o.onNext(2); });
+    return Disposable();
+  });
   std::vector<std::pair<int, bool>> seen;  // value, on the main thread
   DisposeBag bag;
-  subject.asObservable()
-      .observeOnMain()
+  source.observeOnMain()
       .subscribe([&](int v) { seen.emplace_back(v, scope.queue().isMainThread()); })
       .disposed(bag);
-  subject.onNext(1);
-  EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}}));  // at once
-
-  std::thread worker([&] { subject.onNext(2); });
+  EXPECT_EQ(seen.front(), std::make_pair(1, true));  // at once
   worker.join();
   EXPECT_EQ(seen.size(), 1u);  // not on the worker thread
   ASSERT_TRUE(scope.queue().runUntil([&] { return seen.size() == 2; }, 5s));
@@ -377,7 +456,7 @@ TEST(RxMainTest, ObserveOnMainAsyncAndPostToMainAlwaysRunLater) {
   Events seen;
   DisposeBag bag;
   Observable<int>::just(1).observeOnMainAsync().subscribe([&](int v) { seen.push_back(std::to_string(v)); }).disposed(bag);
-  postToMain([&] { seen.push_back("posted"); });
+  postToMain([&] { seen.push_back("posted"); }).detach();
   seen.push_back("now");
   scope.queue().runPending();
   EXPECT_EQ(seen, (Events{"now", "1", "posted"}));
@@ -389,14 +468,14 @@ TEST(RxTimeTest, TimerIntervalDelayAndDebounceInManualTime) {
   Recorder<std::int64_t> once;
   Recorder<std::int64_t> periodic;
   Recorder<std::int64_t> ticks;
-  once.subscribeTo(timer(5s));
-  periodic.subscribeTo(timer(1s, 3s));
+  once.subscribeTo(timer(5s)).detach();
+  periodic.subscribeTo(timer(1s, 3s)).detach();
   auto intervalSub = ticks.subscribeTo(interval(2s));
   PublishSubject<int> source;
   Recorder<int> delayed;
-  delayed.subscribeTo(source.asObservable().delay(10s));
+  delayed.subscribeTo(source.asObservable().delay(10s)).detach();
   Recorder<int> debounced;
-  debounced.subscribeTo(source.asObservable().debounce(200ms));
+  debounced.subscribeTo(source.asObservable().debounce(200ms)).detach();
 
   source.onNext(1);
   clock.advance(100ms);
@@ -425,14 +504,14 @@ TEST(RxTimeTest, DebounceSendsThePendingValueOnCompletionAndDropsItOnError) {
   ScopedMainQueue scope;
   PublishSubject<int> a;
   Recorder<int> ra;
-  ra.subscribeTo(a.asObservable().debounce(1s));
+  ra.subscribeTo(a.asObservable().debounce(1s)).detach();
   a.onNext(1);
   a.onCompleted();
   EXPECT_EQ(ra.events, (Events{"1", "completed"}));
 
   PublishSubject<int> b;
   Recorder<int> rb;
-  rb.subscribeTo(b.asObservable().debounce(1s));
+  rb.subscribeTo(b.asObservable().debounce(1s)).detach();
   b.onNext(1);
   b.onError(makeError(std::runtime_error("e")));
   scope.manualClock()->advance(2s);
@@ -443,7 +522,7 @@ TEST(RxObservableTest, TakeUntilEndsWhenTheOtherStreamSends) {
   PublishSubject<int> source;
   PublishSubject<Unit> stop;
   Recorder<int> r;
-  r.subscribeTo(source.asObservable().takeUntil(stop.asObservable()));
+  r.subscribeTo(source.asObservable().takeUntil(stop.asObservable())).detach();
   source.onNext(1);
   stop.onNext(Unit{});
   source.onNext(2);
@@ -452,7 +531,7 @@ TEST(RxObservableTest, TakeUntilEndsWhenTheOtherStreamSends) {
   EXPECT_FALSE(stop.hasObservers());
 
   Recorder<int> already;  // the other stream sends at once: nothing of the source
-  already.subscribeTo(source.asObservable().takeUntil(Observable<Unit>::just(Unit{})));
+  already.subscribeTo(source.asObservable().takeUntil(Observable<Unit>::just(Unit{}))).detach();
   EXPECT_EQ(already.events, (Events{"completed"}));
   EXPECT_FALSE(source.hasObservers());
 }
@@ -465,17 +544,17 @@ TEST(RxLifetimeTest, LiveChainsThatAreNeverDisposedFreeEverythingWhenTheirSource
     Cell<int> outer(1);
     Cell<int> inner(2);
     EventStream<int> events;
-    outer.asObservable().flatMap([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; });
-    outer.asObservable().flatMapLatest([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; });
-    combineLatest(outer.asObservable(), inner.asObservable()).subscribe([&](const auto&) { ++seen; });
-    events.asObservable().withLatestFrom(inner.asObservable()).subscribe([&](int) { ++seen; });
+    outer.asObservable().flatMap([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; }).detach();
+    outer.asObservable().flatMapLatest([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; }).detach();
+    combineLatest(outer.asObservable(), inner.asObservable()).subscribe([&](const auto&) { ++seen; }).detach();
+    events.asObservable().withLatestFrom(inner.asObservable()).subscribe([&](int) { ++seen; }).detach();
     auto shared = inner.asObservable().share();
-    shared.subscribe([&](int) { ++seen; });
-    events.asObservable().delay(1s).debounce(1s).observeOnMain().subscribe([&](int) { ++seen; });
+    shared.subscribe([&](int) { ++seen; }).detach();
+    events.asObservable().delay(1s).debounce(1s).observeOnMain().subscribe([&](int) { ++seen; }).detach();
     events.asObservable().catchError([](std::exception_ptr) { return Observable<int>::never(); }).subscribe([&](int) {
       ++seen;
-    });
-    interval(1s).takeUntil(events.asObservable()).subscribe([&](std::int64_t) { ++seen; });
+    }).detach();
+    interval(1s).takeUntil(events.asObservable()).subscribe([&](std::int64_t) { ++seen; }).detach();
     events.accept(3);
     scope.manualClock()->advance(3s);
   }
@@ -484,7 +563,7 @@ TEST(RxLifetimeTest, LiveChainsThatAreNeverDisposedFreeEverythingWhenTheirSource
 
 TEST(RxDebugTest, TracesSubscriptionEventsAndDisposalToStandardOutput) {
   wombat::log::ScopedLogCapture capture;
-  Observable<Unit>::just(Unit{}).debug("setup").subscribe();
+  Observable<Unit>::just(Unit{}).debug("setup").subscribe().detach();
   const auto lines = capture.standardOutputLines();
   ASSERT_EQ(lines.size(), 4u);
   const std::vector<std::string> endings = {": setup -> subscribed", ": setup -> Event next(())",

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/observable.h"
 
 namespace wombat::rx {
+
+template <class T>
+inline constexpr bool detail::included<detail::SingleOperators, T> = true;
 
 /// The receiving end handed to a single's producer: exactly one `onSuccess` or `onError`.
 template <class T>
@@ -74,7 +78,8 @@ class Single {
 };
 
 template <class T>
-Single<T> Observable<T>::asSingle() const {
+Single<T> Observable<T>::asSingle() const
+  requires detail::included<detail::SingleOperators, T> {
   return Single<T>(Observable<T>([source = *this](Observer<T> o) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     return source.subscribe(
