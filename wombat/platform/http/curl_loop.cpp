@@ -97,7 +97,16 @@ int CurlLoop::onSocket(CURL*, curl_socket_t socket, int what, void* data, void*)
 int CurlLoop::onTimer(CURLM*, long timeoutMs, void* data) {
   auto* self = static_cast<CurlLoop*>(data);
   self->timer_.cancel();
+  const std::uint64_t generation = ++self->timerGeneration_;
   if (timeoutMs < 0) return 0;
+  if (timeoutMs == 0) {
+    // "Act now" (a transfer was added): a plain post runs on the next turn without arming the
+    // queue's timer descriptor; a newer timer of curl's makes it do nothing.
+    self->queue_->post([weak = self->weak_from_this(), generation] {
+      if (auto loop = weak.lock(); loop && loop->timerGeneration_ == generation) loop->timerFired();
+    });
+    return 0;
+  }
   // curl's time-outs are real time even when the queue runs on a manual clock.
   self->timer_ = self->queue_->postAtRealTime(
       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), [self] { self->timerFired(); });

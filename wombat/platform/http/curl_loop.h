@@ -51,6 +51,7 @@ class CurlLoop : public std::enable_shared_from_this<CurlLoop> {
   std::shared_ptr<runloop::MainQueue> queue_;
   CurlMultiPtr multi_;
   runloop::TimerHandle timer_;
+  std::uint64_t timerGeneration_ = 0;  // main thread only; counts curl's timer changes
   std::unordered_map<CURL*, Finished> running_;
   std::unordered_map<curl_socket_t, runloop::FdWatchId> watches_;
   std::vector<CURL*> pool_;
