@@ -21,6 +21,7 @@ std::shared_ptr<MainQueue>& sharedSlot() {
 constexpr std::uint64_t signalKey = UINT64_MAX;
 constexpr std::uint64_t timerKey = UINT64_MAX - 1;
 constexpr int maxEventsPerTurn = 64;
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(10);
 
 void addToEpoll(int epollFd, int fd, std::uint64_t key) {
   epoll_event event{};
@@ -313,8 +314,12 @@ bool MainQueue::runUntil(const std::function<bool()>& done, Duration timeout) {
       stopRequested_ = false;
       return false;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    waitForWork(deadline);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return done();
+    // `done` may watch state that other threads change without posting anything (a server's
+    // counters in a test), so it is asked again at least this often while waiting. `run()` has no
+    // such predicate and blocks until work arrives.
+    waitForWork(std::min(deadline, now + kPredicatePollInterval));
   }
 }
 

@@ -109,6 +109,8 @@ class MainQueue {
   /// Runs tasks and timers for `duration` of real time.
   void runFor(Duration duration);
   /// Runs tasks and timers until `done()` holds (true) or `timeout` of real time passed (false).
+  /// `done` is checked after every turn and at least every 10 ms, since it may watch state that
+  /// other threads change.
   bool runUntil(const std::function<bool()>& done, Duration timeout);
 
   /// A file descriptor for a host's own poll loop: it becomes readable when work is posted, a
