@@ -1,11 +1,12 @@
 # Thin wrappers over CMake; see README.md.
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
+TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 RELEASE_DIR := build/release
 FUZZ_SECONDS ?= 5
 
-.PHONY: deps test demo bench fuzz clean
+.PHONY: deps test tsan demo bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -19,6 +20,15 @@ test: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	bash scripts/check-installed-package.sh $(TEST_DIR)
+	$(MAKE) tsan
+
+# ThreadSanitizer over the layers where threads meet (main queue, HTTP, WebSocket, user defaults
+# across processes): a small separate build of those sources and their tests only.
+tsan:
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+	  -DWOMBAT_TSAN=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -L tsan
 
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)

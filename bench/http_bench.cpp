@@ -1,9 +1,13 @@
 // Requests per second through the library's request path (service, provider, plugins, HTTP
-// client on its worker thread, main-queue delivery, envelope decoding) against the loopback
-// stand-in, beside plain libcurl sending the same request to the same endpoint.
+// client driven by the main queue's loop, envelope decoding) against the loopback stand-in,
+// beside plain libcurl sending the same request to the same endpoint. Each benchmark also counts
+// the CPU time of the calling (main) thread per request: the client's figure minus raw curl's is
+// the library's own work, since curl runs on the main thread in both.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -36,6 +40,18 @@ Environment& environment() {
   return *env;
 }
 
+double threadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+/// Reports the main thread's CPU time per request since `startMicroseconds`.
+void reportMainThreadCpu(benchmark::State& state, double startMicroseconds) {
+  if (state.iterations() == 0) return;
+  state.counters["main_cpu_us"] = (threadCpuMicroseconds() - startMicroseconds) / static_cast<double>(state.iterations());
+}
+
 std::shared_ptr<NetworkSettings> settings() {
   return std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "bench-token", "7", "u1");
 }
@@ -43,6 +59,7 @@ std::shared_ptr<NetworkSettings> settings() {
 void BM_PresenceThroughService(benchmark::State& state) {
   Environment& env = environment();
   UserService users(settings());
+  const double cpuStart = threadCpuMicroseconds();
   for (auto _ : state) {
     bool done = false;
     bool ok = false;
@@ -55,12 +72,13 @@ void BM_PresenceThroughService(benchmark::State& state) {
       break;
     }
   }
+  reportMainThreadCpu(state, cpuStart);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PresenceThroughService)->UseRealTime();
 
-// The same request through the HTTP client alone (worker thread and main-queue delivery, no
-// provider, plugins or decoding), to tell the transport's share from the rest.
+// The same request through the HTTP client alone (no provider, plugins or decoding), to tell
+// the transport's share from the rest.
 void BM_PresenceThroughHttpClient(benchmark::State& state) {
   Environment& env = environment();
   http::HttpRequest request;
@@ -68,6 +86,7 @@ void BM_PresenceThroughHttpClient(benchmark::State& state) {
   request.url = env.service.baseUrl() + "users/u1/setpresence?auth_token=bench-token&id_as_string=1";
   request.headers = {{"Content-Type", http::kFormContentType}};
   request.body = "presence=online";
+  const double cpuStart = threadCpuMicroseconds();
   for (auto _ : state) {
     bool done = false;
     long status = 0;
@@ -81,6 +100,7 @@ void BM_PresenceThroughHttpClient(benchmark::State& state) {
       break;
     }
   }
+  reportMainThreadCpu(state, cpuStart);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PresenceThroughHttpClient)->UseRealTime();
@@ -106,6 +126,7 @@ void BM_PresenceRawCurl(benchmark::State& state) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+  const double cpuStart = threadCpuMicroseconds();
   for (auto _ : state) {
     response.clear();
     long status = 0;
@@ -115,6 +136,7 @@ void BM_PresenceRawCurl(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(response);
   }
+  reportMainThreadCpu(state, cpuStart);
   state.SetItemsProcessed(state.iterations());
   curl_slist_free_all(headers);
   curl_easy_cleanup(easy);

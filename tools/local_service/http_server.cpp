@@ -305,12 +305,36 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void deliver() {
     if (plan_.dropConnection) return close();
+    if (plan_.endlessBody) return streamEndlessly();
     out_ = serialize(plan_.response, keepAlive_, plan_.truncateBody);
     writing_ = true;
     asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
       self->writing_ = false;
       if (ec || self->plan_.truncateBody || !self->keepAlive_) return self->close();
       self->readHeader();
+    });
+  }
+
+  // A chunked answer that never ends: the head, then the same chunk again after each write,
+  // until the client hangs up or the server stops.
+  void streamEndlessly() {
+    std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";
+    if (!plan_.response.contentType.empty()) head += "Content-Type: " + plan_.response.contentType + "\r\n";
+    for (const auto& [name, value] : plan_.response.headers) head += name + ": " + value + "\r\n";
+    out_ = head + "\r\n";
+    const std::string data(64 * 1024, 'x');
+    chunk_ = "10000\r\n" + data + "\r\n";
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      self->writeChunk();
+    });
+  }
+
+  void writeChunk() {
+    asio::async_write(socket_, asio::buffer(chunk_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      self->writeChunk();
     });
   }
 
@@ -328,6 +352,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   http::request<http::string_body> request_;
   std::string continueLine_;
+  std::string chunk_;
   std::string out_;
   std::array<char, 512> scratch_{};
   Plan plan_;

@@ -18,6 +18,7 @@ struct Plan {
   bool dropConnection = false;
   bool neverAnswer = false;
   bool truncateBody = false;
+  bool endlessBody = false;       // the head of a chunked answer, then chunks until the client leaves
   bool closeAfterAnswer = false;  // answer with "Connection: close" and close
   std::chrono::milliseconds delay{0};
 };

@@ -34,6 +34,8 @@ struct Fault {
   std::optional<int> status;             // answer with this status instead of the route's
   std::optional<std::string> body;       // answer with this body instead of the route's
   std::optional<std::string> contentType;
+  Pairs headers;                         // extra header fields of the answer (Location, Content-Encoding)
+  bool endlessBody = false;              // a chunked body that never ends, until the client hangs up
   bool truncateBody = false;             // announce the full length, send half the body, close
   bool dropConnection = false;           // close the connection without any answer
   bool neverAnswer = false;              // keep the connection open and silent (time-out tests)
@@ -54,6 +56,12 @@ struct Fault {
   static Fault delayed(std::chrono::milliseconds delay);
   // No answer at all, until the client gives up or the stand-in stops.
   static Fault silent();
+  // A redirect (301, 302, 303, 307 or 308) to `location`.
+  static Fault redirect(int status, std::string location);
+  // A small gzip body that inflates to `inflatedBytes` zero bytes.
+  static Fault gzipBomb(size_t inflatedBytes);
+  // A 200 whose chunked body never ends.
+  static Fault endlessChunked();
 
   // Limits the fault to the next `count` matching requests.
   Fault& times(int count) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "tools/local_service/form_parsing.h"
+#include "tools/local_service/gzip_body.h"
 #include "tools/local_service/http_server.h"
 #include "tools/local_service/json_text.h"
 #include "tools/local_service/route_table.h"
@@ -58,6 +59,24 @@ Fault Fault::delayed(std::chrono::milliseconds delay) {
 Fault Fault::silent() {
   Fault fault;
   fault.neverAnswer = true;
+  return fault;
+}
+
+Fault Fault::redirect(int status, std::string location) {
+  Fault fault = withStatus(status);
+  fault.headers.emplace_back("Location", std::move(location));
+  return fault;
+}
+
+Fault Fault::gzipBomb(size_t inflatedBytes) {
+  Fault fault = withStatus(200, gzipZeros(inflatedBytes));
+  fault.headers.emplace_back("Content-Encoding", "gzip");
+  return fault;
+}
+
+Fault Fault::endlessChunked() {
+  Fault fault = withStatus(200);
+  fault.endlessBody = true;
   return fault;
 }
 
@@ -296,12 +315,14 @@ class LocalService::Impl : public HttpServerDelegate {
     // while a drop is armed, no connection is kept for reuse, so every drop meets a fresh one.
     plan.closeAfterAnswer = dropArmed();
     const bool skipsRoute =
-        fault && (fault->status || fault->body || fault->dropConnection || fault->neverAnswer);
+        fault && (fault->status || fault->body || fault->dropConnection || fault->neverAnswer || fault->endlessBody);
     if (!skipsRoute) plan.response = answer(request, belowApi, custom);
     if (fault) {
       if (fault->status) plan.response.status = *fault->status;
       if (fault->body) plan.response.body = *fault->body;
       if (fault->contentType) plan.response.contentType = *fault->contentType;
+      for (const auto& header : fault->headers) plan.response.headers.push_back(header);
+      plan.endlessBody = fault->endlessBody;
       plan.dropConnection = fault->dropConnection;
       plan.neverAnswer = fault->neverAnswer;
       plan.truncateBody = fault->truncateBody;

@@ -1,5 +1,7 @@
 #include "wombat/model/info_plist.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "wombat/platform/text/enum_names.h"
@@ -68,10 +70,35 @@ InfoPlist& InfoPlist::shared() {
   return *instance;
 }
 
-std::optional<std::string> InfoPlist::getValue(Keys key, AppType from) const {
+std::shared_ptr<const bundle::PlistValue::Dictionary> InfoPlist::infoDictionary(AppType from) const {
   auto bundle = bundleFor(from);
-  if (!bundle) return std::nullopt;
-  auto info = bundle->infoDictionary();
+  if (!bundle) return nullptr;
+  std::string path = (bundle->directory() / "Info.plist").string();
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return nullptr;
+  const std::array<long long, 6> stamp = {
+      static_cast<long long>(status.st_dev),
+      static_cast<long long>(status.st_ino),
+      static_cast<long long>(status.st_size),
+      static_cast<long long>(status.st_mtim.tv_sec) * 1'000'000'000LL + status.st_mtim.tv_nsec,
+      static_cast<long long>(status.st_ctim.tv_sec) * 1'000'000'000LL + status.st_ctim.tv_nsec,
+      static_cast<long long>(status.st_mode),
+  };
+  CachedInfo& cached = cache_[static_cast<size_t>(from)];
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (cached.dictionary && cached.path == path && cached.fileStamp == stamp) return cached.dictionary;
+  }
+  auto read = bundle->infoDictionary();
+  if (!read) return nullptr;
+  auto dictionary = std::make_shared<const bundle::PlistValue::Dictionary>(std::move(*read));
+  std::lock_guard lock(cacheMutex_);
+  cached = CachedInfo{std::move(path), stamp, dictionary};
+  return dictionary;
+}
+
+std::optional<std::string> InfoPlist::getValue(Keys key, AppType from) const {
+  auto info = infoDictionary(from);
   if (!info || info->empty()) return std::nullopt;
   auto entry = info->find(std::string(rawValue(key)));
   if (entry == info->end()) return std::nullopt;

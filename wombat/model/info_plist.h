@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +21,9 @@ enum class AppType {
 std::optional<bundle::Bundle> bundleFor(AppType type);
 
 /// Reads text settings from the Info.plist of the library's or the application's bundle.
-/// Every call reads the file again; nothing is cached.
+/// Every call sees the file as it is on disk: the parsed dictionary is kept and read again only
+/// when a stat of the file shows it changed (another file, size, or modification time), so a
+/// host's edit is seen at once while an unchanged file costs no parse.
 class InfoPlist {
  public:
   /// The property-list keys the library knows; each case's raw value is the key in the file.
@@ -73,6 +77,19 @@ class InfoPlist {
   /// The text under `key` in the bundle of `from`, with every backslash removed; absent when
   /// the bundle, its Info.plist or the entry is missing, or the entry is not text.
   virtual std::optional<std::string> getValue(Keys key, AppType from) const;
+
+ private:
+  /// The Info.plist dictionary of `from`'s bundle, from the cache while the file is unchanged.
+  std::shared_ptr<const bundle::PlistValue::Dictionary> infoDictionary(AppType from) const;
+
+  /// A parsed Info.plist and the identity of the file it came from.
+  struct CachedInfo {
+    std::string path;
+    std::array<long long, 6> fileStamp{};  // device, inode, size, modification and change times
+    std::shared_ptr<const bundle::PlistValue::Dictionary> dictionary;
+  };
+  mutable std::mutex cacheMutex_;
+  mutable std::array<CachedInfo, 2> cache_;  // by AppType
 };
 
 /// The localised text of `key`: from `bundle` when given and it has the key, else from the

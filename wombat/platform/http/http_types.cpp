@@ -37,6 +37,7 @@ const char* kindName(HttpError::Kind kind) {
     case HttpError::Kind::connectionLost: return "connectionLost";
     case HttpError::Kind::tlsFailure: return "tlsFailure";
     case HttpError::Kind::fileError: return "fileError";
+    case HttpError::Kind::responseTooLarge: return "responseTooLarge";
     case HttpError::Kind::other: return "other";
   }
   return "other";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,14 @@ struct MultipartPart {
   std::optional<std::string> mimeType;
 };
 
+/// The most an API answer's body may hold once decompressed. The service's largest answers (pages
+/// of messages) are a small fraction of it; the cap keeps a broken or hostile server (a huge body,
+/// a compression bomb, an endless chunked stream) from taking the host's memory.
+inline constexpr std::uint64_t kMaxResponseBodyBytes = 8ull << 20;
+/// The most a download may write to its file: generous for any attachment, but bounded, so that
+/// an endless answer cannot fill the disk.
+inline constexpr std::uint64_t kMaxDownloadBytes = 1ull << 30;
+
 /// A request as the client sends it.
 struct HttpRequest {
   HttpMethod method = HttpMethod::get;
@@ -41,6 +50,9 @@ struct HttpRequest {
   std::optional<std::filesystem::path> downloadDestination;
   /// The whole exchange must finish within this time.
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+  /// The most the answer's body may hold after decompression: `kMaxResponseBodyBytes` by default,
+  /// `kMaxDownloadBytes` for a download. A larger body fails with `responseTooLarge`.
+  std::optional<std::uint64_t> maxBodyBytes;
 
   /// The value of the first header named `name` (case-insensitive), if any.
   std::optional<std::string> header(std::string_view name) const;
@@ -72,6 +84,7 @@ class HttpError : public std::runtime_error {
     connectionLost,  // the server closed the connection or sent a broken answer
     tlsFailure,      // the TLS handshake or certificate check failed
     fileError,       // the download could not be written
+    responseTooLarge,  // the answer's body went past the request's cap
     other,
   };
 

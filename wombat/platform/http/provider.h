@@ -50,8 +50,7 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
   HttpTask send(const Target& target, HttpClient::Completion completion) const {
     auto made = makeRequest(endpoint(target));
     if (auto* error = std::get_if<HttpError>(&made)) {
-      runloop::MainQueue::shared().post(
-          [completion = std::move(completion), error = std::move(*error)] { completion(error); });
+      client_->fail(std::move(*error), std::move(completion));
       return HttpTask();
     }
     HttpRequest request = std::move(std::get<HttpRequest>(made));

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <memory>
 
 #include "wombat/platform/text/hex.h"
@@ -107,7 +108,36 @@ std::optional<std::string> percentDecode(std::string_view text, std::string_view
   return out;
 }
 
+namespace {
+/// The last few URLs parsed on this thread: a request parses the same base URL again and again,
+/// and curl's parser costs microseconds each time.
+struct RecentUrls {
+  static constexpr std::size_t kSize = 8;
+  std::array<std::optional<Url>, kSize> entries;
+  std::size_t next = 0;
+
+  const Url* find(std::string_view text) const {
+    for (const auto& entry : entries) {
+      if (entry && entry->absoluteString() == text) return &*entry;
+    }
+    return nullptr;
+  }
+  void remember(const Url& url) {
+    entries[next] = url;
+    next = (next + 1) % kSize;
+  }
+};
+thread_local RecentUrls recentUrls;
+}  // namespace
+
 std::optional<Url> Url::parse(std::string_view text) {
+  if (const Url* known = recentUrls.find(text)) return *known;
+  auto parsed = parseText(text);
+  if (parsed) recentUrls.remember(*parsed);
+  return parsed;
+}
+
+std::optional<Url> Url::parseText(std::string_view text) {
   if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
   CurlUrlPtr handle(curl_url());
   if (!handle) return std::nullopt;
@@ -157,7 +187,12 @@ Url Url::appendingPath(std::string_view path) const {
       text::appendHexByte(head, c, text::HexCase::upper);
     }
   }
-  return Url::parse(head + tail).value_or(*this);
+  // Everything appended is a path character or an escape, so the result needs no new parse:
+  // only its text and path change.
+  Url appended = *this;
+  appended.path_ = head.substr(head.find('/', authorityStart));
+  appended.text_ = head + tail;
+  return appended;
 }
 
 Url Url::appendingQuery(std::string_view pairs) const {

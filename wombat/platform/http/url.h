@@ -68,6 +68,8 @@ class Url {
   bool operator==(const Url& other) const { return text_ == other.text_; }
 
  private:
+  static std::optional<Url> parseText(std::string_view text);
+
   std::string text_;
   std::string scheme_;
   std::string host_;

@@ -1,11 +1,12 @@
 #include "wombat/platform/runloop/main_queue.h"
 
-#include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace wombat::runloop {
 
@@ -15,24 +16,47 @@ std::shared_ptr<MainQueue>& sharedSlot() {
   static std::shared_ptr<MainQueue> slot;
   return slot;
 }
+
+// Keys of the queue's own descriptors in the epoll set; watches count up from 1.
+constexpr std::uint64_t signalKey = UINT64_MAX;
+constexpr std::uint64_t timerKey = UINT64_MAX - 1;
+constexpr int maxEventsPerTurn = 64;
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(10);
+
+void addToEpoll(int epollFd, int fd, std::uint64_t key) {
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = key;
+  ::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event);
+}
 }  // namespace
 
 MainQueue::MainQueue(std::shared_ptr<Clock> clock)
     : clock_(std::move(clock)), mainThread_(std::this_thread::get_id()) {
-  eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  signalFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  addToEpoll(epollFd_, signalFd_, signalKey);
+  addToEpoll(epollFd_, timerFd_, timerKey);
   if (clock_->isManual()) static_cast<ManualClock&>(*clock_).attach(this);
 }
 
 MainQueue::~MainQueue() {
   if (clock_->isManual()) static_cast<ManualClock&>(*clock_).detach(this);
-  if (eventFd_ >= 0) ::close(eventFd_);
+  for (int fd : {timerFd_, signalFd_, epollFd_}) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 MainQueue& MainQueue::shared() {
+  return *sharedPtr();
+}
+
+std::shared_ptr<MainQueue> MainQueue::sharedPtr() {
   std::lock_guard lock(sharedMutex);
   auto& slot = sharedSlot();
   if (!slot) slot = std::make_shared<MainQueue>();
-  return *slot;
+  return slot;
 }
 
 std::shared_ptr<MainQueue> MainQueue::install(std::shared_ptr<MainQueue> queue) {
@@ -50,15 +74,62 @@ void MainQueue::post(Task task) {
   signal();
 }
 
-TimerHandle MainQueue::postAfter(Duration delay, Task task) {
+TimerHandle MainQueue::addTimer(TimerMap& timers, TimePoint due, Task task) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
-  const TimePoint due = clock_->now() + std::max(delay, Duration::zero());
   {
     std::lock_guard lock(mutex_);
-    timers_.emplace(std::make_pair(due, timerSequence_++), Timer{std::move(task), cancelled});
+    timers.emplace(std::make_pair(due, timerSequence_++), Timer{std::move(task), cancelled});
   }
-  signal();
+  // Wakes the loop so that it re-arms its timer descriptor for the new deadline, unless this is
+  // the loop's own turn, which re-arms it on its way out anyway.
+  if (!(isMainThread() && inTurn_)) signal();
   return TimerHandle(cancelled);
+}
+
+TimerHandle MainQueue::postAfter(Duration delay, Task task) {
+  return addTimer(timers_, clock_->now() + std::max(delay, Duration::zero()), std::move(task));
+}
+
+TimerHandle MainQueue::postAtRealTime(RealTime due, Task task) {
+  return addTimer(realTimers_, due, std::move(task));
+}
+
+FdWatchId MainQueue::watchFd(int fd, std::uint32_t events, FdCallback callback) {
+  const FdWatchId id = nextWatchId_;
+  epoll_event event{};
+  event.events = events;
+  event.data.u64 = id;
+  if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) return 0;
+  ++nextWatchId_;
+  watches_.emplace(id, Watch{fd, std::make_shared<FdCallback>(std::move(callback))});
+  return id;
+}
+
+bool MainQueue::updateFd(FdWatchId watch, std::uint32_t events) {
+  auto it = watches_.find(watch);
+  if (it == watches_.end()) return false;
+  epoll_event event{};
+  event.events = events;
+  event.data.u64 = watch;
+  return ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, it->second.fd, &event) == 0;
+}
+
+void MainQueue::unwatchFd(FdWatchId watch) {
+  auto it = watches_.find(watch);
+  if (it == watches_.end()) return;
+  // Fails harmlessly when the descriptor was closed already: the kernel dropped it from the set.
+  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+  watches_.erase(it);
+}
+
+std::uint64_t MainQueue::addBeforeWait(Task hook) {
+  const std::uint64_t id = nextHookId_++;
+  beforeWait_.emplace(id, std::make_shared<Task>(std::move(hook)));
+  return id;
+}
+
+void MainQueue::removeBeforeWait(std::uint64_t id) {
+  beforeWait_.erase(id);
 }
 
 std::optional<TimePoint> MainQueue::nextTimerDue() {
@@ -73,28 +144,74 @@ std::optional<TimePoint> MainQueue::nextTimerDue() {
   return std::nullopt;
 }
 
-std::size_t MainQueue::runPending() {
-  drainSignal();
-  std::vector<Task> batch;
-  {
-    std::lock_guard lock(mutex_);
-    batch.swap(posted_);
+std::optional<MainQueue::RealTime> MainQueue::nextRealDeadline() {
+  std::lock_guard lock(mutex_);
+  auto firstLive = [](TimerMap& timers) -> std::optional<TimePoint> {
+    for (auto it = timers.begin(); it != timers.end();) {
+      if (it->second.cancelled->load()) {
+        it = timers.erase(it);
+        continue;
+      }
+      return it->first.first;
+    }
+    return std::nullopt;
+  };
+  std::optional<RealTime> next = firstLive(realTimers_);
+  if (!clock_->isManual()) {
+    // The system clock is steady_clock, so its timers are real-time deadlines too.
+    if (auto due = firstLive(timers_); due && (!next || *due < *next)) next = due;
   }
+  return next;
+}
+
+void MainQueue::armTimerFd() {
+  const std::optional<RealTime> next = nextRealDeadline();
+  if (next == armedFor_) return;
+  itimerspec spec{};
+  if (next) {
+    const auto sinceEpoch = next->time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    spec.it_value.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
+    // An all-zero value would disarm the timer instead of firing at once.
+    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0) spec.it_value.tv_nsec = 1;
+  }
+  ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  armedFor_ = next;
+}
+
+std::size_t MainQueue::dispatchEvents(const epoll_event* events, int count) {
   std::size_t ran = 0;
-  for (auto& task : batch) {
-    task();
-    ++ran;
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t key = events[i].data.u64;
+    if (key == signalKey) {
+      drainSignal();
+    } else if (key == timerKey) {
+      std::uint64_t expirations = 0;
+      [[maybe_unused]] auto got = ::read(timerFd_, &expirations, sizeof expirations);
+      armedFor_.reset();
+    } else if (auto it = watches_.find(key); it != watches_.end()) {
+      // A callback may unwatch itself or others; hold its function while it runs.
+      std::shared_ptr<FdCallback> callback = it->second.callback;
+      (*callback)(events[i].events);
+      ++ran;
+    }
   }
-  // Timers due now, in time order; one at a time so that a timer may schedule or cancel others.
-  const TimePoint now = clock_->now();
+  return ran;
+}
+
+std::size_t MainQueue::runDueTimers(TimerMap& timers, TimePoint now) {
+  // Due timers in time order; one at a time so that a timer may schedule or cancel others.
+  std::size_t ran = 0;
   for (;;) {
     Timer timer;
     {
       std::lock_guard lock(mutex_);
-      auto it = timers_.begin();
-      if (it == timers_.end() || it->first.first > now) break;
+      auto it = timers.begin();
+      if (it == timers.end() || it->first.first > now) break;
       timer = std::move(it->second);
-      timers_.erase(it);
+      timers.erase(it);
     }
     if (timer.cancelled->exchange(true)) continue;
     timer.task();
@@ -103,33 +220,69 @@ std::size_t MainQueue::runPending() {
   return ran;
 }
 
+std::size_t MainQueue::runPending() {
+  const bool outerTurn = !inTurn_;
+  inTurn_ = true;
+  std::size_t ran = 0;
+  std::vector<epoll_event> collected;
+  collected.swap(collected_);
+  if (collected.empty()) {
+    epoll_event events[maxEventsPerTurn];
+    const int count = ::epoll_wait(epollFd_, events, maxEventsPerTurn, 0);
+    if (count > 0) ran += dispatchEvents(events, count);
+  } else {
+    ran += dispatchEvents(collected.data(), static_cast<int>(collected.size()));
+  }
+
+  std::vector<Task> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(posted_);
+  }
+  for (auto& task : batch) {
+    task();
+    ++ran;
+  }
+  ran += runDueTimers(realTimers_, std::chrono::steady_clock::now());
+  ran += runDueTimers(timers_, clock_->now());
+
+  for (auto it = beforeWait_.begin(); it != beforeWait_.end();) {
+    // A hook may remove itself or others; hold it while it runs and look up the next one after.
+    const std::uint64_t id = it->first;
+    std::shared_ptr<Task> hook = it->second;
+    (*hook)();
+    it = beforeWait_.upper_bound(id);
+  }
+  armTimerFd();
+  if (outerTurn) inTurn_ = false;
+  return ran;
+}
+
 void MainQueue::signal() {
-  if (eventFd_ < 0) return;
+  if (signalled_.exchange(true)) return;
   const std::uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(eventFd_, &one, sizeof one);
+  [[maybe_unused]] auto written = ::write(signalFd_, &one, sizeof one);
 }
 
 void MainQueue::drainSignal() {
-  if (eventFd_ < 0) return;
   std::uint64_t value = 0;
-  [[maybe_unused]] auto got = ::read(eventFd_, &value, sizeof value);
+  [[maybe_unused]] auto got = ::read(signalFd_, &value, sizeof value);
+  // Cleared after reading: a post that saw the flag still set had queued its task before this
+  // point, so the batch taken next in this turn includes it.
+  signalled_.store(false);
 }
 
-void MainQueue::waitForWork(std::chrono::steady_clock::time_point deadline) {
+void MainQueue::waitForWork(RealTime deadline) {
   using namespace std::chrono;
-  auto wait = deadline - steady_clock::now();
-  {
-    std::lock_guard lock(mutex_);
-    if (!posted_.empty()) return;
-  }
-  if (!clock_->isManual()) {
-    if (auto due = nextTimerDue()) wait = std::min(wait, *due - clock_->now());
-  }
+  const auto wait = deadline - steady_clock::now();
   if (wait <= Duration::zero()) return;
-  // Cap the wait so that a stop() racing with the poll is seen promptly.
-  const auto ms = std::clamp<long long>(duration_cast<milliseconds>(wait).count() + 1, 0, 50);
-  pollfd pfd{eventFd_, POLLIN, 0};
-  ::poll(&pfd, 1, static_cast<int>(ms));
+  // Round up so that the wait never ends just before the deadline and spins.
+  const auto ms = std::min<long long>(duration_cast<milliseconds>(wait + milliseconds(1) -
+                                                                  nanoseconds(1)).count(),
+                                      INT_MAX);
+  epoll_event events[maxEventsPerTurn];
+  const int count = ::epoll_wait(epollFd_, events, maxEventsPerTurn, static_cast<int>(ms));
+  if (count > 0) collected_.assign(events, events + count);
 }
 
 void MainQueue::run() {
@@ -137,7 +290,7 @@ void MainQueue::run() {
   while (!stopRequested_) {
     runPending();
     if (stopRequested_) break;
-    waitForWork(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    waitForWork(std::chrono::steady_clock::now() + std::chrono::hours(24));
   }
   stopRequested_ = false;
 }
@@ -161,8 +314,12 @@ bool MainQueue::runUntil(const std::function<bool()>& done, Duration timeout) {
       stopRequested_ = false;
       return false;
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    waitForWork(deadline);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return done();
+    // `done` may watch state that other threads change without posting anything (a server's
+    // counters in a test), so it is asked again at least this often while waiting. `run()` has no
+    // such predicate and blocks until work arrives.
+    waitForWork(std::min(deadline, now + kPredicatePollInterval));
   }
 }
 
