@@ -38,8 +38,10 @@ std::vector<LineFragment> FixedTextMetrics::lineFragments(const std::string& tex
                      container.lineBreakMode == LineBreakMode::byCharWrapping;
   const auto starts = codePointStarts(text);
   const std::size_t count = starts.size() - 1;
+  // Characters that fit on a line; an unbounded width (or no advance) fits the whole text.
+  const double fitting = charWidth > 0 ? available / charWidth + 1e-9 : static_cast<double>(count + 1);
   const std::size_t perLine =
-      charWidth > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(available / charWidth + 1e-9)) : count + 1;
+      fitting >= static_cast<double>(count + 1) ? count + 1 : std::max<std::size_t>(1, static_cast<std::size_t>(fitting));
 
   auto emit = [&](std::size_t from, std::size_t to, std::size_t visible) {
     LineFragment f;
