@@ -1,0 +1,324 @@
+#include "wombat/platform/ui/animation.h"
+
+#include <algorithm>
+
+#include "wombat/platform/runloop/main_thread.h"
+#include "wombat/platform/ui/layer.h"
+#include "wombat/platform/ui/view.h"
+
+namespace wombat::ui {
+
+namespace {
+
+runloop::Duration seconds(double s) {
+  return std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(s));
+}
+
+double mix(double a, double b, double f) { return a + (b - a) * f; }
+
+AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to, double f) {
+  if (from.index() != to.index()) return f < 1 ? from : to;
+  if (auto a = std::get_if<double>(&from)) return mix(*a, std::get<double>(to), f);
+  if (auto a = std::get_if<Point>(&from)) {
+    const auto& b = std::get<Point>(to);
+    return Point{mix(a->x, b.x, f), mix(a->y, b.y, f)};
+  }
+  if (auto a = std::get_if<Size>(&from)) {
+    const auto& b = std::get<Size>(to);
+    return Size{mix(a->width, b.width, f), mix(a->height, b.height, f)};
+  }
+  if (auto a = std::get_if<Rect>(&from)) {
+    const auto& b = std::get<Rect>(to);
+    return Rect{mix(a->x, b.x, f), mix(a->y, b.y, f), mix(a->width, b.width, f), mix(a->height, b.height, f)};
+  }
+  if (auto a = std::get_if<Color>(&from)) {
+    const auto& b = std::get<Color>(to);
+    return Color{mix(a->r, b.r, f), mix(a->g, b.g, f), mix(a->b, b.b, f), mix(a->a, b.a, f)};
+  }
+  if (auto a = std::get_if<Transform3D>(&from)) {
+    const auto& b = std::get<Transform3D>(to);
+    Transform3D t;
+    for (std::size_t i = 0; i < 16; ++i) t.m[i] = mix(a->m[i], b.m[i], f);
+    return t;
+  }
+  return f < 1 ? from : to;
+}
+
+std::vector<AnimatedChange> allChanges(const RecordedAnimation& r) {
+  std::vector<AnimatedChange> list = r.changes;
+  for (const auto& k : r.keyframes) list.insert(list.end(), k.changes.begin(), k.changes.end());
+  return list;
+}
+
+}  // namespace
+
+bool RecordedAnimation::changes_(const View& view, AnimatedProperty property) const {
+  for (const auto& c : allChanges(*this)) {
+    if (c.property == property && c.view.lock().get() == &view) return true;
+  }
+  return false;
+}
+
+Animator& Animator::shared() {
+  static Animator animator;
+  return animator;
+}
+
+std::size_t Animator::begin(RecordedAnimation record) {
+  WOMBAT_ASSERT_MAIN();
+  recorded_.push_back(std::move(record));
+  std::size_t id = recordBase_ + recorded_.size() - 1;
+  stack_.push_back({id, std::nullopt});
+  return id;
+}
+
+std::size_t Animator::animate(double duration, double delay, AnimationOptions options,
+                              const std::function<void()>& changes, Completion completion) {
+  RecordedAnimation r;
+  r.kind = AnimationKind::basic;
+  r.duration = duration;
+  r.delay = delay;
+  r.options = options;
+  std::size_t id = begin(std::move(r));
+  if (changes) changes();
+  stack_.pop_back();
+  end(id, delay + duration, std::move(completion));
+  return id - recordBase_;
+}
+
+std::size_t Animator::animateWithSpring(double duration, double delay, Spring spring, AnimationOptions options,
+                                        const std::function<void()>& changes, Completion completion) {
+  RecordedAnimation r;
+  r.kind = AnimationKind::spring;
+  r.duration = duration;
+  r.delay = delay;
+  r.options = options;
+  r.spring = spring;
+  std::size_t id = begin(std::move(r));
+  if (changes) changes();
+  stack_.pop_back();
+  end(id, delay + duration, std::move(completion));
+  return id - recordBase_;
+}
+
+std::size_t Animator::animateKeyframes(double duration, double delay, AnimationOptions options,
+                                       const std::function<void()>& animations, Completion completion) {
+  RecordedAnimation r;
+  r.kind = AnimationKind::keyframes;
+  r.duration = duration;
+  r.delay = delay;
+  r.options = options;
+  std::size_t id = begin(std::move(r));
+  if (animations) animations();
+  stack_.pop_back();
+  end(id, delay + duration, std::move(completion));
+  return id - recordBase_;
+}
+
+void Animator::addKeyframe(double relativeStartTime, double relativeDuration, const std::function<void()>& changes) {
+  if (stack_.empty() || stack_.back().record < recordBase_ ||
+      recorded_[stack_.back().record - recordBase_].kind != AnimationKind::keyframes) {
+    if (changes) changes();
+    return;
+  }
+  auto& record = recorded_[stack_.back().record - recordBase_];
+  record.keyframes.push_back({relativeStartTime, relativeDuration, {}});
+  stack_.back().keyframe = record.keyframes.size() - 1;
+  if (changes) changes();
+  stack_.back().keyframe.reset();
+}
+
+std::size_t Animator::transition(View& view, double duration, AnimationOptions options,
+                                 const std::function<void()>& changes, Completion completion) {
+  RecordedAnimation r;
+  r.kind = AnimationKind::transition;
+  r.duration = duration;
+  r.options = options;
+  r.changes.push_back({view.sharedView(), AnimatedProperty::alpha, view.alpha(), view.alpha()});
+  std::size_t id = begin(std::move(r));
+  if (changes) changes();
+  stack_.pop_back();
+  end(id, duration, std::move(completion));
+  return id - recordBase_;
+}
+
+void Animator::performWithoutAnimation(const std::function<void()>& changes) {
+  bool was = suppressed_;
+  suppressed_ = true;
+  if (changes) changes();
+  suppressed_ = was;
+}
+
+void Animator::noteChange(View& view, AnimatedProperty property, AnimationValue from, AnimationValue to) {
+  if (!isAnimating()) return;
+  auto weak = std::static_pointer_cast<View>(view.weak_from_this().lock());
+  if (!weak) return;
+  const auto& frame = stack_.back();
+  if (frame.record < recordBase_) return;
+  auto& record = recorded_[frame.record - recordBase_];
+  auto& list = frame.keyframe ? record.keyframes[*frame.keyframe].changes : record.changes;
+  for (auto& c : list) {
+    if (c.property == property && c.view.lock() == weak) {
+      c.to = std::move(to);  // a second change in one block keeps the first start value
+      return;
+    }
+  }
+  list.push_back({weak, property, std::move(from), std::move(to)});
+}
+
+void Animator::end(std::size_t id, double total, Completion completion) {
+  if (capturing_ != nullptr) {
+    if (id >= recordBase_) {
+      auto& r = recorded_[id - recordBase_];
+      r.interactive = true;
+      auto changes = allChanges(r);
+      capturing_->records_.push_back(id);
+      capturing_->changes_.insert(capturing_->changes_.end(), changes.begin(), changes.end());
+    }
+    capturing_->completions_.push_back({id, std::move(completion)});
+    return;
+  }
+  Running running;
+  running.record = id;
+  running.completion = std::make_shared<Completion>(std::move(completion));
+  if (id >= recordBase_) running.changes = allChanges(recorded_[id - recordBase_]);
+  auto task = [this, id] { complete(id, true); };
+  running.timer = total > 0 ? runloop::MainQueue::shared().postAfter(seconds(total), task)
+                            : runloop::MainQueue::shared().postAfter(runloop::Duration::zero(), task);
+  running_.push_back(std::move(running));
+}
+
+void Animator::complete(std::size_t id, bool finished) {
+  auto it = std::find_if(running_.begin(), running_.end(), [&](const Running& r) { return r.record == id; });
+  if (it == running_.end()) return;
+  auto completion = it->completion;
+  it->timer.cancel();
+  running_.erase(it);
+  if (id >= recordBase_ && id - recordBase_ < recorded_.size()) recorded_[id - recordBase_].finished = finished;
+  if (completion && *completion) (*completion)(finished);
+}
+
+void Animator::interruptAnimations(View& view) {
+  std::vector<std::size_t> ids;
+  for (const auto& r : running_) {
+    for (const auto& c : r.changes) {
+      if (c.view.lock().get() == &view) {
+        ids.push_back(r.record);
+        break;
+      }
+    }
+  }
+  for (auto id : ids) {
+    auto it = std::find_if(running_.begin(), running_.end(), [&](const Running& r) { return r.record == id; });
+    if (it != running_.end()) it->timer.cancel();
+    runloop::MainQueue::shared().post([this, id] { complete(id, false); });
+  }
+}
+
+void Animator::recordLayerAnimation(Layer& layer, const LayerAnimation& animation, const std::string& key) {
+  RecordedAnimation r;
+  r.kind = AnimationKind::layer;
+  r.duration = animation.duration;
+  r.layer = layer.weak_from_this();
+  r.layerKey = key;
+  r.layerAnimation = animation;
+  recorded_.push_back(std::move(r));
+}
+
+void Animator::clearRecorded() {
+  recordBase_ += recorded_.size();
+  recorded_.clear();
+}
+
+std::vector<const RecordedAnimation*> Animator::animationsOf(const View& view, AnimatedProperty property) const {
+  std::vector<const RecordedAnimation*> list;
+  for (const auto& r : recorded_) {
+    if (r.changes_(view, property)) list.push_back(&r);
+  }
+  return list;
+}
+
+void Animator::apply(View& view, AnimatedProperty property, const AnimationValue& value) {
+  auto& self = shared();
+  bool was = self.suppressed_;
+  self.suppressed_ = true;
+  switch (property) {
+    case AnimatedProperty::frame:
+      if (auto v = std::get_if<Rect>(&value)) view.setFrame(*v);
+      break;
+    case AnimatedProperty::bounds:
+      if (auto v = std::get_if<Rect>(&value)) view.setBounds(*v);
+      break;
+    case AnimatedProperty::center:
+      if (auto v = std::get_if<Point>(&value)) view.setCenter(*v);
+      break;
+    case AnimatedProperty::transform:
+      if (auto v = std::get_if<Transform3D>(&value)) view.setTransform(v->affine());
+      break;
+    case AnimatedProperty::alpha:
+      if (auto v = std::get_if<double>(&value)) view.setAlpha(*v);
+      break;
+    case AnimatedProperty::backgroundColor:
+      if (auto v = std::get_if<Color>(&value)) view.setBackgroundColor(*v);
+      break;
+  }
+  self.suppressed_ = was;
+}
+
+// Interactive animations ----------------------------------------------------------------------------
+
+InteractiveAnimation::~InteractiveAnimation() {
+  if (!ended_ && !completions_.empty()) end(true);
+}
+
+void InteractiveAnimation::capture(const std::function<void()>& start) {
+  auto& animator = Animator::shared();
+  auto* previous = animator.capturing_;
+  animator.capturing_ = this;
+  if (start) start();
+  animator.capturing_ = previous;
+  fraction_ = 1;  // end values are applied at once, as for every animation
+}
+
+void InteractiveAnimation::update(double fraction) {
+  if (ended_) return;
+  fraction_ = std::clamp(fraction, 0.0, 1.0);
+  for (const auto& c : changes_) {
+    if (auto view = c.view.lock()) Animator::apply(*view, c.property, interpolate(c.from, c.to, fraction_));
+  }
+}
+
+void InteractiveAnimation::finish() { end(true); }
+
+void InteractiveAnimation::cancel() { end(false); }
+
+void InteractiveAnimation::end(bool toEnd) {
+  if (ended_) return;
+  ended_ = true;
+  if (toEnd) {
+    for (const auto& c : changes_) {
+      if (auto view = c.view.lock()) Animator::apply(*view, c.property, c.to);
+    }
+    fraction_ = 1;
+  } else {
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+      if (auto view = it->view.lock()) Animator::apply(*view, it->property, it->from);
+    }
+    fraction_ = 0;
+  }
+  auto completions = std::move(completions_);
+  completions_.clear();
+  runloop::MainQueue::shared().post([completions = std::move(completions)] {
+    auto& animator = Animator::shared();
+    for (const auto& [id, completion] : completions) {
+      if (id >= animator.recordBase_ && id - animator.recordBase_ < animator.recorded_.size()) {
+        animator.recorded_[id - animator.recordBase_].finished = true;
+      }
+      if (completion) completion(true);
+    }
+  });
+}
+
+std::vector<AnimatedChange> InteractiveAnimation::changes() const { return changes_; }
+
+}  // namespace wombat::ui

@@ -1,0 +1,98 @@
+#include "wombat/platform/ui/control.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/button.h"
+#include "wombat/platform/ui/touch_driver.h"
+#include "wombat/platform/ui/window.h"
+
+namespace wombat::ui {
+namespace {
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowList::shared().reset();
+    window = std::make_shared<Window>(Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override { WindowList::shared().reset(); }
+  runloop::ScopedMainQueue scope;
+  std::shared_ptr<Window> window;
+};
+
+TEST_F(ControlTest, TouchesBecomeEventsForTheTargetsRegisteredForThem) {
+  auto control = std::make_shared<Control>(Rect{0, 0, 100, 100});
+  window->addSubview(control);
+  std::vector<std::string> log;
+  control->addTarget(ControlEvents::touchDown, [&](Control& c, const Event*) {
+    log.push_back(c.isHighlighted() ? "down+highlighted" : "down");
+  });
+  control->addTarget(ControlEvents::touchUpInside, [&](Control&, const Event*) { log.push_back("upInside"); });
+  control->addTarget(ControlEvents::touchUpOutside | ControlEvents::touchDragExit,
+                     [&](Control&, const Event*) { log.push_back("outside"); });
+  int streamed = 0;
+  auto sub = control->controlEvent(ControlEvents::touchUpInside).subscribe([&](const rx::Unit&) { ++streamed; });
+
+  tap(window, {50, 50});
+  EXPECT_EQ(log, (std::vector<std::string>{"down+highlighted", "upInside"}));
+  EXPECT_FALSE(control->isHighlighted());
+  EXPECT_EQ(streamed, 1);
+  log.clear();
+  drag(window, {50, 50}, {150, 50}, 2);  // leaves the control, lifts outside
+  EXPECT_EQ(log, (std::vector<std::string>{"down+highlighted", "outside", "outside"}));
+  sub.dispose();
+}
+
+TEST_F(ControlTest, ADisabledControlPassesTouchesOnAndAGoneTargetIsSkipped) {
+  auto container = std::make_shared<Control>(Rect{0, 0, 200, 200});
+  auto inner = std::make_shared<Control>(Rect{0, 0, 100, 100});
+  window->addSubview(container);
+  container->addSubview(inner);
+  int containerTaps = 0, innerTaps = 0;
+  container->addTarget(ControlEvents::touchUpInside, [&](Control&, const Event*) { ++containerTaps; });
+  auto owner = std::make_shared<int>(0);
+  inner->addTarget(owner, ControlEvents::touchUpInside, [&](Control&, const Event*) { ++innerTaps; });
+  tap(window, {10, 10});
+  EXPECT_EQ(innerTaps, 1);
+  EXPECT_EQ(containerTaps, 0);
+  inner->setEnabled(false);
+  tap(window, {10, 10});
+  EXPECT_EQ(innerTaps, 1);
+  EXPECT_EQ(containerTaps, 1);
+  inner->setEnabled(true);
+  owner.reset();
+  tap(window, {10, 10});
+  EXPECT_EQ(innerTaps, 1);
+}
+
+TEST_F(ControlTest, AButtonShowsThePerStateValuesWithFallbackToNormal) {
+  auto button = std::make_shared<Button>(Button::ButtonType::system);
+  button->setTitle("Send");
+  button->setTitle("Sending", ControlState::disabled);
+  button->setTitleColor(Color::red(), ControlState::highlighted);
+  Image icon = Image::ofSize({22, 22});
+  button->setImage(icon);
+  EXPECT_EQ(button->currentTitle(), "Send");
+  EXPECT_EQ(button->currentTitleColor(), button->tintColor());  // a system button's title follows the tint
+  EXPECT_TRUE(button->imageView()->drawsAsTemplate());
+  button->setHighlighted(true);
+  EXPECT_EQ(button->currentTitleColor(), Color::red());
+  EXPECT_EQ(button->titleLabel()->textColor(), Color::red());
+  button->setHighlighted(false);
+  button->setEnabled(false);
+  EXPECT_EQ(button->titleLabel()->text(), "Sending");
+  EXPECT_EQ(button->title(ControlState::selected), "Send");
+
+  // Content insets pad the fitted size and push the content inward.
+  auto custom = std::make_shared<Button>(Rect{0, 0, 100, 40});
+  custom->setImage(icon);
+  custom->setContentEdgeInsets({0, 10, 0, 30});
+  EXPECT_EQ(custom->sizeThatFits({}), (Size{62, 22}));
+  custom->layoutIfNeeded();
+  EXPECT_EQ(custom->imageView()->frame(), (Rect{29, 9, 22, 22}));
+}
+
+}  // namespace
+}  // namespace wombat::ui

@@ -1,0 +1,60 @@
+#include "wombat/platform/ui/layout_cycle.h"
+
+#include <algorithm>
+
+#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/view.h"
+
+namespace wombat::ui {
+
+namespace {
+
+struct PendingPass {
+  std::vector<std::weak_ptr<Responder>> views;
+  // The queue the pass task was posted to; a test that installs a fresh queue gets a fresh pass.
+  runloop::MainQueue* postedOn = nullptr;
+};
+
+PendingPass& pending() {
+  static PendingPass p;
+  return p;
+}
+
+void runPass() {
+  auto& p = pending();
+  p.postedOn = nullptr;
+  auto views = std::move(p.views);
+  p.views.clear();
+  std::vector<std::shared_ptr<View>> roots;
+  for (const auto& weak : views) {
+    auto view = std::static_pointer_cast<View>(weak.lock());
+    if (!view) continue;
+    view->queuedForPassFlagReset();
+    auto root = view->rootView();
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  }
+  for (const auto& root : roots) root->layoutIfNeeded();
+  for (const auto& root : roots) root->displayPassFromCycle();
+}
+
+}  // namespace
+
+void LayoutCycle::enqueue(View& view) {
+  auto& p = pending();
+  p.views.push_back(view.weak_from_this());
+  auto& queue = runloop::MainQueue::shared();
+  if (p.postedOn == &queue) return;
+  p.postedOn = &queue;
+  queue.post([] {
+    if (pending().postedOn != nullptr) runPass();
+  });
+}
+
+void LayoutCycle::runPendingPass() {
+  if (pending().views.empty()) return;
+  runPass();
+}
+
+bool LayoutCycle::isPassPending() { return pending().postedOn == &runloop::MainQueue::shared() && !pending().views.empty(); }
+
+}  // namespace wombat::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace wombat::ui {
+
+class View;
+
+/// The coalesced layout-then-display pass: views marked with `setNeedsLayout` or `setNeedsDisplay`
+/// queue their tree here, and one task on the main queue lays out and then displays every queued tree
+/// once per turn.
+class LayoutCycle {
+ public:
+  /// Queues `view`'s tree for the next pass and posts the pass if none is pending on the current queue.
+  static void enqueue(View& view);
+  /// Runs the pending pass now (tests and hosts that draw outside the queue); does nothing when none is.
+  static void runPendingPass();
+  /// Whether a pass is waiting on the current main queue.
+  static bool isPassPending();
+};
+
+}  // namespace wombat::ui
