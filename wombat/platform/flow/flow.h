@@ -59,7 +59,8 @@ class FlowContributors {
 };
 
 /// A navigation flow: a root presentable, and the answer to each step. Its visibility and
-/// dismissal are those of its root. The flow reports itself ready once it handled its first step.
+/// dismissal are those of its root. The flow reports itself ready once it handled its first step
+/// and the contributors of that step are heard.
 class Flow : public Presentable {
  public:
   /// What the flow shows (its navigation controller).

@@ -1,8 +1,9 @@
 #include "wombat/platform/flow/flow_coordinator.h"
 
+#include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
-#include "wombat/platform/rx/time.h"
 #include "wombat/platform/rx/subjects.h"
+#include "wombat/platform/rx/time.h"
 
 namespace wombat::flow {
 
@@ -21,7 +22,17 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
   void start(std::shared_ptr<Flow> f, std::shared_ptr<Stepper> stepper) {
     flow = std::move(f);
     running = true;
-    listen(stepper, flow->dismissed(), std::nullopt);
+    // A flow whose root was dismissed takes no more steps from any of its steppers, and a child
+    // flow leaves its parent; nothing is forwarded, since the flow did not end itself.
+    std::weak_ptr<State> weak = weak_from_this();
+    flow->dismissed()
+        .take(1)
+        .subscribe([weak](rx::Unit) {
+          if (auto self = weak.lock()) self->leave();
+        })
+        .disposed(bag);
+    if (!running) return;
+    listen(stepper, rx::Observable<rx::Unit>::never(), std::nullopt);
   }
 
   /// Feeds `stepper`'s steps (its initial one first) into this coordinator until `until` sends,
@@ -71,22 +82,24 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
   }
 
   void navigate(const Step& step) {
+    auto keepAlive = shared_from_this();
     FlowContributors contributors = flow->navigate(step);
-    if (!flow->isReady()) flow->ready_.accept(true);
-    switch (contributors.kind()) {
-      case FlowContributors::Kind::none:
-        return;
-      case FlowContributors::Kind::end:
-        end(contributors.forwardedStep());
-        return;
-      case FlowContributors::Kind::one:
-      case FlowContributors::Kind::multiple:
-        for (const auto& contributor : contributors.contributors()) {
-          if (!running) return;
-          contribute(contributor);
-        }
-        return;
+    if (contributors.kind() == FlowContributors::Kind::end) {
+      markReady();
+      end(contributors.forwardedStep());
+      return;
     }
+    for (const auto& contributor : contributors.contributors()) {
+      if (!running) break;
+      contribute(contributor);
+    }
+    // Ready only now: whoever shows the flow's root on readiness may make a screen appear at
+    // once, and that screen's steps must find its contributor already heard.
+    markReady();
+  }
+
+  void markReady() {
+    if (!flow->isReady()) flow->ready_.accept(true);
   }
 
   void contribute(const FlowContributor& contributor) {
@@ -108,12 +121,20 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
 
   void end(const Step& forwarded) {
     auto keepAlive = shared_from_this();
+    if (!running) return;
     stop();
     endedSubject.onNext(rx::Unit{});
     if (auto p = parent.lock()) {
       p->children.erase(idInParent);
       p->accept(forwarded);
     }
+  }
+
+  /// Stops the flow after its root was dismissed.
+  void leave() {
+    auto keepAlive = shared_from_this();
+    stop();
+    if (auto p = parent.lock()) p->children.erase(idInParent);
   }
 
   void stop() {
@@ -132,6 +153,7 @@ FlowCoordinator::FlowCoordinator() : state_(std::make_shared<State>()) {}
 FlowCoordinator::~FlowCoordinator() { state_->stop(); }
 
 void FlowCoordinator::coordinate(std::shared_ptr<Flow> flow, std::shared_ptr<Stepper> stepper) {
+  WOMBAT_ASSERT_MAIN();
   if (!flow || !stepper || state_->running || state_->flow) return;
   state_->start(std::move(flow), std::move(stepper));
 }

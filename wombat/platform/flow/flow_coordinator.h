@@ -10,8 +10,12 @@ namespace wombat::flow {
 
 /// Runs a flow: listens to its steppers, hands each step to the flow's `navigate`, and listens to
 /// the contributors the flow answers with; contributors that are flows run as child flows. Steps
-/// are handled one at a time on the main queue, in the order they came. Destroying the
-/// coordinator stops everything it listens to; the coordinator keeps its flow alive.
+/// are handled one at a time on the main queue, in the order they came; a step that comes while
+/// a step is handled waits until the contributors of that step are listened to. A contributor's
+/// steps are dropped while its presentable is not visible, and no longer heard once it was
+/// dismissed; a flow whose root was dismissed stops listening to all its steppers. Destroying the
+/// coordinator stops everything it listens to; the coordinator keeps its flow alive, and a flow
+/// that ends itself, or drops its coordinator, inside `navigate` lives until that call returned.
 class FlowCoordinator {
  public:
   FlowCoordinator();

@@ -142,3 +142,119 @@ TEST(FlowCoordinatorTest, EndStopsTheFlowAndChildFlowForwardsItsStepToTheParent)
   EXPECT_EQ(parent->seen, (std::vector<std::string>{"0", "4", "3"}));
   EXPECT_FALSE(root->steps.hasObservers());
 }
+
+TEST(FlowCoordinatorTest, ChildFlowIsVisibleAndDismissedWithItsRootAndStopsAllItsSteppersThen) {
+  runloop::ScopedMainQueue scope;
+  auto parent = std::make_shared<RecordingFlow>();
+  auto child = std::make_shared<RecordingFlow>();
+  auto childStepper = std::make_shared<RelayStepper>();
+  auto childScreen = std::make_shared<Screen>();
+  auto childScreenStepper = std::make_shared<RelayStepper>();
+  parent->answer = [&](TestStep s) {
+    if (s == TestStep::openChat) return FlowContributors::one({child, childStepper});
+    return FlowContributors::none();
+  };
+  child->answer = [&](TestStep s) {
+    if (s == TestStep::messageList) return FlowContributors::one({childScreen, childScreenStepper});
+    return FlowContributors::none();
+  };
+  auto root = std::make_shared<RootStepper>();
+  FlowCoordinator coordinator;
+  coordinator.coordinate(parent, root);
+
+  // The child flow's visibility is its root screen's.
+  std::vector<bool> seenVisibility;
+  auto watch = child->visibility().subscribe([&](bool v) { seenVisibility.push_back(v); });
+  child->rootScreen->visible.accept(false);
+  EXPECT_EQ(seenVisibility, (std::vector<bool>{true, false}));
+  watch.dispose();
+
+  childStepper->steps.accept(TestStep::messageList);
+  childScreenStepper->steps.accept(TestStep::dialogList);
+  EXPECT_EQ(child->seen, (std::vector<std::string>{"1", "2"}));
+
+  // Dismissing the child's root ends every subscription of the child flow, not the parent's.
+  child->rootScreen->dismissal.onNext(rx::Unit{});
+  EXPECT_FALSE(childStepper->steps.hasObservers());
+  EXPECT_FALSE(childScreenStepper->steps.hasObservers());
+  childScreenStepper->steps.accept(TestStep::dialogList);
+  EXPECT_EQ(child->seen.size(), 2u);
+  root->steps.accept(TestStep::messageList);
+  EXPECT_EQ(parent->seen, (std::vector<std::string>{"0", "1"}));
+  EXPECT_TRUE(coordinator.isCoordinating());
+
+  // The top flow's own dismissal stops the coordinator without sending `ended`.
+  bool ended = false;
+  coordinator.ended().subscribe([&](rx::Unit) { ended = true; });
+  parent->rootScreen->dismissal.onNext(rx::Unit{});
+  EXPECT_FALSE(coordinator.isCoordinating());
+  EXPECT_FALSE(root->steps.hasObservers());
+  EXPECT_FALSE(ended);
+}
+
+TEST(FlowCoordinatorTest, StepsComingDuringNavigateRunAfterTheContributorsAreHeard) {
+  runloop::ScopedMainQueue scope;
+  auto flow = std::make_shared<RecordingFlow>();
+  auto root = std::make_shared<RootStepper>();
+  // A screen presenter that emits as soon as it is heard, like a screen that appears at once.
+  class EagerStepper final : public RelayStepper {
+   public:
+    void readyToEmitSteps() override { steps.accept(TestStep::dialogList); }
+  };
+  auto screen = std::make_shared<Screen>();
+  auto eager = std::make_shared<EagerStepper>();
+  bool eagerHeardDuringMessageList = false;
+  flow->answer = [&](TestStep s) {
+    if (s == TestStep::openChat) {
+      root->steps.accept(TestStep::messageList);  // waits for this navigation and its contributors
+      flow->seen.push_back("openChat returns");
+      return FlowContributors::one({screen, eager});
+    }
+    if (s == TestStep::messageList) eagerHeardDuringMessageList = eager->steps.hasObservers();
+    return FlowContributors::none();
+  };
+  bool eagerHeardWhenReady = false;
+  Flows::whenReady(flow, [&](std::shared_ptr<Presentable>) { eagerHeardWhenReady = eager->steps.hasObservers(); });
+  FlowCoordinator coordinator;
+  coordinator.coordinate(flow, root);
+  EXPECT_EQ(flow->seen, (std::vector<std::string>{"0", "openChat returns", "1", "2"}));
+  EXPECT_TRUE(eagerHeardDuringMessageList);
+  EXPECT_TRUE(eagerHeardWhenReady);
+}
+
+TEST(FlowCoordinatorTest, FlowThatDropsItsCoordinatorAndEndsInsideNavigateOutlivesTheCall) {
+  runloop::ScopedMainQueue scope;
+  // Like the chat flow's close step: navigate makes the runtime drop the coordinator (the flow's
+  // last owner) and then answers with the end of the flow.
+  struct ClosingFlow final : RecordingFlow {
+    std::function<void()> onClose;
+    bool* destroyed = nullptr;
+    ~ClosingFlow() override { *destroyed = true; }
+  };
+  bool destroyed = false;
+  auto coordinator = std::make_unique<FlowCoordinator>();
+  auto root = std::make_shared<RootStepper>();
+  auto screenStepper = std::make_shared<RelayStepper>();
+  {
+    auto flow = std::make_shared<ClosingFlow>();
+    flow->destroyed = &destroyed;
+    ClosingFlow* raw = flow.get();
+    bool destroyedDuringNavigate = true;
+    flow->answer = [raw, &coordinator, &destroyed, &destroyedDuringNavigate, &screenStepper](TestStep s) {
+      if (s == TestStep::openChat) return FlowContributors::one({raw->rootScreen, screenStepper});
+      if (s != TestStep::closeChat) return FlowContributors::none();
+      coordinator.reset();
+      destroyedDuringNavigate = destroyed;
+      raw->seen.push_back("still here");
+      return FlowContributors::end(TestStep::openChat);
+    };
+    coordinator->coordinate(flow, root);
+    flow.reset();
+    screenStepper->steps.accept(TestStep::closeChat);
+    EXPECT_FALSE(destroyedDuringNavigate);
+  }
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(root->steps.hasObservers());
+  EXPECT_FALSE(screenStepper->steps.hasObservers());
+  root->steps.accept(TestStep::closeChat);  // nothing hears it, nothing crashes
+}
