@@ -1,0 +1,139 @@
+#include "wombat/platform/ui/image_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace wombat::ui {
+namespace {
+
+Bitmap gradient(int width, int height) {
+  Bitmap bitmap(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = bitmap.pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(x * 40);
+      p[1] = static_cast<std::uint8_t>(y * 60);
+      p[2] = 200;
+      p[3] = static_cast<std::uint8_t>(255 - x * 30);  // partly transparent, straight alpha
+    }
+  }
+  return bitmap;
+}
+
+// A baseline JPEG of one colour, written with libjpeg.
+std::string solidJpeg(int width, int height, std::array<std::uint8_t, 3> rgb) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+  for (int x = 0; x < width; ++x) std::copy(rgb.begin(), rgb.end(), row.begin() + x * 3);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  std::free(out);
+  return bytes;
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+}
+
+// A valid PNG whose header claims `width` × `height` pixels (the header's checksum fixed up).
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
+  std::string bytes = *encodePng(gradient(1, 1));
+  putBigEndian(bytes, 16, width);  // signature (8) + length (4) + "IHDR" (4)
+  putBigEndian(bytes, 20, height);
+  putBigEndian(bytes, 29, crc32(std::string_view(bytes).substr(12, 17)));
+  return bytes;
+}
+
+TEST(ImageCodecTest, PngKeepsStraightAlphaPixelsExactly) {
+  const Bitmap original = gradient(5, 3);
+  auto bytes = encodePng(original);
+  ASSERT_TRUE(bytes.has_value());
+  auto decoded = decodeImage(*bytes, 2);
+  ASSERT_TRUE(decoded.has_value());
+  ASSERT_TRUE(decoded->bitmap);
+  EXPECT_EQ(decoded->bitmap->rgba, original.rgba);
+  EXPECT_EQ(decoded->size, (Size{2.5, 1.5}));
+  EXPECT_EQ(decoded->scale, 2);
+}
+
+TEST(ImageCodecTest, JpegDecodesToOpaqueRgba) {
+  auto decoded = decodeImage(solidJpeg(16, 8, {200, 40, 90}));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->size, (Size{16, 8}));
+  const std::uint8_t* p = decoded->bitmap->pixel(7, 3);
+  EXPECT_NEAR(p[0], 200, 4);
+  EXPECT_NEAR(p[1], 40, 4);
+  EXPECT_NEAR(p[2], 90, 4);
+  EXPECT_EQ(p[3], 255);
+}
+
+TEST(ImageCodecTest, RefusesDamagedAndOversizedInput) {
+  const std::string png = *encodePng(gradient(4, 4));
+  const std::string jpeg = solidJpeg(8, 8, {1, 2, 3});
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty", ""},
+      {"text", "hello, world"},
+      {"gif", "GIF89a\x01\x00\x01\x00"},
+      {"png signature only", png.substr(0, 8)},
+      {"png cut in the middle", png.substr(0, png.size() / 2)},
+      {"png with its data damaged", png.substr(0, 40) + std::string(png.size() - 40, '\x7f')},
+      {"jpeg signature only", jpeg.substr(0, 3)},
+      {"jpeg cut in the middle", jpeg.substr(0, jpeg.size() / 2)},
+      {"png claiming 100000 x 100000 pixels", pngClaiming(100000, 100000)},
+      {"png claiming 0 x 5 pixels", pngClaiming(0, 5)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(decodeImage(c.bytes).has_value()) << c.what;
+  }
+  EXPECT_TRUE(decodeImage(pngClaiming(1, 1)).has_value()) << "the checksum fix-up itself is sound";
+}
+
+TEST(ImageCodecTest, EncodingRefusesAnInconsistentBitmap) {
+  Bitmap empty;
+  EXPECT_FALSE(encodePng(empty).has_value());
+  Bitmap shortPixels(4, 4);
+  shortPixels.rgba.resize(10);
+  EXPECT_FALSE(encodePng(shortPixels).has_value());
+}
+
+}  // namespace
+}  // namespace wombat::ui

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "wombat/platform/http/http_client.h"
+#include "wombat/platform/ui/image.h"
+
+namespace wombat::ui {
+
+/// How a downloaded picture is processed before it is shown (and cached).
+struct ImageOptions {
+  /// Rounds the picture's corners by this many points.
+  std::optional<double> roundCornerRadius;
+  /// Pixels a point of the decoded picture.
+  double scale = 1;
+  friend bool operator==(const ImageOptions&, const ImageOptions&) = default;
+};
+
+/// Loads pictures from http and https URLs for image targets (image views): the placeholder at
+/// once, the processed picture later through the main queue. Each target has at most one load:
+/// a newer request for the same target cancels the older one, whose result is then never shown.
+/// Decoded and processed pictures are kept in memory by URL and processing. Main thread only.
+class ImageDownloader {
+ public:
+  /// Runs with the shown picture, or none when the URL was refused or the load failed.
+  using Completion = std::function<void(const std::optional<Image>&)>;
+  /// Puts a picture into a target.
+  using Setter = std::function<void(const Image&)>;
+
+  explicit ImageDownloader(http::HttpClient& client = http::HttpClient::shared(),
+                           std::size_t cacheBytes = 32u << 20);
+  ~ImageDownloader();
+  ImageDownloader(const ImageDownloader&) = delete;
+  ImageDownloader& operator=(const ImageDownloader&) = delete;
+
+  /// The process-wide downloader.
+  static ImageDownloader& shared();
+
+  /// Loads `url` for the target `owner`: `set` gets `placeholder` at once (when given, and the
+  /// picture is not cached), then the processed picture when it arrives, unless `owner` is gone or
+  /// a newer load for it began. A URL that is absent, does not parse or is not http(s) fetches
+  /// nothing and leaves the placeholder.
+  void load(const std::shared_ptr<void>& owner, const std::optional<std::string>& url,
+            const std::optional<Image>& placeholder, const ImageOptions& options, Setter set,
+            Completion completion = {});
+  /// Cancels the target's load, if any; its picture will not be set.
+  void cancel(const void* owner);
+
+  /// Pictures in the memory cache, and their bytes.
+  std::size_t cachedCount() const { return cache_.size(); }
+  std::size_t cachedBytes() const { return cachedBytes_; }
+  void clearCache();
+  /// Loads in flight.
+  std::size_t pendingCount() const { return pending_.size(); }
+
+ private:
+  struct Pending {
+    std::uint64_t generation = 0;
+    http::HttpTask task;
+  };
+  struct Cached {
+    Image image;
+    std::size_t bytes = 0;
+    std::list<std::string>::iterator age;
+  };
+
+  void finish(const void* owner, std::uint64_t generation, const std::string& key, const ImageOptions& options,
+              const std::weak_ptr<void>& target, const Setter& set, const Completion& completion,
+              http::HttpResult result);
+  void store(const std::string& key, const Image& image);
+
+  http::HttpClient& client_;
+  std::size_t cacheLimit_;
+  std::map<const void*, Pending> pending_;
+  std::uint64_t nextGeneration_ = 1;
+  std::map<std::string, Cached> cache_;
+  std::list<std::string> ages_;  // oldest first
+  std::size_t cachedBytes_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+/// True for an absolute http or https URL (any letter case of the scheme) with a host.
+bool isDownloadableImageUrl(const std::string& url);
+
+}  // namespace wombat::ui

@@ -1,0 +1,192 @@
+#include "wombat/platform/ui/render/render.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "wombat/platform/ui/image_codec.h"
+#include "wombat/platform/ui/label.h"
+#include "wombat/platform/ui/layer.h"
+#include "wombat/platform/ui/render/cairo_path.h"
+#include "wombat/platform/ui/render/cairo_surface.h"
+#include "wombat/platform/ui/render/shadow.h"
+#include "wombat/platform/ui/render/text_drawing.h"
+#include "wombat/platform/ui/render/view_content.h"
+#include "wombat/platform/ui/shape_layer.h"
+#include "wombat/platform/ui/view.h"
+
+namespace wombat::ui {
+namespace {
+
+void setSource(cairo_t* cr, const Color& color, double alpha = 1) {
+  cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a * alpha);
+}
+
+void applyTransform(cairo_t* cr, const Transform3D& transform) {
+  if (transform.isIdentity()) return;
+  const AffineTransform t = transform.affine();
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr, &matrix);
+}
+
+cairo_line_cap_t cairoCap(LineCap cap) {
+  switch (cap) {
+    case LineCap::round: return CAIRO_LINE_CAP_ROUND;
+    case LineCap::square: return CAIRO_LINE_CAP_SQUARE;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+
+cairo_line_join_t cairoJoin(LineJoin join) {
+  switch (join) {
+    case LineJoin::round: return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+void drawShape(cairo_t* cr, const ShapeLayer& shape) {
+  if (!shape.path() || shape.path()->isEmpty()) return;
+  cairo_new_path(cr);
+  appendPath(cr, *shape.path());
+  if (shape.fillColor()) {
+    setSource(cr, *shape.fillColor());
+    cairo_fill_preserve(cr);
+  }
+  if (shape.strokeColor() && shape.lineWidth() > 0 && shape.strokeEnd() > shape.strokeStart()) {
+    setSource(cr, *shape.strokeColor());
+    cairo_set_line_width(cr, shape.lineWidth());
+    cairo_set_line_cap(cr, cairoCap(shape.lineCap()));
+    cairo_set_line_join(cr, cairoJoin(shape.lineJoin()));
+    cairo_stroke_preserve(cr);
+  }
+  cairo_new_path(cr);
+}
+
+// The shape that casts the layer's shadow: its shadow path, else its rounded bounds when it
+// paints anything there.
+bool appendShadowShape(cairo_t* cr, const Layer& layer) {
+  if (layer.shadowPath()) {
+    appendPath(cr, *layer.shadowPath());
+    return true;
+  }
+  const bool paints = (layer.backgroundColor() && layer.backgroundColor()->a > 0) || layer.contents() ||
+                      layer.borderWidth() > 0;
+  if (!paints) {
+    if (layer.isShapeLayer()) {
+      const auto& shape = static_cast<const ShapeLayer&>(layer);
+      if (shape.path()) {
+        appendPath(cr, *shape.path());
+        return true;
+      }
+    }
+    return false;
+  }
+  appendRoundedRect(cr, layer.bounds(), layer.cornerRadius());
+  return true;
+}
+
+class Painter {
+ public:
+  explicit Painter(cairo_t* cr) : cr_(cr) {}
+
+  // Draws `layer` in its own coordinates: its bounds' origin is where the caller has put it.
+  void drawContent(const Layer& layer) {
+    const Rect bounds = layer.bounds();
+    const double radius = layer.cornerRadius();
+
+    if (layer.shadowOpacity() > 0) {
+      cairo_new_path(cr_);
+      if (appendShadowShape(cr_, layer)) {
+        paintShadow(cr_, layer.shadowColor(), layer.shadowOpacity(), layer.shadowOffset(), layer.shadowRadius());
+      }
+    }
+
+    cairo_save(cr_);
+    if (layer.masksToBounds()) {
+      appendRoundedRect(cr_, bounds, radius);
+      cairo_clip(cr_);
+    }
+    if (const auto& background = layer.backgroundColor(); background && background->a > 0) {
+      appendRoundedRect(cr_, bounds, radius);
+      setSource(cr_, *background);
+      cairo_fill(cr_);
+    }
+    if (layer.contents()) drawImage(cr_, *layer.contents(), bounds, std::nullopt);
+    if (layer.isShapeLayer()) drawShape(cr_, static_cast<const ShapeLayer&>(layer));
+    if (auto view = layer.owningView()) drawViewContent(cr_, *view);
+    for (const auto& sublayer : layer.sublayers()) drawSublayer(*sublayer);
+    cairo_restore(cr_);
+
+    if (layer.borderWidth() > 0 && layer.borderColor().a > 0) {
+      const double inset = layer.borderWidth() / 2;
+      appendRoundedRect(cr_, bounds.insetBy(inset, inset), std::max(0.0, radius - inset));
+      setSource(cr_, layer.borderColor());
+      cairo_set_line_width(cr_, layer.borderWidth());
+      cairo_stroke(cr_);
+    }
+  }
+
+  // Draws `layer` with its opacity, placed in its superlayer's coordinates.
+  void drawSublayer(const Layer& layer) {
+    if (layer.isHidden() || layer.opacity() <= 0.0) return;
+    cairo_save(cr_);
+    const Point position = layer.position();
+    const Rect bounds = layer.bounds();
+    cairo_translate(cr_, position.x, position.y);
+    applyTransform(cr_, layer.transform());
+    cairo_translate(cr_, -bounds.width / 2 - bounds.x, -bounds.height / 2 - bounds.y);
+    drawWithOpacity(layer);
+    cairo_restore(cr_);
+  }
+
+  void drawWithOpacity(const Layer& layer) {
+    if (layer.opacity() >= 1) {
+      drawContent(layer);
+      return;
+    }
+    cairo_push_group(cr_);
+    drawContent(layer);
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, std::max(0.0, layer.opacity()));
+  }
+
+ private:
+  cairo_t* cr_;
+};
+
+Image renderRoot(const Layer& layer, const RenderOptions& options) {
+  const double scale = options.scale > 0 ? options.scale : 1;
+  const Rect bounds = layer.bounds();
+  const int width = std::max(1, static_cast<int>(std::ceil(bounds.width * scale - 1e-9)));
+  const int height = std::max(1, static_cast<int>(std::ceil(bounds.height * scale - 1e-9)));
+  auto surface = makeSurface(width, height);
+  {
+    CairoContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    if (options.background) {
+      setSource(cr.get(), *options.background);
+      cairo_paint(cr.get());
+    }
+    cairo_translate(cr.get(), -bounds.x, -bounds.y);
+    Painter(cr.get()).drawWithOpacity(layer);
+  }
+  return Image::fromBitmap(std::make_shared<const Bitmap>(bitmapFromSurface(surface.get())), scale);
+}
+
+}  // namespace
+
+Image render(const View& view, const RenderOptions& options) { return renderRoot(*view.layer(), options); }
+
+Image render(const Layer& layer, const RenderOptions& options) { return renderRoot(layer, options); }
+
+bool writePng(const Image& image, const std::filesystem::path& path) {
+  if (!image.bitmap) return false;
+  auto bytes = encodePng(*image.bitmap);
+  if (!bytes) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace wombat::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "wombat/platform/ui/color.h"
+#include "wombat/platform/ui/image.h"
+
+namespace wombat::ui {
+
+class View;
+class Layer;
+
+/// How a tree is drawn into a picture.
+struct RenderOptions {
+  /// Pixels a point in the picture.
+  double scale = 1;
+  /// Painted under everything; none leaves the picture transparent where nothing is drawn.
+  std::optional<Color> background;
+};
+
+/// Draws `view` (a window too) and its subtree as they stand into a picture of the view's bounds:
+/// backgrounds, rounded corners and clipping, borders, shadows, shape layers, layer contents,
+/// images (tinted when templates), labels and text views through Pango, blur views as a
+/// translucent fill, opacity and transforms. The root's own position, transform and hidden flag
+/// are ignored so that a window can be drawn before it is shown. Main thread only.
+Image render(const View& view, const RenderOptions& options = {});
+/// Draws a free-standing layer tree the same way, into a picture of the layer's bounds.
+Image render(const Layer& layer, const RenderOptions& options = {});
+
+/// Writes the image's bitmap as a PNG file; false when it has none or the file cannot be written.
+bool writePng(const Image& image, const std::filesystem::path& path);
+
+}  // namespace wombat::ui

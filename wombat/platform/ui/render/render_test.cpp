@@ -1,0 +1,232 @@
+#include "wombat/platform/ui/render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "wombat/platform/ui/image_codec.h"
+#include "wombat/platform/ui/label.h"
+#include "wombat/platform/ui/render/pango_text_metrics.h"
+#include "wombat/platform/ui/shape_layer.h"
+#include "wombat/platform/ui/view.h"
+
+namespace wombat::ui {
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+Rgba pixelAt(const Image& image, int x, int y) {
+  const std::uint8_t* p = image.bitmap->pixel(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void expectPixel(const Image& image, int x, int y, Rgba expected, int tolerance = 3) {
+  const Rgba got = pixelAt(image, x, y);
+  EXPECT_TRUE(std::abs(got.r - expected.r) <= tolerance && std::abs(got.g - expected.g) <= tolerance &&
+              std::abs(got.b - expected.b) <= tolerance && std::abs(got.a - expected.a) <= tolerance)
+      << "at (" << x << ", " << y << "): got " << got.r << "," << got.g << "," << got.b << "," << got.a
+      << " expected " << expected.r << "," << expected.g << "," << expected.b << "," << expected.a;
+}
+
+std::shared_ptr<View> box(Rect frame, Color color) {
+  auto view = View::make(frame);
+  view->setBackgroundColor(color);
+  return view;
+}
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kClear{0, 0, 0, 0};
+
+TEST(RenderTest, BackgroundsNestInTheirFramesAtTheGivenScale) {
+  auto root = box({100, 100, 20, 10}, Color::white());  // the root's own position is ignored
+  root->addSubview(box({5, 2, 4, 4}, Color::red()));
+  const Image image = render(*root, RenderOptions{2, std::nullopt});
+  ASSERT_TRUE(image.bitmap);
+  EXPECT_EQ(image.bitmap->width, 40);
+  EXPECT_EQ(image.bitmap->height, 20);
+  EXPECT_EQ(image.size, (Size{20, 10}));
+  expectPixel(image, 0, 0, kWhite);
+  expectPixel(image, 11, 5, kRed);
+  expectPixel(image, 17, 11, kRed);
+  expectPixel(image, 18, 12, kWhite);
+}
+
+TEST(RenderTest, VisibilityClippingCornersAndBorders) {
+  auto root = box({0, 0, 40, 40}, Color::white());
+  auto hidden = box({0, 0, 10, 10}, Color::red());
+  hidden->setHidden(true);
+  root->addSubview(hidden);
+
+  auto clipping = box({20, 0, 10, 10}, Color::blue());
+  clipping->setClipsToBounds(true);
+  clipping->addSubview(box({5, 5, 20, 20}, Color::red()));  // sticks out of its parent
+  root->addSubview(clipping);
+
+  auto overflowing = box({0, 20, 10, 10}, Color::blue());
+  overflowing->addSubview(box({5, 5, 10, 10}, Color::red()));  // no clipping: drawn outside
+  root->addSubview(overflowing);
+
+  auto rounded = box({20, 20, 20, 20}, Color::red());
+  rounded->layer()->setCornerRadius(10);
+  rounded->layer()->setBorderWidth(2);
+  rounded->layer()->setBorderColor(Color::blue());
+  root->addSubview(rounded);
+
+  const Image image = render(*root);
+  expectPixel(image, 5, 5, kWhite);    // hidden
+  expectPixel(image, 27, 7, kRed);     // child inside the clip
+  expectPixel(image, 27, 12, kWhite);  // child outside the clip
+  expectPixel(image, 12, 32, kRed);    // overflowing child drawn
+  expectPixel(image, 20, 20, kWhite);  // rounded corner cut away
+  expectPixel(image, 30, 30, kRed);    // middle of the rounded box
+  expectPixel(image, 30, 21, kBlue);   // top edge: border
+}
+
+TEST(RenderTest, AlphaTransformsShapesAndShadows) {
+  auto root = box({0, 0, 60, 40}, Color::white());
+  auto faded = box({0, 0, 10, 10}, Color::red());
+  faded->setAlpha(0.5);
+  root->addSubview(faded);
+
+  auto turned = box({20, 0, 20, 4}, Color::blue());
+  turned->setTransform(AffineTransform::rotation(std::numbers::pi / 2));  // a 4 × 20 bar about the centre
+  root->addSubview(turned);
+
+  auto shape = ShapeLayer::create();
+  shape->setFrame({0, 20, 20, 20});
+  shape->setPath(Path::ellipse({0, 0, 20, 20}));
+  shape->setFillColor(Color::red());
+  root->layer()->addSublayer(shape);
+
+  auto shadowed = box({44, 20, 10, 10}, Color::white());
+  shadowed->layer()->setShadowColor(Color::black());
+  shadowed->layer()->setShadowOpacity(1);
+  shadowed->layer()->setShadowOffset({0, 4});
+  shadowed->layer()->setShadowRadius(1);
+  root->addSubview(shadowed);
+
+  const Image image = render(*root);
+  expectPixel(image, 5, 5, {255, 128, 128, 255});
+  expectPixel(image, 30, 2, kBlue);
+  expectPixel(image, 30, 9, kBlue);    // the turned bar reaches down to y = 12
+  expectPixel(image, 22, 2, kWhite);   // and no longer spans its old width
+  expectPixel(image, 10, 30, kRed);
+  expectPixel(image, 1, 21, kWhite);   // outside the ellipse
+  expectPixel(image, 49, 25, kWhite);  // the box covers its own shadow
+  const Rgba shade = pixelAt(image, 49, 32);
+  EXPECT_LT(shade.r, 128) << "shadow below the box";
+  expectPixel(image, 49, 38, kWhite, 40);
+}
+
+TEST(RenderTest, LabelsDrawTheirTextInTheirColour) {
+  auto previous = TextMetrics::current();
+  installPangoTextMetrics();
+  auto root = box({0, 0, 120, 30}, Color::white());
+  auto label = View::make<Label>(Rect{4, 4, 112, 22});
+  label->setText("Wombat");
+  label->setFont(Font::boldSystemFont(18));
+  label->setTextColor(Color::blue());
+  root->addSubview(label);
+  const Image image = render(*root);
+  int blue = 0, red = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const Rgba p = pixelAt(image, x, y);
+      if (p.b > 200 && p.r < 60) ++blue;
+      if (p.r > 200 && p.b < 60) ++red;
+    }
+  }
+  EXPECT_GT(blue, 60) << "glyph pixels";
+  EXPECT_EQ(red, 0);
+  expectPixel(image, 118, 2, kWhite);
+  TextMetrics::setDefault(previous);
+}
+
+// Compares `image` with the committed picture `name` in testdata/render: at most one pixel in
+// two hundred may differ by more than 8 in a channel (font rasterisers differ a little between
+// versions). WOMBAT_UPDATE_GOLDENS=1 writes the picture instead.
+void expectMatchesGolden(const Image& image, const std::string& name) {
+  const auto path = std::filesystem::path(WOMBAT_DATA_DIR) / "render" / name;
+  if (std::getenv("WOMBAT_UPDATE_GOLDENS")) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(writePng(image, path));
+    return;
+  }
+  auto golden = readImageFile(path);
+  ASSERT_TRUE(golden.has_value()) << path;
+  ASSERT_EQ(golden->bitmap->width, image.bitmap->width);
+  ASSERT_EQ(golden->bitmap->height, image.bitmap->height);
+  std::size_t differing = 0;
+  const auto& a = golden->bitmap->rgba;
+  const auto& b = image.bitmap->rgba;
+  for (std::size_t i = 0; i < a.size(); i += 4) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      if (std::abs(int(a[i + c]) - int(b[i + c])) > 8) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  EXPECT_LE(differing, a.size() / 4 / 200) << name << ": " << differing << " pixels differ";
+}
+
+TEST(RenderTest, ACardMatchesItsGoldenPicture) {
+  auto previous = TextMetrics::current();
+  installPangoTextMetrics();
+  auto root = box({0, 0, 120, 60}, Color::rgb255(242, 242, 247));
+  auto card = box({10, 8, 100, 40}, Color::white());
+  card->layer()->setCornerRadius(10);
+  card->layer()->setShadowOpacity(0.3);
+  card->layer()->setShadowRadius(3);
+  card->layer()->setShadowOffset({0, 2});
+  auto badge = box({80, 4, 16, 16}, Color::rgb255(255, 59, 48));
+  badge->layer()->setCornerRadius(8);
+  badge->layer()->setBorderWidth(1.5);
+  badge->layer()->setBorderColor(Color::white());
+  auto title = View::make<Label>(Rect{10, 8, 70, 24});
+  title->setText("Hello");
+  title->setFont(Font::boldSystemFont(15));
+  title->setTextColor(Color::rgb255(51, 51, 51));
+  auto tick = ShapeLayer::create();
+  tick->setFrame({10, 28, 20, 10});
+  Path path;
+  path.moveTo({2, 5});
+  path.lineTo({7, 9});
+  path.lineTo({18, 1});
+  tick->setPath(path);
+  tick->setFillColor(std::nullopt);
+  tick->setStrokeColor(Color::rgb255(52, 199, 89));
+  tick->setLineWidth(2);
+  tick->setLineCap(LineCap::round);
+  card->addSubview(title);
+  card->addSubview(badge);
+  card->layer()->addSublayer(tick);
+  root->addSubview(card);
+  expectMatchesGolden(render(*root, RenderOptions{2, std::nullopt}), "card@2x.png");
+  TextMetrics::setDefault(previous);
+}
+
+TEST(RenderTest, WritePngWritesWhatWasDrawn) {
+  auto root = box({0, 0, 3, 2}, Color::red());
+  const Image image = render(*root);
+  const auto path = std::filesystem::temp_directory_path() / "wombat-render-test.png";
+  ASSERT_TRUE(writePng(image, path));
+  auto back = readImageFile(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->bitmap->rgba, image.bitmap->rgba);
+  EXPECT_FALSE(writePng(Image::ofSize({3, 2}), path));
+  EXPECT_FALSE(writePng(image, "/nonexistent-folder/x.png"));
+}
+
+}  // namespace
+}  // namespace wombat::ui
