@@ -4,5 +4,10 @@ set -euo pipefail
 dir=${1:-build/release}
 for b in $(find "$dir" -maxdepth 1 -type f -name '*_bench' -perm -u+x | sort); do
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  if [ "$(basename "$b")" = web_bench ]; then
+    # The real web engine needs a display.
+    bash "$(dirname "$0")/run-with-xvfb.sh" "$b" --benchmark_min_time=0.2
+  else
+    "$b" --benchmark_min_time=0.2
+  fi
 done

@@ -12,6 +12,7 @@
 #include "tools/local_service/json_text.h"
 #include "tools/local_service/route_table.h"
 #include "tools/local_service/service_routes.h"
+#include "tools/local_service/widget_pages.h"
 #include "tools/local_service/service_world.h"
 
 namespace wombat::local_service {
@@ -345,6 +346,8 @@ class LocalService::Impl : public HttpServerDelegate {
       }
       if (belowApi) {
         if (const Handler* handler = builtin_.find(request.method, request.routeSegments)) return (*handler)(request);
+      } else if (request.method == "GET") {
+        if (auto page = widgetPage(request.path)) return std::move(*page);
       }
       return Response::json(404, errorEnvelope(404, "not_found", "No route for " + request.method + " " + request.path));
     } catch (const std::exception& error) {
@@ -407,6 +410,8 @@ uint16_t LocalService::port() const {
 std::string LocalService::origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
 
 std::string LocalService::baseUrl() const { return origin() + impl_->config_.apiPath; }
+
+std::string LocalService::widgetBaseUrl() const { return origin() + "/"; }
 
 std::string LocalService::socketUrl() const {
   return "ws://127.0.0.1:" + std::to_string(port()) + impl_->config_.socketPath;

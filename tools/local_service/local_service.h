@@ -44,6 +44,8 @@ class LocalService {
   uint16_t port() const;
   std::string origin() const;   // "http://127.0.0.1:<port>"
   std::string baseUrl() const;  // origin + apiPath: the API base URL, ending in "/"
+  // The widget pages' CDN base: origin + "/"; the pages lie below it at kWidgetPagesPath.
+  std::string widgetBaseUrl() const;
   // The WebSocket base URL on the same port: "ws://127.0.0.1:<port>" + socketPath.
   std::string socketUrl() const;
   const ServiceConfig& config() const;

@@ -1,0 +1,185 @@
+#include "wombat/platform/web/script_builder.h"
+
+#include <simdjson.h>
+
+namespace wombat::web {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the UTF-8 sequence that starts `text` at `i`, or 0 when the bytes there are not one.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no UTF-16 surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+bool isLineOrParagraphSeparator(std::string_view text, std::size_t i) {
+  return text.compare(i, 3, "\xE2\x80\xA8") == 0 || text.compare(i, 3, "\xE2\x80\xA9") == 0;
+}
+
+void appendSeparatorEscape(std::string& out, std::string_view text, std::size_t i) {
+  out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+}
+
+bool isValidJson(std::string_view text) {
+  simdjson::dom::parser parser;
+  return !parser.parse(simdjson::padded_string(text)).error();
+}
+
+}  // namespace
+
+void appendScriptString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"': out += "\\\""; ++i; continue;
+      case '\\': out += "\\\\"; ++i; continue;
+      case '\n': out += "\\n"; ++i; continue;
+      case '\r': out += "\\r"; ++i; continue;
+      case '\t': out += "\\t"; ++i; continue;
+      case '\b': out += "\\b"; ++i; continue;
+      case '\f': out += "\\f"; ++i; continue;
+      default: break;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8SequenceLength(text, i);
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+    } else if (length == 3 && isLineOrParagraphSeparator(text, i)) {
+      appendSeparatorEscape(out, text, i);
+      i += 3;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  out += '"';
+}
+
+std::optional<std::string> scriptSafeJson(std::string_view jsonText) {
+  if (!isValidJson(jsonText)) return std::nullopt;
+  // Valid JSON holds U+2028 and U+2029 only inside strings, where an escape means the same.
+  std::string out;
+  out.reserve(jsonText.size());
+  for (std::size_t i = 0; i < jsonText.size(); ++i) {
+    if (static_cast<unsigned char>(jsonText[i]) == 0xE2 && isLineOrParagraphSeparator(jsonText, i)) {
+      appendSeparatorEscape(out, jsonText, i);
+      i += 2;
+    } else {
+      out += jsonText[i];
+    }
+  }
+  return out;
+}
+
+ScriptArgument ScriptArgument::string(std::string_view text) {
+  ScriptArgument argument;
+  argument.kind_ = Kind::string;
+  argument.text_ = std::string(text);
+  return argument;
+}
+
+ScriptArgument ScriptArgument::json(std::string_view jsonText) {
+  ScriptArgument argument;
+  argument.kind_ = Kind::json;
+  argument.text_ = std::string(jsonText);
+  return argument;
+}
+
+ScriptArgument ScriptArgument::number(std::int64_t value) {
+  ScriptArgument argument;
+  argument.text_ = std::to_string(value);
+  return argument;
+}
+
+ScriptArgument ScriptArgument::boolean(bool value) {
+  ScriptArgument argument;
+  argument.text_ = value ? "true" : "false";
+  return argument;
+}
+
+ScriptArgument ScriptArgument::object(std::vector<std::pair<std::string, ScriptArgument>> members) {
+  ScriptArgument argument;
+  argument.kind_ = Kind::object;
+  argument.members_ = std::move(members);
+  return argument;
+}
+
+bool ScriptArgument::appendTo(std::string& out) const {
+  switch (kind_) {
+    case Kind::string:
+      appendScriptString(out, text_);
+      return true;
+    case Kind::json: {
+      auto safe = scriptSafeJson(text_);
+      if (!safe) return false;
+      out += *safe;
+      return true;
+    }
+    case Kind::literal:
+      out += text_;
+      return true;
+    case Kind::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [name, value] : members_) {
+        if (!first) out += ',';
+        first = false;
+        appendScriptString(out, name);
+        out += ':';
+        if (!value.appendTo(out)) return false;
+      }
+      out += '}';
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<std::string> buildScript(std::string_view function, const std::vector<ScriptArgument>& arguments) {
+  std::string script(function);
+  script += '(';
+  bool first = true;
+  for (const auto& argument : arguments) {
+    if (!first) script += ',';
+    first = false;
+    if (!argument.appendTo(script)) return std::nullopt;
+  }
+  script += ')';
+  return script;
+}
+
+}  // namespace wombat::web

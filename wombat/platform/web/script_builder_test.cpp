@@ -1,0 +1,90 @@
+#include "wombat/platform/web/script_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/platform/web/script_sandbox.h"
+
+namespace wombat::web {
+namespace {
+
+// Every text must reach the page as the same text: build a call with it, run the script in
+// the interpreter and compare what the page function received.
+TEST(ScriptBuilderTest, StringArgumentsReachThePageUnchanged) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string literal;  // how the builder writes it
+  } cases[] = {
+      {"plain", "hello", R"("hello")"},
+      {"double quote", R"(say "hi")", R"("say \"hi\"")"},
+      {"single quote and injection", "x');alert(1)//", R"("x');alert(1)//")"},
+      {"double-quote injection", R"(x");alert(1)//)", R"("x\");alert(1)//")"},
+      {"backslash", R"(a\b\)", R"("a\\b\\")"},
+      {"newline and return", "a\nb\r", R"("a\nb\r")"},
+      {"tab and other controls", std::string("t\tz\x01\x1F", 5), R"("t\tz\u0001\u001f")"},
+      {"line separator", "a\u2028b", R"("a\u2028b")"},
+      {"paragraph separator", "a\u2029b", R"("a\u2029b")"},
+      {"non-ASCII kept", "Привет 👋", "\"Привет 👋\""},
+      {"script end tag", "</script><script>alert(1)</script>", R"("</script><script>alert(1)</script>")"},
+      {"empty", "", R"("")"},
+  };
+  ScriptSandbox sandbox;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto script = buildScript("window.webView.deleteMessage", {ScriptArgument::string(c.text)});
+    ASSERT_TRUE(script);
+    EXPECT_EQ(*script, "window.webView.deleteMessage(" + c.literal + ")");
+    const SandboxRun run = sandbox.run(*script);
+    ASSERT_EQ(run.error, "");
+    ASSERT_EQ(run.calls.size(), 1u);
+    EXPECT_EQ(run.calls[0].function, "deleteMessage");
+    // The interpreter writes the received text back as JSON: the same literal comes out.
+    EXPECT_EQ(run.calls[0].arguments.at(0), c.literal);
+  }
+}
+
+TEST(ScriptBuilderTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  std::string out;
+  appendScriptString(out, std::string("a\xFF" "b\xED\xA0\x80" "c", 7));
+  EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "c\"");
+}
+
+TEST(ScriptBuilderTest, JsonArgumentsPassAsValuesAndInvalidJsonIsNotSent) {
+  ScriptSandbox sandbox;
+  const auto script = buildScript("window.webView.updateMessage",
+                                  {ScriptArgument::string("7"), ScriptArgument::json(R"([{"text":"a\u2028b","n":1}])")});
+  ASSERT_TRUE(script);
+  EXPECT_EQ(*script, R"(window.webView.updateMessage("7",[{"text":"a\u2028b","n":1}]))");
+  const SandboxRun run = sandbox.run(*script);
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.calls.at(0).arguments, (std::vector<std::string>{R"("7")", R"([{"text":"a\u2028b","n":1}])"}));
+
+  // A raw separator inside a JSON string is legal JSON but ends a line in older engines.
+  EXPECT_EQ(buildScript("f", {ScriptArgument::json("[\"a\u2028b\u2029\"]")}), R"(f(["a\u2028b\u2029"]))");
+
+  for (const char* invalid : {"", "1);alert(1)//", "{\"a\":1", "{'a':1}", "[1,]", "\"\xFF\""}) {
+    SCOPED_TRACE(invalid);
+    EXPECT_EQ(buildScript("f", {ScriptArgument::json(invalid)}), std::nullopt);
+  }
+}
+
+TEST(ScriptBuilderTest, ObjectsNumbersAndTruthValues) {
+  EXPECT_EQ(buildScript("window.webView.showBackContentLoader"), "window.webView.showBackContentLoader()");
+  const auto script = buildScript(
+      "window.webView.initCalendlyWidget",
+      {ScriptArgument::object({{"url", ScriptArgument::string("https://c.example/x?a=1&b=\"2\"")},
+                               {"signature", ScriptArgument::string("s'g")},
+                               {"count", ScriptArgument::number(-3)},
+                               {"on", ScriptArgument::boolean(true)},
+                               {"body", ScriptArgument::json(R"({"k":[1,2]})")}})});
+  ASSERT_TRUE(script);
+  ScriptSandbox sandbox;
+  const SandboxRun run = sandbox.run(*script);
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.calls.at(0).arguments.at(0),
+            R"({"url":"https://c.example/x?a=1&b=\"2\"","signature":"s'g","count":-3,"on":true,"body":{"k":[1,2]}})");
+  EXPECT_EQ(buildScript("f", {ScriptArgument::object({{"bad", ScriptArgument::json("{")}})}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace wombat::web

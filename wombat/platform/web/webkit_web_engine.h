@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/web/web_engine.h"
+
+namespace wombat::web {
+
+class GlibMainContextPump;
+
+/// The real engine: a WebKitGTK web view in an offscreen GTK window, driven through the main
+/// queue (see `GlibMainContextPump`). It needs a display (an X server such as Xvfb); without
+/// one it cannot be made. WebKit's web process sandbox is the host's business: as root it must
+/// be switched off in the environment (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1) by whoever
+/// starts the process, never by the library.
+class WebKitWebEngine : public WebEngine {
+ public:
+  /// A new engine, or null when GTK cannot open a display. Call on the queue's main thread.
+  static std::unique_ptr<WebKitWebEngine> create(const WebConfiguration& configuration,
+                                                 runloop::MainQueue& queue = runloop::MainQueue::shared());
+  /// Whether GTK can be (or has been) started on a display in this process.
+  static bool isAvailable();
+
+  ~WebKitWebEngine() override;
+
+  void setDelegate(WebEngineDelegate* delegate) override;
+  void load(const LoadRequest& request) override;
+  void evaluateScript(const std::string& script, ScriptCompletion completion = {}) override;
+  std::optional<std::string> url() const override;
+  void setViewportSize(int width, int height) override;
+  void takeSnapshot(std::function<void(std::optional<PageSnapshot>)> completion) override;
+
+  /// Ends the page's web process, as a crash would (the delegate hears of it).
+  void terminateContentProcess();
+
+  struct Impl;
+
+ private:
+  explicit WebKitWebEngine(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wombat::web

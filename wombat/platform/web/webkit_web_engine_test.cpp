@@ -1,0 +1,200 @@
+// The real engine under Xvfb (scripts/run-with-xvfb.sh): one process, one engine for the suite.
+#include "wombat/platform/web/webkit_web_engine.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tools/local_service/local_service.h"
+#include "tools/local_service/widget_pages.h"
+#include "wombat/model/url_helpers.h"
+#include "wombat/platform/web/bridge_channel.h"
+#include "wombat/platform/web/script_builder.h"
+
+namespace wombat::web {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Plays the part of a widget web view: the base policy, the origin check, the reply.
+struct BridgeDelegate : WebEngineDelegate {
+  explicit BridgeDelegate(BridgeChannel channel) : channel(std::move(channel)) {}
+
+  void decidePolicy(const NavigationAction& action, PolicyDecision decision) override {
+    actionUrls.push_back(action.url.value_or(""));
+    decision(channel.policy(action));
+    if (auto command = channel.command(action, engine->url())) {
+      commands.push_back(*command);
+      engine->evaluateScript(BridgeChannel::replyScript(command->name));
+    }
+  }
+  void didCommit() override { events.push_back("commit"); }
+  void didFinish() override { events.push_back("finish"); }
+  void didFailProvisional(const WebError& error) override { events.push_back("provisional failure"); }
+  void didFail(const WebError&) override { events.push_back("failure"); }
+  void contentProcessDidTerminate() override { events.push_back("terminated"); }
+
+  bool heard(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+
+  BridgeChannel channel;
+  WebEngine* engine = nullptr;
+  std::vector<std::string> actionUrls;
+  std::vector<std::string> events;
+  std::vector<BridgeCommand> commands;
+};
+
+class WebKitWebEngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    queue_ = std::make_unique<runloop::ScopedMainQueue>(std::make_shared<runloop::SystemClock>());
+    service_ = std::make_unique<local_service::LocalService>();
+    service_->start();
+    engine_ = WebKitWebEngine::create(WebConfiguration{true, MediaTypes::audio});
+  }
+  static void TearDownTestSuite() {
+    engine_.reset();
+    service_.reset();
+    queue_.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(engine_) << "no display: run under scripts/run-with-xvfb.sh";
+    delegate_ = std::make_unique<BridgeDelegate>(BridgeChannel("zeverovezadu", service_->widgetBaseUrl()));
+    delegate_->engine = engine_.get();
+    engine_->setDelegate(delegate_.get());
+  }
+  void TearDown() override {
+    if (engine_) engine_->setDelegate(nullptr);
+  }
+
+  static bool waitFor(const std::function<bool()>& done) { return queue_->queue().runUntil(done, 20s); }
+
+  static std::string pageUrl(std::string_view page = "") {
+    return service_->widgetBaseUrl() + std::string(local_service::kWidgetPagesPath.substr(1)) + std::string(page);
+  }
+
+  // Loads a stand-in page and waits for its finish.
+  void loadPage(std::string_view page = "") {
+    delegate_->events.clear();
+    engine_->load(LoadRequest{pageUrl(page)});
+    ASSERT_TRUE(waitFor([&] { return delegate_->heard("finish") || delegate_->heard("provisional failure"); }));
+    ASSERT_TRUE(delegate_->heard("finish"));
+  }
+
+  // The JSON value of `script` in the page.
+  static std::optional<std::string> evaluate(const std::string& script) {
+    std::optional<ScriptResult> result;
+    engine_->evaluateScript(script, [&](ScriptResult r) { result = std::move(r); });
+    if (!waitFor([&] { return result.has_value(); })) return std::nullopt;
+    EXPECT_EQ(result->error, "");
+    return result->json;
+  }
+
+  static inline std::unique_ptr<runloop::ScopedMainQueue> queue_;
+  static inline std::unique_ptr<local_service::LocalService> service_;
+  static inline std::unique_ptr<WebKitWebEngine> engine_;
+  std::unique_ptr<BridgeDelegate> delegate_;
+};
+
+TEST_F(WebKitWebEngineTest, StandInPagesLoadAndFinish) {
+  for (std::string_view page : {"", "list/", "popup/", "calendly"}) {
+    SCOPED_TRACE(page);
+    loadPage(page);
+    EXPECT_EQ(delegate_->events, (std::vector<std::string>{"commit", "finish"}));
+    EXPECT_EQ(engine_->url(), pageUrl(page));
+  }
+}
+
+TEST_F(WebKitWebEngineTest, PageCommandsArriveDecodedAndAreAnswered) {
+  loadPage();
+  evaluate(R"(standIn.send("sendVoteComment", {messageId: "5", value: "4", comment: "très bien"}); 0)");
+  evaluate(R"(standIn.sendUrl("zeverovezadu://openLink?url=a+b%20c"); 0)");
+  evaluate(R"(standIn.sendUrl("zeverovezadu://identify?broken"); 0)");
+  ASSERT_TRUE(waitFor([&] { return delegate_->commands.size() == 3; }));
+
+  // The command name keeps its case; parameters read as the bridge's query rules say.
+  EXPECT_EQ(delegate_->commands[0].name, "sendVoteComment");
+  const auto vote = queryDictionary(delegate_->commands[0].url);
+  ASSERT_TRUE(vote);
+  EXPECT_EQ(*vote, (std::map<std::string, std::string>{{"messageId", "5"}, {"value", "4"}, {"comment", "très bien"}}));
+  EXPECT_EQ(queryDictionary(delegate_->commands[1].url)->at("url"), "a b c");
+  EXPECT_EQ(queryDictionary(delegate_->commands[2].url), std::nullopt);
+
+  // Each reply reached the page; the page stayed where it was (every command was cancelled).
+  ASSERT_TRUE(waitFor([&] {
+    return evaluate("standIn.completed.join(',')") == R"("sendVoteComment,openLink,identify")";
+  }));
+  EXPECT_EQ(engine_->url(), pageUrl());
+}
+
+TEST_F(WebKitWebEngineTest, CommandsFromAnotherOriginAreCancelledSilently) {
+  // The same page served from a host name that is not the widget host's.
+  delegate_->channel = BridgeChannel("zeverovezadu", "http://localhost:1/");
+  loadPage();
+  evaluate(R"(standIn.send("onScrollTop"); 0)");
+  ASSERT_TRUE(waitFor([&] { return delegate_->actionUrls.back() == "zeverovezadu://onScrollTop"; }));
+  EXPECT_TRUE(delegate_->commands.empty());
+  // A trusted command afterwards is dispatched alone.
+  delegate_->channel = BridgeChannel("zeverovezadu", service_->widgetBaseUrl());
+  evaluate(R"(standIn.send("clickImage", {imageUrl: "x"}); 0)");
+  ASSERT_TRUE(waitFor([&] { return !delegate_->commands.empty(); }));
+  ASSERT_EQ(delegate_->commands.size(), 1u);
+  EXPECT_EQ(delegate_->commands[0].name, "clickImage");
+  EXPECT_EQ(engine_->url(), pageUrl());
+}
+
+TEST_F(WebKitWebEngineTest, ScriptsFromNativeCodeChangeThePage) {
+  loadPage();
+  const auto script = buildScript(
+      "window.webView.addMessages",
+      {ScriptArgument::json(R"([{"id":"m1","body":"Hello </script> \"quoted\"\u2028","status":"sent","direction":"in"}])")});
+  ASSERT_TRUE(script);
+  engine_->evaluateScript(*script);
+  engine_->evaluateScript(*buildScript("window.webView.updateMessage",
+                                       {ScriptArgument::string("m1"), ScriptArgument::json(R"({"status":"read"})")}));
+  EXPECT_EQ(evaluate("document.getElementById('message-m1').textContent"),
+            "\"in: Hello </script> \\\"quoted\\\"\u2028status: read\"");
+}
+
+TEST_F(WebKitWebEngineTest, SnapshotsDrawThePage) {
+  loadPage("calendly");
+  std::optional<std::optional<PageSnapshot>> snapshot;
+  engine_->takeSnapshot([&](std::optional<PageSnapshot> s) { snapshot = std::move(s); });
+  ASSERT_TRUE(waitFor([&] { return snapshot.has_value(); }));
+  ASSERT_TRUE(*snapshot);
+  // The default viewport, a phone's 375 by 667 points.
+  EXPECT_EQ((*snapshot)->width, 375);
+  EXPECT_EQ((*snapshot)->height, 667);
+  EXPECT_EQ((*snapshot)->pixels.size(), static_cast<std::size_t>((*snapshot)->stride * 667));
+}
+
+// A port on which nothing listens: bound, then closed again.
+int closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(WebKitWebEngineTest, FailedLoadsAndAKilledWebProcessReachTheDelegate) {
+  engine_->load(LoadRequest{"http://127.0.0.1:" + std::to_string(closedPort()) + "/"});
+  ASSERT_TRUE(waitFor([&] { return delegate_->heard("provisional failure"); }));
+  EXPECT_FALSE(delegate_->heard("finish"));
+
+  loadPage();
+  delegate_->events.clear();
+  engine_->terminateContentProcess();
+  ASSERT_TRUE(waitFor([&] { return delegate_->heard("terminated"); }));
+
+  // The engine recovers with the next load.
+  loadPage();
+}
+
+}  // namespace
+}  // namespace wombat::web
