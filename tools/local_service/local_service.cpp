@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -16,7 +17,10 @@
 namespace wombat::local_service {
 
 std::string errorEnvelope(int status, std::string_view error, std::string_view errorMessage) {
-  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})}})
+  // The service wraps its refusals in the same envelope as its answers: "meta" with the reason and
+  // an empty "data".
+  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})},
+                       {"data", Json::object({})}})
       .dump();
 }
 
@@ -128,12 +132,15 @@ struct OpenSocket {
   bool open = false;
 };
 
-// An event sent on the sockets, kept for replays after a resume point.
+// An event sent on the sockets, kept for replays after a resume point. An event that reached no
+// socket waits for the next socket of its channel, as the service keeps a user's events until
+// the user connects.
 struct LoggedEvent {
   int64_t id;
   std::string name;
   std::string owner;
   std::string messageJson;
+  bool delivered = false;
 };
 
 }  // namespace
@@ -186,6 +193,12 @@ class LocalService::Impl : public HttpServerDelegate {
     if (!handshake.refused && !plan.silent) {
       sockets_[connection] = OpenSocket{handshake.channels, false};
       plan.initialFrames = replayFor(handshake);
+      auto waiting = undeliveredFor(handshake);
+      plan.initialFrames.insert(plan.initialFrames.end(), waiting.begin(), waiting.end());
+    }
+    if (config_.requestLog) {
+      config_.requestLog("SOCKET " + handshake.path + " -> " +
+                         (plan.refuseStatus ? std::to_string(*plan.refuseStatus) : std::string("101")));
     }
     handshakes_.push_back(std::move(handshake));
     return plan;
@@ -206,6 +219,24 @@ class LocalService::Impl : public HttpServerDelegate {
     return frames;
   }
 
+  // Events that reached no socket yet and belong to one of the handshake's channels, once each;
+  // those the tag's replay already carries are left to it.
+  std::vector<std::string> undeliveredFor(const SocketHandshake& handshake) {
+    std::vector<std::string> frames;
+    int64_t replayedAfter = std::numeric_limits<int64_t>::max();
+    const auto tag = handshake.queryValue("tag");
+    if (replay_ && tag && tag->size() >= 2 && (*tag)[0] == 't') replayedAfter = std::strtoll(tag->c_str() + 1, nullptr, 10);
+    for (auto& event : events_) {
+      if (event.delivered) continue;
+      auto segment = segmentFor(handshake.channels, event.name, event.owner);
+      if (!segment) continue;
+      event.delivered = true;
+      if (event.id > replayedAfter) continue;
+      frames.push_back(frameText(event, *segment));
+    }
+    return frames;
+  }
+
   static std::string frameText(const LoggedEvent& event, const std::string& segment) {
     return socketFrame(event.id, segment, event.messageJson, "t" + std::to_string(event.id),
                        std::to_string(1700000000 + event.id));
@@ -221,6 +252,7 @@ class LocalService::Impl : public HttpServerDelegate {
           sends.emplace_back(connection, frameText(event, *segment));
         }
       }
+      event.delivered = !sends.empty();
       events_.push_back(std::move(event));
     }
     for (auto& [connection, text] : sends) server_.socketSend(connection, std::move(text), false);
@@ -307,6 +339,11 @@ class LocalService::Impl : public HttpServerDelegate {
       plan.truncateBody = fault->truncateBody;
       plan.delay = fault->delay;
     }
+    if (config_.requestLog) {
+      config_.requestLog(request.method + " " + request.path + " -> " +
+                         (plan.dropConnection || plan.neverAnswer ? std::string("(no answer)")
+                                                                  : std::to_string(plan.response.status)));
+    }
     return plan;
   }
 
@@ -358,7 +395,7 @@ LocalService::LocalService(ServiceConfig config) : impl_(std::make_unique<Impl>(
 LocalService::~LocalService() { stop(); }
 
 uint16_t LocalService::start() {
-  const uint16_t port = impl_->server_.start();
+  const uint16_t port = impl_->server_.start(impl_->config_.port);
   std::lock_guard lock(impl_->mutex_);
   impl_->port_ = port;
   impl_->running_ = true;
