@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <limits>
 #include <map>
 #include <mutex>
 
@@ -17,10 +16,7 @@
 namespace wombat::local_service {
 
 std::string errorEnvelope(int status, std::string_view error, std::string_view errorMessage) {
-  // The service wraps its refusals in the same envelope as its answers: "meta" with the reason and
-  // an empty "data".
-  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})},
-                       {"data", Json::object({})}})
+  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})}})
       .dump();
 }
 
@@ -132,15 +128,12 @@ struct OpenSocket {
   bool open = false;
 };
 
-// An event sent on the sockets, kept for replays after a resume point. An event that reached no
-// socket waits for the next socket of its channel, as the service keeps a user's events until
-// the user connects.
+// An event sent on the sockets, kept for replays after a resume point.
 struct LoggedEvent {
   int64_t id;
   std::string name;
   std::string owner;
   std::string messageJson;
-  bool delivered = false;
 };
 
 }  // namespace
@@ -193,8 +186,6 @@ class LocalService::Impl : public HttpServerDelegate {
     if (!handshake.refused && !plan.silent) {
       sockets_[connection] = OpenSocket{handshake.channels, false};
       plan.initialFrames = replayFor(handshake);
-      auto waiting = undeliveredFor(handshake);
-      plan.initialFrames.insert(plan.initialFrames.end(), waiting.begin(), waiting.end());
     }
     if (config_.requestLog) {
       config_.requestLog("SOCKET " + handshake.path + " -> " +
@@ -219,24 +210,6 @@ class LocalService::Impl : public HttpServerDelegate {
     return frames;
   }
 
-  // Events that reached no socket yet and belong to one of the handshake's channels, once each;
-  // those the tag's replay already carries are left to it.
-  std::vector<std::string> undeliveredFor(const SocketHandshake& handshake) {
-    std::vector<std::string> frames;
-    int64_t replayedAfter = std::numeric_limits<int64_t>::max();
-    const auto tag = handshake.queryValue("tag");
-    if (replay_ && tag && tag->size() >= 2 && (*tag)[0] == 't') replayedAfter = std::strtoll(tag->c_str() + 1, nullptr, 10);
-    for (auto& event : events_) {
-      if (event.delivered) continue;
-      auto segment = segmentFor(handshake.channels, event.name, event.owner);
-      if (!segment) continue;
-      event.delivered = true;
-      if (event.id > replayedAfter) continue;
-      frames.push_back(frameText(event, *segment));
-    }
-    return frames;
-  }
-
   static std::string frameText(const LoggedEvent& event, const std::string& segment) {
     return socketFrame(event.id, segment, event.messageJson, "t" + std::to_string(event.id),
                        std::to_string(1700000000 + event.id));
@@ -252,7 +225,6 @@ class LocalService::Impl : public HttpServerDelegate {
           sends.emplace_back(connection, frameText(event, *segment));
         }
       }
-      event.delivered = !sends.empty();
       events_.push_back(std::move(event));
     }
     for (auto& [connection, text] : sends) server_.socketSend(connection, std::move(text), false);

@@ -178,22 +178,6 @@ TEST_F(LocalServiceSocketTest, ReconnectWithATagReplaysTheEventsAfterIt) {
   EXPECT_NE(replayed.data.find(R"("message":{"n":2})"), std::string::npos) << replayed.data;
 }
 
-TEST_F(LocalServiceSocketTest, AnEventThatReachedNoSocketWaitsForTheUsersNextConnectionOnce) {
-  EXPECT_EQ(service.sendSocketEvent("conversation_typing", R"({"n":1})"), 0u);
-  TestSocket first;
-  ASSERT_FALSE(first.open(port, "/rts/conversation_typing.7.5?auth_token=x"));
-  const auto waiting = first.read();
-  ASSERT_FALSE(waiting.error);
-  EXPECT_NE(waiting.data.find(R"("message":{"n":1})"), std::string::npos) << waiting.data;
-  first.close(1000);
-
-  // Delivered once: the next connection without a resume point starts empty.
-  TestSocket second;
-  ASSERT_FALSE(second.open(port, "/rts/conversation_typing.7.5?auth_token=x"));
-  service.sendSocketText("marker", service.handshakes().back().connection);
-  EXPECT_EQ(second.read().data, "marker");
-}
-
 TEST_F(LocalServiceSocketTest, RefusedHandshakeServerCloseAndDrop) {
   service.setHandshakeFault(HandshakeFault::refused(403).times(1));
   TestSocket refused;

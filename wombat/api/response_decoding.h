@@ -18,12 +18,6 @@ namespace wombat {
 class DecodingError : public std::runtime_error {
  public:
   explicit DecodingError(DecodeError error) : std::runtime_error(error.describe()), error_(std::move(error)) {}
-  /// An error answer (status above 399) whose body is not the service's envelope, such as a
-  /// proxy's HTML page: the text leads with the status, which is all the host can act on.
-  DecodingError(DecodeError error, int status)
-      : std::runtime_error("Error (status: " + std::to_string(status) + ") the answer is not the service's JSON: " +
-                           error.describe()),
-        error_(std::move(error)) {}
   const DecodeError& error() const { return error_; }
 
  private:
@@ -51,10 +45,7 @@ rx::Observable<WBResult<WBResponse<T>>> decodeResponseResult(const http::HttpRes
   using Result = WBResult<WBResponse<T>>;
   if (response.statusCode > 399) {
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) {
-      return rx::Observable<Result>::error(
-          std::make_exception_ptr(DecodingError(envelope.error(), response.statusCode)));
-    }
+    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error())));
     return rx::Observable<Result>::just(Result::makeError(UIRepresentableError::custom(envelope->meta.errorText())));
   }
   auto envelope = WBResponse<T>::decode(std::string_view(response.body));
@@ -72,7 +63,7 @@ template <class T>
 T decodeResponseData(const http::HttpResponse& response) {
   if (response.statusCode >= 400) {
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) throw DecodingError(envelope.error(), response.statusCode);
+    if (!envelope) throw DecodingError(envelope.error());
     if (response.statusCode >= 500) throw ApiError::invalidResponse(envelope->meta.errorText());
     throw ApiError::apiError(envelope->meta.errorMessage.value_or("unknown"));
   }
