@@ -387,11 +387,11 @@ HttpServer::HttpServer(HttpServerDelegate& delegate) : delegate_(delegate) {}
 
 HttpServer::~HttpServer() { stop(); }
 
-uint16_t HttpServer::start() {
+uint16_t HttpServer::start(uint16_t port) {
   if (state_) return state_->port;
   auto state = std::make_unique<State>();
   beast::error_code ec;
-  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+  const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
   state->acceptor.open(endpoint.protocol(), ec);
   if (!ec) state->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) state->acceptor.bind(endpoint, ec);

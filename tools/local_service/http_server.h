@@ -53,7 +53,8 @@ class HttpServer {
  public:
   explicit HttpServer(HttpServerDelegate& delegate);
   ~HttpServer();
-  uint16_t start();
+  // Listens on 127.0.0.1:`port` (0: a free port the system picks); returns the port.
+  uint16_t start(uint16_t port = 0);
   void stop();
   // Closes the keep-alive connections that wait for their next request; returns when done.
   void closeIdleConnections();

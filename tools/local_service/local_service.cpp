@@ -207,6 +207,10 @@ class LocalService::Impl : public HttpServerDelegate {
       sockets_[connection] = OpenSocket{handshake.channels, false};
       plan.initialFrames = replayFor(handshake);
     }
+    if (config_.requestLog) {
+      config_.requestLog("SOCKET " + handshake.path + " -> " +
+                         (plan.refuseStatus ? std::to_string(*plan.refuseStatus) : std::string("101")));
+    }
     handshakes_.push_back(std::move(handshake));
     return plan;
   }
@@ -329,6 +333,11 @@ class LocalService::Impl : public HttpServerDelegate {
       plan.truncateBody = fault->truncateBody;
       plan.delay = fault->delay;
     }
+    if (config_.requestLog) {
+      config_.requestLog(request.method + " " + request.path + " -> " +
+                         (plan.dropConnection || plan.neverAnswer ? std::string("(no answer)")
+                                                                  : std::to_string(plan.response.status)));
+    }
     return plan;
   }
 
@@ -382,7 +391,7 @@ LocalService::LocalService(ServiceConfig config) : impl_(std::make_unique<Impl>(
 LocalService::~LocalService() { stop(); }
 
 uint16_t LocalService::start() {
-  const uint16_t port = impl_->server_.start();
+  const uint16_t port = impl_->server_.start(impl_->config_.port);
   std::lock_guard lock(impl_->mutex_);
   impl_->port_ = port;
   impl_->running_ = true;

@@ -1,7 +1,9 @@
-// Runs the stand-in of the messaging service until interrupted and prints where it listens.
+// Runs the stand-in of the messaging service on 127.0.0.1 until interrupted: prints where it
+// listens and the settings a host needs, then one line per request it answers.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include <unistd.h>
@@ -14,25 +16,71 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void onSignal(int) { stopRequested = 1; }
 
+void usage(std::FILE* to, const char* program) {
+  std::fprintf(to,
+               "usage: %s [options]\n"
+               "A stand-in of the messaging service on 127.0.0.1 (HTTP JSON API and WebSocket on one port).\n"
+               "  --port N               listen on port N (default: a free port)\n"
+               "  --api-key K            the API key that setup must send (default: test-api-key)\n"
+               "  --app-id A             the application's id (default: 7)\n"
+               "  --user-auth-key U      the key of the user hash that auth checks (default: test-user-auth-key)\n"
+               "  --operator-answer T    what the operator answers to every message; \"\" for no answer\n"
+               "  --quiet                no request log\n"
+               "  --help                 this text\n",
+               program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   wombat::local_service::ServiceConfig config;
   std::string operatorAnswer = "Thanks for writing! An operator will be with you shortly.";
-  if (argc % 2 == 0) {
-    std::fprintf(stderr, "usage: %s [--api-key K] [--app-id A] [--user-auth-key U] [--operator-answer TEXT]\n", argv[0]);
-    return 2;
-  }
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--api-key") config.apiKey = argv[i + 1];
-    else if (option == "--app-id") config.appId = argv[i + 1];
-    else if (option == "--user-auth-key") config.userAuthKey = argv[i + 1];
-    else if (option == "--operator-answer") operatorAnswer = argv[i + 1];
-    else {
-      std::fprintf(stderr, "usage: %s [--api-key K] [--app-id A] [--user-auth-key U] [--operator-answer TEXT]\n", argv[0]);
+    if (option == "--help" || option == "-h") {
+      usage(stdout, argv[0]);
+      return 0;
+    }
+    if (option == "--quiet") {
+      quiet = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s: %s needs a value\n", argv[0], option.c_str());
+      usage(stderr, argv[0]);
       return 2;
     }
+    const std::string value = argv[++i];
+    if (option == "--api-key") {
+      config.apiKey = value;
+    } else if (option == "--app-id") {
+      config.appId = value;
+    } else if (option == "--user-auth-key") {
+      config.userAuthKey = value;
+    } else if (option == "--operator-answer") {
+      operatorAnswer = value;
+    } else if (option == "--port") {
+      char* end = nullptr;
+      const long port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port < 0 || port > 65535) {
+        std::fprintf(stderr, "%s: not a port: %s\n", argv[0], value.c_str());
+        return 2;
+      }
+      config.port = static_cast<uint16_t>(port);
+    } else {
+      std::fprintf(stderr, "%s: unknown option %s\n", argv[0], option.c_str());
+      usage(stderr, argv[0]);
+      return 2;
+    }
+  }
+  if (!quiet) {
+    config.requestLog = [](const std::string& line) {
+      static std::mutex output;
+      std::lock_guard lock(output);
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    };
   }
   wombat::local_service::LocalService service(config);
   // The program plays an operator who answers every message; an empty text turns that off.

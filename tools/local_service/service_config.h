@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace wombat::local_service {
@@ -15,6 +17,11 @@ struct ServiceConfig {
   // When true, every API request except connect and auth must carry the "auth_token" of a
   // known user (or its app form ending in "-" + token); others get 401. Socket handshakes too.
   bool checkTokens = false;
+  // The port to listen on, on 127.0.0.1; 0 lets the system choose a free one (what tests want).
+  uint16_t port = 0;
+  // Called on the server's thread with one line per request and socket handshake
+  // ("POST /v1/connect -> 200"); none when empty.
+  std::function<void(const std::string&)> requestLog;
 };
 
 }  // namespace wombat::local_service

@@ -1,6 +1,9 @@
 #include "wombat/api/reachability_service.h"
 
+#include "wombat/api/api_base_url.h"
 #include "wombat/model/system_console.h"
+#include "wombat/platform/http/url.h"
+#include "wombat/platform/reachability/local_address.h"
 #include "wombat/platform/runloop/main_queue.h"
 
 namespace wombat {
@@ -29,12 +32,21 @@ ReachabilityService::~ReachabilityService() {
   if (reachability_) reachability_->stopListening();
 }
 
+std::vector<std::string> ReachabilityService::addressesToWatch(const std::string& apiBase) {
+  // A service on this machine or the local network is reached without a public default route,
+  // so a route to it is what tells whether it can be reached.
+  if (auto url = http::Url::parse(apiBase)) {
+    if (auto local = reachability::localAddressToWatch(url->host())) return {*local};
+  }
+  return reachability::NetlinkReachabilitySource::defaultAddresses();
+}
+
 ReachabilityService& ReachabilityService::shared() {
   // Made once and kept for the life of the process (never destroyed, so no exit-time ordering).
   static ReachabilityService* service = [] {
     std::string why;
     std::shared_ptr<reachability::ReachabilitySource> source =
-        reachability::NetlinkReachabilitySource::create(reachability::NetlinkReachabilitySource::defaultAddresses(), &why);
+        reachability::NetlinkReachabilitySource::create(addressesToWatch(apiBaseUrl()), &why);
     return new ReachabilityService(std::move(source), why);
   }();
   return *service;

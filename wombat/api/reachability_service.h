@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/rx/cell.h"
@@ -22,8 +23,12 @@ class ReachabilityService {
   ReachabilityService(const ReachabilityService&) = delete;
   ReachabilityService& operator=(const ReachabilityService&) = delete;
 
-  /// The process-wide service, watching the kernel's routes to a public host.
+  /// The process-wide service, watching the kernel's routes to the addresses of
+  /// `addressesToWatch(apiBaseUrl())`.
   static ReachabilityService& shared();
+  /// What to watch for an API base URL: the service's own address when it is loopback,
+  /// link-local or private; well-known public addresses otherwise.
+  static std::vector<std::string> addressesToWatch(const std::string& apiBase);
 
   /// The status at this instant, read from the source without touching the cell; `online`
   /// when there is no source.

@@ -54,3 +54,19 @@ TEST(ReachabilityServiceTest, NoReportAfterTheServiceIsGone) {
 
 }  // namespace
 }  // namespace wombat
+
+namespace wombat {
+namespace {
+
+TEST(ReachabilityServiceTest, WatchesALocalServiceItselfAndPublicAddressesOtherwise) {
+  EXPECT_EQ(ReachabilityService::addressesToWatch("http://127.0.0.1:8080/v1/"), std::vector<std::string>{"127.0.0.1"});
+  EXPECT_EQ(ReachabilityService::addressesToWatch("http://localhost:9/"), std::vector<std::string>{"127.0.0.1"});
+  EXPECT_EQ(ReachabilityService::addressesToWatch("https://192.168.0.7/api/"), std::vector<std::string>{"192.168.0.7"});
+  EXPECT_EQ(ReachabilityService::addressesToWatch("http://[::1]:80/"), std::vector<std::string>{"::1"});
+  const auto publicAddresses = reachability::NetlinkReachabilitySource::defaultAddresses();
+  EXPECT_EQ(ReachabilityService::addressesToWatch("https://api.wombat.example/v1/"), publicAddresses);
+  EXPECT_EQ(ReachabilityService::addressesToWatch("not a url"), publicAddresses);
+}
+
+}  // namespace
+}  // namespace wombat

@@ -111,6 +111,9 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
   // even if a later session has replaced `userService_` by then: the chain holds it.
   auto service = userService_;
   const std::string version = this->version;
+  if (reachability_->connection() != ReachabilityService::Status::online) {
+    SystemConsole::shared().write("Setup waits for the network before it connects", "Wombat");
+  }
   auto chain = reachability_->isReachable.asObservable()
                    .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })
                    .take(1)
@@ -263,14 +266,20 @@ void Wombat::closeChat() {
 
 void Wombat::setUserProperty(const std::vector<UserProperty>& properties) {
   WOMBAT_ASSERT_MAIN();
-  if (!app_->networkSetting.value() || !eventPropertyService_) return;
+  if (!app_->networkSetting.value() || !eventPropertyService_) {
+    SystemConsole::shared().write("User properties dropped: the library is not set up yet", "Wombat");
+    return;
+  }
   disposeBag_.insert(eventPropertyService_->setUserProperty(properties).subscribe(
       [](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 
 void Wombat::trackEvent(const std::string& name, const std::string& params) {
   WOMBAT_ASSERT_MAIN();
-  if (!app_->networkSetting.value() || !eventPropertyService_) return;
+  if (!app_->networkSetting.value() || !eventPropertyService_) {
+    SystemConsole::shared().write("Event \"" + name + "\" dropped: the library is not set up yet", "Wombat");
+    return;
+  }
   disposeBag_.insert(eventPropertyService_->trackEvent(name, params)
                          .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }

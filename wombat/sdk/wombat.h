@@ -58,6 +58,9 @@ class Wombat {
   /// The class version of the chat's web view; the library never sets one.
   int webVersion() const { return 0; }
 
+  /// Keeps `bundle` for the host's own use. It does not change where the library connects: the
+  /// service URLs ("apiUrl", "wssUrl") are read from the library's own bundle (see
+  /// `bundle::setLibraryBundleDirectory`, or the WOMBAT_BUNDLE_DIR environment variable).
   void setBundle(bundle::Bundle bundle);
   const std::optional<bundle::Bundle>& bundle() const { return bundle_; }
 
@@ -83,7 +86,9 @@ class Wombat {
   void showButton(const std::shared_ptr<HostView>& view);
   void hideButton();
   void setButton(std::optional<std::string> icon);
-  /// Reports the number of dialogs with unread messages, now and on every change.
+  /// Reports the number of dialogs with unread messages, now and on every change. It counts the
+  /// dialogs the library has loaded, and they load when the button is shown or the chat opens:
+  /// until then the count is 0.
   void getUreadConversations(std::function<void(int)> handler);
   /// Decides how a notification arriving in the foreground is presented (with logging); the
   /// handler is always called, with no options when nothing is to be shown.
