@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "wombat/model/info_plist.h"
-#include "wombat/navigation/localized_texts.h"
+#include "wombat/screens_core/localized_texts.h"
 #include "wombat/platform/bundle/bundle.h"
 
 namespace wombat {

@@ -52,7 +52,6 @@ class UiFixture {
   void show(const std::shared_ptr<ViewController>& root) {
     setRootViewController(*window, root);
     window->makeKeyAndVisible();
-    windowVisibilityDidChange(*window);
   }
   /// Lets `seconds` pass on the manual clock (running what comes due) and the queue's pending work.
   void advance(double seconds) {

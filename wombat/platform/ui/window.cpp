@@ -4,6 +4,7 @@
 
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/ui/gesture_recognizer.h"
+#include "wombat/platform/ui/window_root.h"
 
 namespace wombat::ui {
 
@@ -37,6 +38,8 @@ void Window::setHidden(bool hidden) {
   } else {
     WindowList::shared().windowDidShow(std::static_pointer_cast<Window>(sharedView()));
   }
+  // The root controller (and what it presents) appears and disappears with its window.
+  windowVisibilityDidChange(*this);
 }
 
 void Window::setSafeAreaInsets(const EdgeInsets& insets) {

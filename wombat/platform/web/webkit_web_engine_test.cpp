@@ -8,7 +8,6 @@
 
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/widget_pages.h"
-#include "wombat/model/url_helpers.h"
 #include "wombat/platform/web/bridge_channel.h"
 #include "wombat/platform/web/script_builder.h"
 
@@ -115,11 +114,12 @@ TEST_F(WebKitWebEngineTest, PageCommandsArriveDecodedAndAreAnswered) {
 
   // The command name keeps its case; parameters read as the bridge's query rules say.
   EXPECT_EQ(delegate_->commands[0].name, "sendVoteComment");
-  const auto vote = queryDictionary(delegate_->commands[0].url);
-  ASSERT_TRUE(vote);
-  EXPECT_EQ(*vote, (std::map<std::string, std::string>{{"messageId", "5"}, {"value", "4"}, {"comment", "très bien"}}));
-  EXPECT_EQ(queryDictionary(delegate_->commands[1].url)->at("url"), "a b c");
-  EXPECT_EQ(queryDictionary(delegate_->commands[2].url), std::nullopt);
+  // The query arrives exactly as the page encoded it; reading it into parameters is the bridge
+  // parser's job, tested with the screens.
+  EXPECT_EQ(delegate_->commands[0].query, std::optional<std::string>("messageId=5&value=4&comment=tr%C3%A8s%20bien"));
+  EXPECT_EQ(delegate_->commands[1].name, "openLink");
+  EXPECT_EQ(delegate_->commands[1].query, std::optional<std::string>("url=a+b%20c"));
+  EXPECT_EQ(delegate_->commands[2].query, std::optional<std::string>("broken"));
 
   // Each reply reached the page; the page stayed where it was (every command was cancelled).
   ASSERT_TRUE(waitFor([&] {
