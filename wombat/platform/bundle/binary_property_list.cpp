@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxDepth = 128;
 // Shared references let a small file describe an exponentially large tree; past this many
 // values the file is refused.
-constexpr std::size_t kMaxValues = 1 << 20;
+constexpr std::size_t kMaxValues = 1 << 16;
 // 2001-01-01T00:00:00Z, the epoch of property-list dates, in Unix seconds.
 constexpr double kPlistEpoch = 978307200.0;
 constexpr std::size_t kHeaderSize = 8;
