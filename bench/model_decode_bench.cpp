@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "wombat/model/json_writer.h"
 #include "wombat/model/message.h"
 #include "wombat/model/wb_response.h"
+#include "wombat/platform/json/json_writer.h"
 
 namespace {
 

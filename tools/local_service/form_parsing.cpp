@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "wombat/platform/text/hex.h"
+
 namespace wombat::local_service {
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -68,8 +63,8 @@ std::string percentDecode(std::string_view text, bool plusIsSpace) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '%' && i + 2 < text.size()) {
-      const int high = hexDigit(text[i + 1]);
-      const int low = hexDigit(text[i + 2]);
+      const int high = text::hexValue(text[i + 1]);
+      const int low = text::hexValue(text[i + 2]);
       if (high >= 0 && low >= 0) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;

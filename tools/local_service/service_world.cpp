@@ -1,11 +1,11 @@
 #include "tools/local_service/service_world.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "wombat/platform/crypto/hmac.h"
 
 namespace wombat::local_service {
 
@@ -40,18 +40,7 @@ Json WorldMessage::toJson() const {
 ServiceWorld::ServiceWorld(const ServiceConfig& config) : config_(config) {}
 
 std::string ServiceWorld::hmacSha256Hex(const std::string& key, const std::string& message) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
-  std::string hex;
-  hex.reserve(length * 2);
-  static const char kDigits[] = "0123456789abcdef";
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kDigits[digest[i] >> 4]);
-    hex.push_back(kDigits[digest[i] & 0xf]);
-  }
-  return hex;
+  return crypto::hmacSha256Hex(key, message);
 }
 
 std::string ServiceWorld::hashFor(const std::string& externalUserId) const {

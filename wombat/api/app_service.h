@@ -7,11 +7,11 @@
 #include "wombat/api/record_payload_names.h"
 #include "wombat/api/wombat_service.h"
 #include "wombat/model/integrations.h"
-#include "wombat/model/json_value.h"
 #include "wombat/model/wb_response.h"
 #include "wombat/model/wb_result.h"
 #include "wombat/platform/http/http_types.h"
 #include "wombat/platform/http/request_task.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/rx/single.h"
 

@@ -3,7 +3,7 @@
 #include "wombat/api/api_base_url.h"
 #include "wombat/api/path_segment.h"
 #include "wombat/api/target_support.h"
-#include "wombat/model/json_writer.h"
+#include "wombat/platform/json/json_writer.h"
 
 namespace wombat {
 

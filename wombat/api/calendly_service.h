@@ -7,7 +7,7 @@
 #include "wombat/api/wombat_service.h"
 #include "wombat/model/calendly_event.h"
 #include "wombat/model/integrations.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/rx/single.h"
 
 namespace wombat {

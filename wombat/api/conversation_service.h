@@ -12,9 +12,9 @@
 #include "wombat/api/wombat_service.h"
 #include "wombat/model/dialog.h"
 #include "wombat/model/integrations.h"
-#include "wombat/model/json_value.h"
 #include "wombat/model/wb_response.h"
 #include "wombat/model/wb_result.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/rx/single.h"
 

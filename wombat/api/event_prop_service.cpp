@@ -1,12 +1,13 @@
 #include "wombat/api/event_prop_service.h"
 
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/text/utf8.h"
 
 namespace wombat {
 
 rx::Observable<WBResult<WBResponse<JsonValue>>> EventPropService::sendOperations(
     std::optional<std::string> operations) const {
-  if (!operations || !http::isValidUtf8(*operations)) return rx::Observable<WBResult<WBResponse<JsonValue>>>::empty();
+  if (!operations || !text::isValidUtf8(*operations)) return rx::Observable<WBResult<WBResponse<JsonValue>>>::empty();
   return provider_->request<JsonValue>(EventPropTarget::sendProps(std::move(*operations)));
 }
 

@@ -5,7 +5,7 @@
 
 #include "wombat/api/event_prop_target.h"
 #include "wombat/api/wombat_service.h"
-#include "wombat/model/json_writer.h"
+#include "wombat/platform/json/json_writer.h"
 
 namespace wombat {
 

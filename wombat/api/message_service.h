@@ -8,10 +8,10 @@
 #include "wombat/api/message_target.h"
 #include "wombat/api/record_payload_names.h"
 #include "wombat/api/wombat_service.h"
-#include "wombat/model/json_value.h"
 #include "wombat/model/message.h"
 #include "wombat/model/wb_response.h"
 #include "wombat/model/wb_result.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/rx/single.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

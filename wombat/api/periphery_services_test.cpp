@@ -7,7 +7,7 @@
 #include "wombat/api/calendly_service.h"
 #include "wombat/api/knowledge_base_service.h"
 #include "wombat/api/zoom_service.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 namespace {

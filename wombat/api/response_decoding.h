@@ -6,10 +6,10 @@
 
 #include "wombat/api/api_error.h"
 #include "wombat/api/payload_name.h"
-#include "wombat/model/decoded.h"
 #include "wombat/model/wb_response.h"
 #include "wombat/model/wb_result.h"
 #include "wombat/platform/http/http_types.h"
+#include "wombat/platform/json/decoded.h"
 #include "wombat/platform/rx/observable.h"
 
 namespace wombat {

@@ -1,6 +1,6 @@
 #include "wombat/api/target_support.h"
 
-#include "wombat/model/json_writer.h"
+#include "wombat/platform/json/json_writer.h"
 
 namespace wombat::target_support {
 

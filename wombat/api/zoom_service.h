@@ -6,8 +6,8 @@
 #include "wombat/api/record_payload_names.h"
 #include "wombat/api/wombat_service.h"
 #include "wombat/model/integrations.h"
-#include "wombat/model/json_value.h"
 #include "wombat/model/meeting.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/rx/single.h"
 
 namespace wombat {

@@ -1,6 +1,7 @@
 #include "wombat/model/calendly_event.h"
 
-#include "wombat/model/json_coding.h"
+#include "wombat/model/coding_keys.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
-#include "wombat/model/record_keys.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
+#include "wombat/platform/text/enum_names.h"
 
 namespace wombat {
 
@@ -50,9 +50,9 @@ struct EventAttributes {
 struct CalendlyEvent {
   enum class CodingKeys { type, id, attributes };
   static constexpr std::array<std::string_view, 3> kCodingKeys = {"type", "id", "attributes"};
-  friend std::string_view rawValue(CodingKeys key) { return kCodingKeys[static_cast<std::size_t>(key)]; }
+  friend std::string_view rawValue(CodingKeys key) { return text::enumName(kCodingKeys, key); }
   static std::optional<CodingKeys> codingKeysFromRawValue(std::string_view text) {
-    return keyFromRawValue<CodingKeys>(kCodingKeys, text);
+    return text::enumFromName<CodingKeys>(kCodingKeys, text);
   }
 
   CalendlyEvent() = default;

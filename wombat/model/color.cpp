@@ -4,16 +4,10 @@
 #include <vector>
 
 #include "wombat/model/text_helpers.h"
+#include "wombat/platform/text/hex.h"
 
 namespace wombat {
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads a pair as C's strtoul does in base 16 (leading blanks, a sign, an optional "0x", then
 // hexadecimal digits; none read gives 0), except that a negative value is held at 0 rather than
@@ -27,11 +21,11 @@ int readPair(const std::string& pair) {
     ++i;
   }
   if (i + 2 < pair.size() && pair[i] == '0' && (pair[i + 1] == 'x' || pair[i + 1] == 'X') &&
-      hexDigit(pair[i + 2]) >= 0) {
+      text::hexValue(pair[i + 2]) >= 0) {
     i += 2;
   }
   int value = 0;
-  for (; i < pair.size() && hexDigit(pair[i]) >= 0; ++i) value = value * 16 + hexDigit(pair[i]);
+  for (; i < pair.size() && text::hexValue(pair[i]) >= 0; ++i) value = value * 16 + text::hexValue(pair[i]);
   if (negative && value != 0) return 0;
   return value > 255 ? 255 : value;
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "wombat/model/dialog.h"
-#include "wombat/model/json_coding.h"
 #include "wombat/model/messenger.h"
 #include "wombat/model/wb_response.h"
+#include "wombat/platform/json/json_coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

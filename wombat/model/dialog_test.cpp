@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "wombat/model/json_coding.h"
 #include "wombat/model/record_fixtures_test.h"
 #include "wombat/model/wb_response.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 namespace {

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/text/hex.h"
 
 namespace wombat {
 namespace {
 
 bool isAlnum(unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; }
-
-bool isHex(unsigned char c) { return std::isxdigit(c) != 0 && c < 0x80; }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ bool isWellFormedUrl(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c == '%') {
-      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
+      if (i + 2 >= text.size() || text::hexByteAt(text, i + 1) < 0) return false;
       i += 2;
       continue;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wombat/platform/text/enum_names.h"
+
 namespace wombat {
 namespace {
 
@@ -55,12 +57,10 @@ const std::array<InfoPlist::Keys, 28>& InfoPlist::allKeys() {
   return keys;
 }
 
-std::string_view InfoPlist::rawValue(Keys key) { return kRawValues.at(static_cast<size_t>(key)); }
+std::string_view InfoPlist::rawValue(Keys key) { return text::enumName(kRawValues, key); }
 
 std::optional<InfoPlist::Keys> InfoPlist::keysFromRawValue(std::string_view text) {
-  auto found = std::find(kRawValues.begin(), kRawValues.end(), text);
-  if (found == kRawValues.end()) return std::nullopt;
-  return static_cast<Keys>(found - kRawValues.begin());
+  return text::enumFromName<Keys>(kRawValues, text);
 }
 
 InfoPlist& InfoPlist::shared() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "wombat/model/coding_keys.h"
 #include "wombat/model/record_test_support.h"
 
 namespace wombat {

@@ -1,7 +1,8 @@
 #include "wombat/model/knowledge_base.h"
 
-#include "wombat/model/json_coding.h"
+#include "wombat/model/coding_keys.h"
 #include "wombat/model/text_helpers.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
-#include "wombat/model/record_keys.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
+#include "wombat/platform/text/enum_names.h"
 
 namespace wombat {
 
@@ -16,9 +16,9 @@ namespace wombat {
 struct KnowledgeBaseSettings {
   enum class DataCodingKeys { domain, appId, fullDomain };
   static constexpr std::array<std::string_view, 3> kDataCodingKeys = {"domain", "app", "full_domain"};
-  friend std::string_view rawValue(DataCodingKeys key) { return kDataCodingKeys[static_cast<std::size_t>(key)]; }
+  friend std::string_view rawValue(DataCodingKeys key) { return text::enumName(kDataCodingKeys, key); }
   static std::optional<DataCodingKeys> dataCodingKeysFromRawValue(std::string_view text) {
-    return keyFromRawValue<DataCodingKeys>(kDataCodingKeys, text);
+    return text::enumFromName<DataCodingKeys>(kDataCodingKeys, text);
   }
 
   std::string domain;

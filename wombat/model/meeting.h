@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

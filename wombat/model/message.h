@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "wombat/model/action_message.h"
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_node.h"
-#include "wombat/model/model.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_node.h"
+#include "wombat/platform/json/model.h"
 
 namespace wombat {
 

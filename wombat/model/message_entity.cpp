@@ -1,8 +1,9 @@
 #include "wombat/model/message_entity.h"
 
-#include "wombat/model/json_coding.h"
+#include "wombat/model/coding_keys.h"
 #include "wombat/model/message.h"
-#include "wombat/model/number_text.h"
+#include "wombat/platform/json/json_coding.h"
+#include "wombat/platform/text/number_text.h"
 
 namespace wombat {
 

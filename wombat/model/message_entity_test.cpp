@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "wombat/model/json_coding.h"
 #include "wombat/model/message.h"
 #include "wombat/model/record_fixtures_test.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 namespace {

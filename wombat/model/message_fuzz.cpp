@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "wombat/model/json_coding.h"
 #include "wombat/model/message.h"
 #include "wombat/model/message_entity.h"
 #include "wombat/model/person.h"
+#include "wombat/platform/json/json_coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using wombat::Message;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <unordered_set>
 
-#include "wombat/model/json_coding.h"
 #include "wombat/model/person.h"
 #include "wombat/model/record_fixtures_test.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 namespace {

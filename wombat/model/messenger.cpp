@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "wombat/model/json_coding.h"
+#include "wombat/model/coding_keys.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "wombat/model/json_coding.h"
+#include "wombat/model/coding_keys.h"
 #include "wombat/model/record_fixtures_test.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 namespace {

@@ -1,7 +1,8 @@
 #include "wombat/model/meta.h"
 
-#include "wombat/model/json_coding.h"
-#include "wombat/model/number_text.h"
+#include "wombat/model/coding_keys.h"
+#include "wombat/platform/json/json_coding.h"
+#include "wombat/platform/text/number_text.h"
 
 namespace wombat {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_node.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_node.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "wombat/model/json_coding.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 namespace {

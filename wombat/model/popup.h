@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

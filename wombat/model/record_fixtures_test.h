@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat::fixtures {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat::testing_support {
 

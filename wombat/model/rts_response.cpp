@@ -1,6 +1,6 @@
 #include "wombat/model/rts_response.h"
 
-#include "wombat/model/json_coding.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 

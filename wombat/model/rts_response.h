@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
-#include "wombat/model/record_keys.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
+#include "wombat/platform/text/enum_names.h"
 
 namespace wombat {
 
@@ -18,9 +18,9 @@ class RtsResponse {
  public:
   enum class RootKeys { id, channel, message, tag, time };
   static constexpr std::array<std::string_view, 5> kRootKeys = {"id", "channel", "message", "tag", "time"};
-  friend std::string_view rawValue(RootKeys key) { return kRootKeys[static_cast<std::size_t>(key)]; }
+  friend std::string_view rawValue(RootKeys key) { return text::enumName(kRootKeys, key); }
   static std::optional<RootKeys> rootKeysFromRawValue(std::string_view text) {
-    return keyFromRawValue<RootKeys>(kRootKeys, text);
+    return text::enumFromName<RootKeys>(kRootKeys, text);
   }
 
   /// Reads a frame object: "id" a 64-bit integer, "channel", "tag" and "time" strings, "message"

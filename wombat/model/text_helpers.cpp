@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "wombat/platform/text/hex.h"
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat {
 namespace {
 
@@ -17,17 +20,6 @@ bool isTrimmable(UChar32 c) {
   // White space and line breaks: the White_Space property covers blanks, tabs, line and paragraph
   // separators, NEL and the other Zs characters.
   return c >= 0 && u_isUWhiteSpace(c);
-}
-
-bool isValidUtf8(std::string_view text) {
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
 }
 
 struct DocDeleter {
@@ -102,14 +94,12 @@ class TextCollector {
 }  // namespace
 
 std::string URLEncode(std::string_view text) {
-  static const char* kHex = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
     if (c >= 0x80 || (c != 0 && std::strchr(":#[]@ !$&'()*+,;=", c))) {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
+      text::appendHexByte(out, c, text::HexCase::upper);
     } else {
       out.push_back(static_cast<char>(c));
     }
@@ -181,7 +171,7 @@ std::string trim(std::string_view text) {
 bool isEmpty(std::string_view text) { return trim(text).empty(); }
 
 std::optional<std::string> htmlToPlainText(std::string_view html) {
-  if (!isValidUtf8(html)) return std::nullopt;
+  if (!text::isValidUtf8(html)) return std::nullopt;
   if (html.empty()) return std::string();
   if (html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
   constexpr int kOptions = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER |

@@ -1,34 +1,18 @@
 #include "wombat/model/url_helpers.h"
 
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "wombat/platform/text/hex.h"
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat {
 namespace {
 
 namespace fs = std::filesystem;
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isValidUtf8(std::string_view text) {
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // The path of a "file:" URL or of a plain absolute path.
 std::optional<fs::path> filePath(std::string_view url) {
@@ -154,13 +138,13 @@ std::optional<std::string> percentDecode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    int hi = hexValue(text[i + 1]);
-    int lo = hexValue(text[i + 2]);
+    int hi = text::hexValue(text[i + 1]);
+    int lo = text::hexValue(text[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
   }
-  if (!isValidUtf8(out)) return std::nullopt;
+  if (!text::isValidUtf8(out)) return std::nullopt;
   return out;
 }
 
@@ -224,7 +208,7 @@ std::optional<std::string> localizedName(std::string_view url) {
 
 bool isValidUrl(std::string_view text) {
   if (text.empty()) return false;
-  if (!isValidUtf8(text)) return false;
+  if (!text::isValidUtf8(text)) return false;
   // scheme "://" authority [tail]
   if (auto separator = text.find("://"); separator != std::string_view::npos && separator > 0) {
     auto scheme = text.substr(0, separator);

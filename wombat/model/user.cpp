@@ -1,7 +1,7 @@
 #include "wombat/model/user.h"
 
 #include "wombat/model/coding_keys.h"
-#include "wombat/model/json_coding.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
-#include "wombat/model/record_keys.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
+#include "wombat/platform/text/enum_names.h"
 
 namespace wombat {
 
@@ -26,9 +26,9 @@ struct User {
   static constexpr std::array<std::string_view, 3> kDataCodingKeys = {"user", "auth_token", "app"};
   static constexpr std::array<std::string_view, 4> kUserCodingKeys = {"id", "is_banned", "has_conversations",
                                                                       "conversations_unread"};
-  friend std::string_view rawValue(RootKeys key) { return kRootKeys[static_cast<std::size_t>(key)]; }
-  friend std::string_view rawValue(DataCodingKeys key) { return kDataCodingKeys[static_cast<std::size_t>(key)]; }
-  friend std::string_view rawValue(UserCodingKeys key) { return kUserCodingKeys[static_cast<std::size_t>(key)]; }
+  friend std::string_view rawValue(RootKeys key) { return text::enumName(kRootKeys, key); }
+  friend std::string_view rawValue(DataCodingKeys key) { return text::enumName(kDataCodingKeys, key); }
+  friend std::string_view rawValue(UserCodingKeys key) { return text::enumName(kUserCodingKeys, key); }
 
   User() = default;
   User(std::string id, std::optional<std::string> token, bool isBanned, bool hasConversations,
@@ -64,8 +64,8 @@ struct Auth {
 
   static constexpr std::array<std::string_view, 1> kRootKeys = {"data"};
   static constexpr std::array<std::string_view, 3> kDataCodingKeys = {"user", "auth_token", "result"};
-  friend std::string_view rawValue(RootKeys key) { return kRootKeys[static_cast<std::size_t>(key)]; }
-  friend std::string_view rawValue(DataCodingKeys key) { return kDataCodingKeys[static_cast<std::size_t>(key)]; }
+  friend std::string_view rawValue(RootKeys key) { return text::enumName(kRootKeys, key); }
+  friend std::string_view rawValue(DataCodingKeys key) { return text::enumName(kDataCodingKeys, key); }
 
   /// Reads "data"."result"; when it is "user_changing", "data"."auth_token" and "data"."user"."id"
   /// must be strings as well (they are checked, not kept: `user` stays absent).

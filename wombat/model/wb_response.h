@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "wombat/model/json_coding.h"
 #include "wombat/model/meta.h"
+#include "wombat/platform/json/json_coding.h"
 
 namespace wombat {
 

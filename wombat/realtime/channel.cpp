@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "wombat/platform/text/enum_names.h"
+
 namespace wombat {
 
 namespace {
@@ -12,13 +14,10 @@ constexpr std::array<std::string_view, 11> kNames = {
 };
 }  // namespace
 
-std::string_view rawValue(Channel channel) { return kNames[static_cast<std::size_t>(channel)]; }
+std::string_view rawValue(Channel channel) { return text::enumName(kNames, channel); }
 
 std::optional<Channel> channelFromRawValue(std::string_view text) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == text) return static_cast<Channel>(i);
-  }
-  return std::nullopt;
+  return text::enumFromName<Channel>(kNames, text);
 }
 
 }  // namespace wombat

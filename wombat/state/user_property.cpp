@@ -3,21 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "wombat/platform/text/enum_names.h"
+
 namespace wombat {
 namespace {
-
-template <class E, std::size_t N>
-std::string_view nameOf(const std::array<std::string_view, N>& names, E value) {
-  return names[static_cast<std::size_t>(value)];
-}
-
-template <class E, std::size_t N>
-std::optional<E> valueOf(const std::array<std::string_view, N>& names, std::string_view text) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (names[i] == text) return static_cast<E>(i);
-  }
-  return std::nullopt;
-}
 
 constexpr std::array<std::string_view, 7> kOperations = {"update_or_create", "set_once", "add",    "delete",
                                                          "append",           "union",    "exclude"};
@@ -40,17 +29,17 @@ Decoded<std::string> stringMember(const JsonObject& object, std::string_view key
 
 }  // namespace
 
-std::string_view UserProperty::rawValue(Operations operation) { return nameOf(kOperations, operation); }
+std::string_view UserProperty::rawValue(Operations operation) { return text::enumName(kOperations, operation); }
 std::optional<UserProperty::Operations> UserProperty::operationFromRawValue(std::string_view text) {
-  return valueOf<Operations>(kOperations, text);
+  return text::enumFromName<Operations>(kOperations, text);
 }
-std::string_view UserProperty::rawValue(DataCodingKeys key) { return nameOf(kDataCodingKeys, key); }
+std::string_view UserProperty::rawValue(DataCodingKeys key) { return text::enumName(kDataCodingKeys, key); }
 std::optional<UserProperty::DataCodingKeys> UserProperty::dataCodingKeyFromRawValue(std::string_view text) {
-  return valueOf<DataCodingKeys>(kDataCodingKeys, text);
+  return text::enumFromName<DataCodingKeys>(kDataCodingKeys, text);
 }
-std::string_view UserProperty::rawValue(CodingKeys key) { return nameOf(kCodingKeys, key); }
+std::string_view UserProperty::rawValue(CodingKeys key) { return text::enumName(kCodingKeys, key); }
 std::optional<UserProperty::CodingKeys> UserProperty::codingKeyFromRawValue(std::string_view text) {
-  return valueOf<CodingKeys>(kCodingKeys, text);
+  return text::enumFromName<CodingKeys>(kCodingKeys, text);
 }
 
 Decoded<UserProperty> UserProperty::decode(const JsonValue& json) {
@@ -86,14 +75,14 @@ JsonValue encodeUserProperties(const std::vector<UserProperty>& properties) {
   return JsonValue::array(std::move(elements));
 }
 
-std::string_view WombatUserProperty::rawValue(Property key) { return nameOf(kWombatProperties, key); }
+std::string_view WombatUserProperty::rawValue(Property key) { return text::enumName(kWombatProperties, key); }
 std::optional<WombatUserProperty::Property> WombatUserProperty::propertyFromRawValue(std::string_view text) {
-  return valueOf<Property>(kWombatProperties, text);
+  return text::enumFromName<Property>(kWombatProperties, text);
 }
 
-std::string_view EcommerceUserProperty::rawValue(Property key) { return nameOf(kEcommerceProperties, key); }
+std::string_view EcommerceUserProperty::rawValue(Property key) { return text::enumName(kEcommerceProperties, key); }
 std::optional<EcommerceUserProperty::Property> EcommerceUserProperty::propertyFromRawValue(std::string_view text) {
-  return valueOf<Property>(kEcommerceProperties, text);
+  return text::enumFromName<Property>(kEcommerceProperties, text);
 }
 
 }  // namespace wombat

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "wombat/platform/text/hex.h"
+
 namespace wombat::crypto {
 
 std::string hmacSha256Hex(std::string_view key, std::string_view message) {
@@ -17,14 +19,7 @@ std::string hmacSha256Hex(std::string_view key, std::string_view message) {
            &length) == nullptr) {
     return {};
   }
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 0x0f]);
-  }
-  return out;
+  return text::hexString(digest, length, text::HexCase::lower);
 }
 
 }  // namespace wombat::crypto

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <random>
 
+#include "wombat/platform/text/hex.h"
+
 namespace wombat::crypto {
 
 std::string randomUuidString() {
@@ -25,12 +27,10 @@ std::string randomUuidString() {
   }
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(hex[bytes[i] >> 4]);
-    out.push_back(hex[bytes[i] & 0x0F]);
+    text::appendHexByte(out, bytes[i], text::HexCase::upper);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/text/utf8.h"
 
 namespace wombat::http {
 
@@ -117,7 +118,7 @@ std::string headerLines(const HttpHeaders& headers) {
 
 std::string bodyText(std::string_view body) {
   if (body.empty()) return "(empty)";
-  if (!isValidUtf8(body)) return "(" + std::to_string(body.size()) + " bytes)";
+  if (!text::isValidUtf8(body)) return "(" + std::to_string(body.size()) + " bytes)";
   return RequestLogger::redact(body);
 }
 

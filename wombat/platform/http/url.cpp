@@ -4,22 +4,16 @@
 
 #include <memory>
 
+#include "wombat/platform/text/hex.h"
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat::http {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool isEscapeAt(std::string_view text, std::size_t i) {
-  return i + 2 < text.size() && text[i] == '%' && hexValue(text[i + 1]) >= 0 &&
-         hexValue(text[i + 2]) >= 0;
+  return i + 2 < text.size() && text[i] == '%' && text::hexValue(text[i + 1]) >= 0 &&
+         text::hexValue(text[i + 2]) >= 0;
 }
 
 struct CurlUrlDeleter {
@@ -72,46 +66,8 @@ const CharacterSet& CharacterSet::formAllowed() {
   return set;
 }
 
-bool isValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
-    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 std::optional<std::string> percentEncode(std::string_view text, const CharacterSet& allowed) {
-  if (!isValidUtf8(text)) return std::nullopt;
+  if (!text::isValidUtf8(text)) return std::nullopt;
   return percentEncodeBytes(text, allowed);
 }
 
@@ -124,8 +80,7 @@ std::string percentEncodeBytes(std::string_view text, const CharacterSet& allowe
       out.push_back(ch);
     } else {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0f]);
+      text::appendHexByte(out, c, text::HexCase::upper);
     }
   }
   return out;
@@ -140,7 +95,7 @@ std::optional<std::string> percentDecode(std::string_view text, std::string_view
       continue;
     }
     if (!isEscapeAt(text, i)) return std::nullopt;
-    const char decoded = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    const char decoded = static_cast<char>(text::hexValue(text[i + 1]) * 16 + text::hexValue(text[i + 2]));
     if (keepEscaped.find(decoded) != std::string_view::npos && decoded != '\0') {
       out.append(text.substr(i, 3));
     } else {
@@ -148,7 +103,7 @@ std::optional<std::string> percentDecode(std::string_view text, std::string_view
     }
     i += 2;
   }
-  if (!isValidUtf8(out)) return std::nullopt;
+  if (!text::isValidUtf8(out)) return std::nullopt;
   return out;
 }
 
@@ -199,8 +154,7 @@ Url Url::appendingPath(std::string_view path) const {
       head.push_back(path[i]);
     } else {
       head.push_back('%');
-      head.push_back(kHex[c >> 4]);
-      head.push_back(kHex[c & 0x0f]);
+      text::appendHexByte(head, c, text::HexCase::upper);
     }
   }
   return Url::parse(head + tail).value_or(*this);

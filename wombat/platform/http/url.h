@@ -41,9 +41,6 @@ std::string percentEncodeBytes(std::string_view text, const CharacterSet& allowe
 /// characters in `keepEscaped` are left as they stand.
 std::optional<std::string> percentDecode(std::string_view text, std::string_view keepEscaped = {});
 
-/// True when `text` is valid UTF-8.
-bool isValidUtf8(std::string_view text);
-
 /// An absolute URL (scheme and host present), checked by libcurl's URL parser.
 class Url {
  public:

@@ -1,12 +1,12 @@
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "wombat/model/json_writer.h"
-#include "wombat/model/model.h"
+#include "wombat/platform/json/json_writer.h"
+#include "wombat/platform/json/model.h"
 
 namespace wombat {
 namespace {

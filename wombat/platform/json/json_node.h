@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

@@ -1,4 +1,4 @@
-#include "wombat/model/number_text.h"
+#include "wombat/platform/text/number_text.h"
 
 #include <charconv>
 #include <cmath>

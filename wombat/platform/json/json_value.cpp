@@ -1,10 +1,10 @@
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 #include <cmath>
 
-#include "wombat/model/json_writer.h"
-#include "wombat/model/model.h"
-#include "wombat/model/number_text.h"
+#include "wombat/platform/json/json_writer.h"
+#include "wombat/platform/json/model.h"
+#include "wombat/platform/text/number_text.h"
 
 namespace wombat {
 

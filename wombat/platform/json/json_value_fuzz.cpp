@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "wombat/model/json_value.h"
-#include "wombat/model/json_writer.h"
+#include "wombat/platform/json/json_value.h"
+#include "wombat/platform/json/json_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

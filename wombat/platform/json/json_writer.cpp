@@ -1,38 +1,16 @@
-#include "wombat/model/json_writer.h"
+#include "wombat/platform/json/json_writer.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "wombat/model/model.h"
-#include "wombat/model/number_text.h"
+#include "wombat/platform/json/model.h"
+#include "wombat/platform/text/hex.h"
+#include "wombat/platform/text/number_text.h"
+#include "wombat/platform/text/utf8.h"
 
 namespace wombat {
 
 namespace {
-
-// Length of the valid UTF-8 sequence that starts at `s[i]` (a byte >= 0x80), or 0 when invalid.
-std::size_t validUtf8Length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  const std::size_t left = s.size() - i;
-  const auto cont = [&](std::size_t k) { return (byte(i + k) & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3 || !cont(1) || !cont(2)) return 0;
-    const unsigned char b1 = byte(i + 1);
-    if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-    if (b0 == 0xED && b1 > 0x9F) return 0;  // surrogate
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-    const unsigned char b1 = byte(i + 1);
-    if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-    if (b0 == 0xF4 && b1 > 0x8F) return 0;  // above U+10FFFF
-    return 4;
-  }
-  return 0;
-}
 
 class Writer {
  public:
@@ -113,7 +91,6 @@ class Writer {
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t runStart = 0;
   const auto flush = [&](std::size_t end) {
@@ -127,7 +104,7 @@ void appendJsonString(std::string& out, std::string_view text) {
       continue;
     }
     if (c >= 0x80) {
-      const std::size_t n = validUtf8Length(text, i);
+      const std::size_t n = text::utf8SequenceLength(text, i);
       if (n != 0) {
         i += n;
         continue;
@@ -149,8 +126,7 @@ void appendJsonString(std::string& out, std::string_view text) {
       case '\t': out += "\\t"; break;
       default:
         out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
+        text::appendHexByte(out, c, text::HexCase::lower);
     }
     runStart = ++i;
   }

@@ -1,5 +1,5 @@
 // Reading parsed JSON: simdjson's DOM, viewed in place by JsonNode or converted into JsonValue.
-#include "wombat/model/json_node.h"
+#include "wombat/platform/json/json_node.h"
 
 #include <simdjson.h>
 

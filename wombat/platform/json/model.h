@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "wombat/model/decoded.h"
+#include "wombat/platform/json/decoded.h"
 
 namespace wombat {
 

@@ -28,16 +28,23 @@
 #include <utility>
 #include <vector>
 
-#include "wombat/model/coding_keys.h"
-#include "wombat/model/decoded.h"
-#include "wombat/model/json_node.h"
-#include "wombat/model/json_value.h"
+#include "wombat/platform/json/decoded.h"
+#include "wombat/platform/json/json_node.h"
+#include "wombat/platform/json/json_value.h"
 
 namespace wombat {
 
-/// A member key: the raw value of a `CodingKeys` case or any other text.
+/// An enumeration whose cases are member keys: `rawValue(key)` (found by argument-dependent
+/// lookup) gives the key's text, which must outlive the read or write that uses it.
+template <class E>
+concept KeyEnum = std::is_enum_v<E> && requires(E key) {
+  { rawValue(key) } -> std::convertible_to<std::string_view>;
+};
+
+/// A member key: the raw value of a key enumeration's case, or any other text.
 struct JsonKey {
-  JsonKey(CodingKeys key) : text(rawValue(key)) {}  // NOLINT: implicit by design
+  template <KeyEnum E>
+  JsonKey(E key) : text(rawValue(key)) {}  // NOLINT: implicit by design
   JsonKey(std::string_view key) : text(key) {}      // NOLINT
   JsonKey(const char* key) : text(key) {}           // NOLINT
   std::string_view text;

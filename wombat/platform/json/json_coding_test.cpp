@@ -1,9 +1,16 @@
-#include "wombat/model/json_coding.h"
+#include "wombat/platform/json/json_coding.h"
 
 #include <gtest/gtest.h>
 
 namespace wombat {
 namespace {
+
+// Member keys as an enumeration, as a product's records name theirs.
+enum class SampleKey { size, message, read, time, body };
+std::string_view rawValue(SampleKey key) {
+  static constexpr std::string_view kNames[] = {"size", "message", "read", "time", "body"};
+  return kNames[static_cast<int>(key)];
+}
 
 // A small record that uses every member mode, as the server records do.
 struct Sample {
@@ -19,11 +26,11 @@ struct Sample {
     Sample s;
     ObjectReader r(value);
     r.required("name", s.name)
-        .required(CodingKeys::size, s.count)
-        .optional(CodingKeys::message, s.note)
-        .lenient(CodingKeys::read, s.flag, false)
-        .lenient(CodingKeys::time, s.when)
-        .required(CodingKeys::body, s.extra)
+        .required(SampleKey::size, s.count)
+        .optional(SampleKey::message, s.note)
+        .lenient(SampleKey::read, s.flag, false)
+        .lenient(SampleKey::time, s.when)
+        .required(SampleKey::body, s.extra)
         .lenient("tags", s.tags);
     return r.finish(std::move(s));
   }
@@ -31,11 +38,11 @@ struct Sample {
   JsonValue encode() const {
     return ObjectBuilder(7)
         .add("name", name)
-        .add(CodingKeys::size, count)
-        .add(CodingKeys::message, note)
-        .add(CodingKeys::read, flag)
-        .add(CodingKeys::time, when)
-        .add(CodingKeys::body, extra)
+        .add(SampleKey::size, count)
+        .add(SampleKey::message, note)
+        .add(SampleKey::read, flag)
+        .add(SampleKey::time, when)
+        .add(SampleKey::body, extra)
         .add("tags", tags)
         .build();
   }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace wombat::text {
+
+/// The length in bytes of the well-formed UTF-8 sequence that starts at `text[i]`: 1 for ASCII,
+/// 2 to 4 for a longer sequence, 0 when the bytes there are not UTF-8 (a stray continuation
+/// byte, a truncated sequence, an overlong form, a surrogate or a value above U+10FFFF).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
+
+/// True when all of `text` is well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+
+}  // namespace wombat::text
