@@ -9,13 +9,13 @@
 #include "wombat/model/action_message.h"
 #include "wombat/model/calendly_event.h"
 #include "wombat/model/integrations.h"
-#include "wombat/model/json_node.h"
-#include "wombat/model/json_value.h"
 #include "wombat/model/knowledge_base.h"
 #include "wombat/model/meeting.h"
 #include "wombat/model/meta.h"
 #include "wombat/model/popup.h"
 #include "wombat/model/user.h"
+#include "wombat/platform/json/json_node.h"
+#include "wombat/platform/json/json_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wombat;
