@@ -30,16 +30,23 @@ class RecordingReceiver : public RtsServiceProtocol {
 /// A running stand-in whose socket URL is the library bundle's "wssUrl", on a real-time main queue.
 class StandInWithSocketUrl {
  public:
-  StandInWithSocketUrl() {
+  /// `clock` drives the main queue's timers; a manual one lets a test step through waits.
+  explicit StandInWithSocketUrl(std::shared_ptr<runloop::Clock> clock = std::make_shared<runloop::SystemClock>())
+      : scope(std::move(clock)) {
     service.start();
     bundle.writeInfoPlist("<key>wssUrl</key><string>" + service.socketUrl() + "</string>");
     wombat::bundle::setLibraryBundleDirectory(bundle.directory());
+  }
+  /// Points the socket URL at another local port (a forwarder in front of the service).
+  void useSocketPort(std::uint16_t port) {
+    const std::string path = service.socketUrl().substr(service.socketUrl().find('/', 5));
+    bundle.writeInfoPlist("<key>wssUrl</key><string>ws://127.0.0.1:" + std::to_string(port) + path + "</string>");
   }
   ~StandInWithSocketUrl() { wombat::bundle::setLibraryBundleDirectory(std::nullopt); }
 
   bool waitFor(const std::function<bool()>& done) { return scope.queue().runUntil(done, std::chrono::seconds(10)); }
 
-  runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
+  runloop::ScopedMainQueue scope;
   local_service::LocalService service;
   wombat::bundle::TemporaryBundle bundle;
 };

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "tools/local_service/tcp_forwarder.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/realtime/realtime_test_support.h"
 
@@ -201,32 +202,6 @@ TEST_F(RtsManagerTest, BackgroundAndOfflineCloseForegroundAndOnlineReconnect) {
   ASSERT_TRUE(waitFor([&] { return acceptedHandshakes() == 4; }));
 }
 
-TEST_F(RtsManagerTest, ADroppedConnectionStaysClosedUntilTheNextStartAndThenResumes) {
-  auto socket = startConnected();
-  env.service.sendSocketEvent("conversation_reply", R"({"id":"m1"})");
-  ASSERT_TRUE(waitFor([&] { return receiver.texts.size() == 1; }));
-  env.service.dropSockets();
-  ASSERT_TRUE(waitFor([&] { return !socket->isConnected(); }));
-  env.service.sendSocketEvent("conversation_reply", R"({"id":"missed"})");
-  env.scope.queue().runPending();
-  EXPECT_EQ(handshakeCount(), 1u);
-
-  online.accept(true);
-  ASSERT_TRUE(waitFor([&] { return receiver.texts.size() == 2; }));
-  EXPECT_NE(receiver.texts[1].find("\"missed\""), std::string::npos);
-  EXPECT_EQ(socket->tag, "t2");
-}
-
-TEST_F(RtsManagerTest, AServerCloseIsAnsweredAndNotRetried) {
-  auto socket = startConnected();
-  env.service.closeSockets(4000, "bye");
-  ASSERT_TRUE(waitFor([&] { return !socket->isConnected() && env.service.openSocketCount() == 0; }));
-  EXPECT_EQ(handshakeCount(), 1u);
-  manager.stopRtsAll();  // not connected: no close frame of its own
-  env.scope.queue().runPending();
-  for (const auto& close : env.service.clientCloses()) EXPECT_TRUE(close.answeringServer);
-}
-
 TEST_F(RtsManagerTest, FramesWithoutAResumePointAreStillHandedOnAndBinaryFramesAreNot) {
   auto socket = startConnected();
   env.service.sendSocketEvent("conversation_reply", R"({"id":"m1"})");
@@ -245,6 +220,134 @@ TEST_F(RtsManagerTest, FramesWithoutAResumePointAreStillHandedOnAndBinaryFramesA
   for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(receiver.texts[1 + i], texts[i]);
   EXPECT_EQ(socket->tag, "t6");
   EXPECT_EQ(socket->time, "1700000006");
+}
+
+/// The manager on a manual clock, so reconnection waits and liveness checks are stepped through.
+class RtsReconnectTest : public ::testing::Test {
+ protected:
+  bool waitFor(const std::function<bool()>& done) { return env.waitFor(done); }
+  runloop::ManualClock& clock() { return *env.scope.manualClock(); }
+  std::size_t acceptedHandshakes() {
+    std::size_t n = 0;
+    for (const auto& h : env.service.handshakes()) n += !h.refused;
+    return n;
+  }
+  std::shared_ptr<WombatSocket> startConnected() {
+    auto socket = manager.startRts(sdkSettings(), kRuntimeChannels, &receiver);
+    EXPECT_TRUE(socket);
+    EXPECT_TRUE(waitFor([&] { return socket && socket->isConnected(); }));
+    return socket;
+  }
+  // Sends one event and waits until the receiver has it.
+  void deliverOne(const std::string& id) {
+    const auto before = receiver.texts.size();
+    env.service.sendSocketEvent("conversation_reply", R"({"id":")" + id + R"("})");
+    ASSERT_TRUE(waitFor([&] { return receiver.texts.size() == before + 1; }));
+  }
+  // The ids the receiver was handed, in order.
+  std::vector<std::string> receivedIds() {
+    std::vector<std::string> ids;
+    for (const auto& text : receiver.texts) {
+      const auto at = text.find(R"("id":")");
+      if (at != std::string::npos) ids.push_back(text.substr(at + 6, text.find('"', at + 6) - at - 6));
+    }
+    return ids;
+  }
+  // Waits until the socket has noticed the end and a reconnection waits, then lets its time pass.
+  void reconnectAfterTheWait(WombatSocket& socket) {
+    ASSERT_TRUE(waitFor([&] { return socket.isReconnectPending(); }));
+    const auto handshakes = acceptedHandshakes();
+    clock().advance(socket.backoff().ceiling(socket.backoff().attempts() - 1));
+    ASSERT_TRUE(waitFor([&] { return socket.isConnected() && acceptedHandshakes() == handshakes + 1; }));
+  }
+
+  StandInWithSocketUrl env{std::make_shared<runloop::ManualClock>()};
+  RecordingReceiver receiver;
+  rx::EventStream<rx::Unit> background;
+  rx::EventStream<rx::Unit> foreground;
+  rx::Cell<bool> online{true};
+  RtsManager manager{background.asObservable(), foreground.asObservable(), online.asObservable()};
+};
+
+// Before the mend nothing reconnected until the next foreground or network change, and the
+// events sent meanwhile waited on the server.
+TEST_F(RtsReconnectTest, ADropOrAServerCloseReconnectsAfterAWaitAndDeliversEveryEventOnce) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"dropped", [&] { env.service.dropSockets(); }},
+      {"going away", [&] { env.service.closeSockets(1001, "going away"); }},
+      {"server close", [&] { env.service.closeSockets(4000, "bye"); }},
+  };
+  auto socket = startConnected();
+  std::vector<std::string> sent;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent.push_back(std::string(c.name) + "-before");
+    deliverOne(sent.back());
+    c.end();
+    ASSERT_TRUE(waitFor([&] { return !socket->isConnected(); }));
+    for (const char* suffix : {"-missed-1", "-missed-2"}) {
+      sent.push_back(c.name + std::string(suffix));
+      env.service.sendSocketEvent("conversation_reply", R"({"id":")" + sent.back() + R"("})");
+    }
+    reconnectAfterTheWait(*socket);
+    EXPECT_EQ(env.service.handshakes().back().queryValue("tag"), socket->tag);
+    ASSERT_TRUE(waitFor([&] { return receivedIds().size() == sent.size(); }));
+  }
+  env.scope.queue().runPending();
+  EXPECT_EQ(receivedIds(), sent);
+  for (const auto& close : env.service.clientCloses()) EXPECT_TRUE(close.answeringServer);
+}
+
+TEST_F(RtsReconnectTest, ASilentPeerIsPingedGivenUpAndReplacedWithoutLosingEvents) {
+  local_service::TcpForwarder forwarder(env.service.port());
+  env.useSocketPort(forwarder.port());
+  auto socket = startConnected();
+  deliverOne("before");
+
+  forwarder.silenceOpenConnections();
+  env.service.sendSocketEvent("conversation_reply", R"({"id":"unheard"})");
+  // Before the mend the socket stayed "connected" to the silent peer for ever.
+  const websocket::KeepAlive keepAlive;
+  clock().advance(keepAlive.pingInterval);
+  EXPECT_TRUE(socket->isConnected());
+  clock().advance(keepAlive.idleTimeout - keepAlive.pingInterval);
+  EXPECT_FALSE(socket->isConnected());
+
+  reconnectAfterTheWait(*socket);
+  EXPECT_EQ(forwarder.connectionCount(), 2u);
+  ASSERT_TRUE(waitFor([&] { return receivedIds().size() == 2; }));
+  deliverOne("after");
+  EXPECT_EQ(receivedIds(), (std::vector<std::string>{"before", "unheard", "after"}));
+}
+
+TEST_F(RtsReconnectTest, AFailingServerIsRetriedWithGrowingWaitsAndAStopEndsTheRetries) {
+  auto socket = startConnected();
+  env.service.setHandshakeFault(HandshakeFault::refused(503).times(2));
+  env.service.dropSockets();
+  ASSERT_TRUE(waitFor([&] { return socket->isReconnectPending(); }));
+  const auto firstWait = socket->backoff().ceiling(0);
+  clock().advance(firstWait);
+  ASSERT_TRUE(waitFor([&] { return socket->isReconnectPending() && socket->backoff().attempts() == 2; }));
+  // The second wait is at least as long as the first could be.
+  clock().advance(firstWait - std::chrono::milliseconds(1));
+  EXPECT_TRUE(socket->isReconnectPending());
+  clock().advance(socket->backoff().ceiling(1) - firstWait + std::chrono::milliseconds(1));
+  ASSERT_TRUE(waitFor([&] { return socket->isReconnectPending() && socket->backoff().attempts() == 3; }));
+
+  // Going to the background ends the retries; coming back connects at once.
+  background.accept(rx::Unit{});
+  EXPECT_FALSE(socket->isReconnectPending());
+  const auto attempts = env.service.handshakes().size();
+  clock().advance(std::chrono::minutes(5));
+  env.scope.queue().runPending();
+  EXPECT_EQ(env.service.handshakes().size(), attempts);
+  foreground.accept(rx::Unit{});
+  ASSERT_TRUE(waitFor([&] { return socket->isConnected(); }));
+  EXPECT_EQ(socket->backoff().attempts(), 0u);
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ WombatSocket::WombatSocket(NetworkSettings settings, std::vector<Channel> channe
       service(service) {}
 
 WombatSocket::~WombatSocket() {
+  reconnectTimer_.cancel();
   externalDisposeBag.reset();
   disposeBag_.dispose();
 }
@@ -95,7 +96,11 @@ void WombatSocket::storeResumePoint(const std::string& text) {
 void WombatSocket::connect() {
   auto url = getUrl(settings, channels, tag, time);
   if (!url) return;
-  setRequest(websocket::Request{std::move(*url), kRequestTimeout});
+  reconnectTimer_.cancel();
+  websocket::Request request = this->request();
+  request.url = std::move(*url);
+  request.timeout = kRequestTimeout;
+  setRequest(std::move(request));
   websocket::Connection::connect();
   if (externalDisposeBag) return;
   externalDisposeBag = std::make_unique<rx::DisposeBag>();
@@ -106,12 +111,39 @@ void WombatSocket::connect() {
 }
 
 void WombatSocket::disconnect(std::optional<std::chrono::milliseconds> forceTimeout, std::uint16_t closeCode) {
+  reconnectTimer_.cancel();
+  backoff_.reset();
   websocket::Connection::disconnect(forceTimeout, closeCode);
   externalDisposeBag.reset();
 }
 
 void WombatSocket::forwardEvent(const websocket::Event& event) {
-  if (service && event.kind == websocket::Event::Kind::text) service->handleSocketText(event.data);
+  switch (event.kind) {
+    case websocket::Event::Kind::text:
+      if (service) service->handleSocketText(event.data);
+      break;
+    case websocket::Event::Kind::connected:
+      backoff_.reset();
+      break;
+    case websocket::Event::Kind::disconnected:
+      // Forwarding is still on, so nobody asked for this end: the server went away, the
+      // network dropped the connection, the peer fell silent or the attempt failed.
+      scheduleReconnect();
+      break;
+    default:
+      break;
+  }
+}
+
+void WombatSocket::scheduleReconnect() {
+  reconnectTimer_.cancel();
+  std::weak_ptr<WombatSocket> weak = weak_from_this();
+  reconnectTimer_ = queue().postAfter(backoff_.next(), [weak] {
+    auto self = weak.lock();
+    if (!self || !self->externalDisposeBag) return;
+    self->reconnectTimer_ = {};
+    self->connect();
+  });
 }
 
 }  // namespace wombat

@@ -11,6 +11,7 @@
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/websocket/connection.h"
+#include "wombat/platform/websocket/reconnect_backoff.h"
 #include "wombat/realtime/channel.h"
 #include "wombat/realtime/rts_service_protocol.h"
 
@@ -19,6 +20,9 @@ namespace wombat {
 /// The real-time connection of one application: builds its endpoint URL from the network
 /// settings and channels, keeps the server's resume point (tag and time) and sends it on every
 /// reconnect, and hands the text of every frame to its receiver while forwarding is on.
+/// While forwarding is on, a connection that ends (or fails to open) without the library asking
+/// is opened again after a growing, jittered wait on the main queue's clock, from the resume
+/// point, so no frame is lost or handed on twice.
 class WombatSocket : public websocket::Connection, public std::enable_shared_from_this<WombatSocket> {
  public:
   /// A socket for `settings` and `channels` that forwards to `service` (not owned; it must
@@ -36,8 +40,8 @@ class WombatSocket : public websocket::Connection, public std::enable_shared_fro
 
   /// Rebuilds the request (with the resume point) and connects; turns forwarding on.
   void connect() override;
-  /// Closes with `closeCode` when connected (cancels a handshake under way) and turns
-  /// forwarding off.
+  /// Closes with `closeCode` when connected (cancels a handshake under way), turns forwarding
+  /// off and cancels a pending reconnection.
   void disconnect(std::optional<std::chrono::milliseconds> forceTimeout, std::uint16_t closeCode) override;
 
   /// Holds the forwarding subscription from a `connect()` until the next stop; absent otherwise.
@@ -57,14 +61,22 @@ class WombatSocket : public websocket::Connection, public std::enable_shared_fro
   /// The time-out of the opening handshake of every connect.
   static constexpr std::chrono::seconds kRequestTimeout{60};
 
+  /// Whether a reconnection waits for its time.
+  bool isReconnectPending() const { return !reconnectTimer_.isCancelled(); }
+  /// The waits between reconnections (tests read the ceiling of the next one).
+  const websocket::ReconnectBackoff& backoff() const { return backoff_; }
+
  private:
   WombatSocket(NetworkSettings settings, std::vector<Channel> channels, RtsServiceProtocol* service,
                std::string url);
   void start();
   void storeResumePoint(const std::string& text);
   void forwardEvent(const websocket::Event& event);
+  void scheduleReconnect();
 
   rx::EventStream<websocket::Event> events_;
+  websocket::ReconnectBackoff backoff_;
+  runloop::TimerHandle reconnectTimer_;
   rx::DisposeBag disposeBag_;
 };
 

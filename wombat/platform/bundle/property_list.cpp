@@ -2,17 +2,24 @@
 
 #include <plist/plist.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
+
+#include "wombat/platform/bundle/binary_property_list.h"
 
 namespace wombat::bundle {
 namespace {
 
 // Deeper nesting than this is refused rather than followed.
 constexpr int kMaxDepth = 128;
+// A bundle's property list is a few kilobytes; anything far larger is not one.
+constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
 // 2001-01-01T00:00:00Z, the epoch of property-list dates, in Unix seconds.
 constexpr std::int64_t kPlistEpoch = 978307200;
 
@@ -104,21 +111,38 @@ std::optional<PlistValue> convert(plist_t node, int depth) {
 
 std::optional<PlistValue> readPropertyList(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  // Binary lists go to our own reader: libplist's aborts the process on some damaged ones (a key
+  // holding a NUL). Its XML reader refuses NUL character references, and raw NUL bytes are no
+  // XML, so no key or string it hands back can hold one.
+  if (looksLikeBinaryPropertyList(bytes)) return readBinaryPropertyList(bytes);
+  if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
   plist_t root = nullptr;
-  if (bytes.size() >= 8 && bytes.substr(0, 8) == "bplist00") {
-    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  } else {
-    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  }
+  plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   PlistHandle handle(root);
   return convert(root, 0);
 }
 
 std::optional<PlistValue> readPropertyListFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  // Opened without blocking (a FIFO in the bundle must not hang the caller) and read only when
+  // it is a regular file of a size a property list can sensibly have.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  struct stat info{};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize;
+  char buffer[16384];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    ok = bytes.size() <= static_cast<std::size_t>(kMaxFileSize);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
   return readPropertyList(bytes);
 }
 

@@ -1,8 +1,9 @@
 #include "wombat/platform/crypto/uuid.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <random>
 
 #include "wombat/platform/text/hex.h"
@@ -10,9 +11,18 @@
 namespace wombat::crypto {
 
 std::string randomUuidString() {
+  // Straight from the kernel: OpenSSL's generator would first set itself up (a few milliseconds
+  // of the first call, which falls in the library's setup), and 16 bytes need none of it.
   std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    std::random_device device;  // OpenSSL's generator failing is rare; the kernel's is enough
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  if (filled < bytes.size()) {
+    std::random_device device;
     for (auto& b : bytes) b = static_cast<unsigned char>(device());
   }
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);

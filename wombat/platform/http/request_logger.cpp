@@ -138,9 +138,16 @@ bool RequestLogger::isSecretName(std::string_view name) {
       "auth_token", "api_key",  "hash",          "token",         "access_token",
       "refresh_token", "password", "secret",     "user_auth_key", "apikey",
       "x_api_key",  "client_secret", "session_token"};
+  // Integrations add keys of their own ("calendly_api_key"); any name ending like a secret is one.
+  static constexpr std::array<std::string_view, 5> endings = {"_api_key", "_apikey", "_token", "_secret", "_password"};
   const std::string lower = lowered(name);
   for (auto n : names) {
     if (lower == n) return true;
+  }
+  for (auto ending : endings) {
+    if (lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0) {
+      return true;
+    }
   }
   return false;
 }

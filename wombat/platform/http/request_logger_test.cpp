@@ -22,6 +22,9 @@ TEST(RequestLoggerTest, RedactsSecretsInQueriesFormsAndJson) {
       {R"({"data":{"auth_token":"s3cr\"et","user":{"id":1,"token":42}},"meta":{"status":200}})",
        R"({"data":{"auth_token":"***","user":{"id":1,"token":"***"}},"meta":{"status":200}})"},
       {R"([{"hash" : null, "name":"x"}])", R"([{"hash" : "***", "name":"x"}])"},
+      {R"({"calendly_api_key":"K2","calendly_url":"https://c.example","widget_token":"T"})",
+       R"({"calendly_api_key":"***","calendly_url":"https://c.example","widget_token":"***"})"},
+      {"calendly_api_key=K2&tokens=3&api_keys=x", "calendly_api_key=***&tokens=3&api_keys=x"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestLogger::redact(c.text), c.expected) << c.text;

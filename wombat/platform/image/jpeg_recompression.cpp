@@ -1,6 +1,7 @@
 #include "wombat/platform/image/jpeg_recompression.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -10,6 +11,10 @@
 namespace wombat::image {
 
 namespace {
+
+// libjpeg's own working memory (progressive coefficient buffers and the like) beyond this fails
+// the decode instead of growing.
+constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 
 // libjpeg reports fatal errors through a callback that must not return; jump back instead.
 struct ErrorManager {
@@ -45,7 +50,14 @@ bool decode(std::string_view bytes, Picture& picture) {
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  info.mem->max_memory_to_use = kMaxDecoderMemory;
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  // The header's declared size is checked before any pixel is decoded: a few hundred bytes can
+  // declare a picture that takes seconds and gigabytes to decode.
+  if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxJpegPixels) {
     jpeg_destroy_decompress(&info);
     return false;
   }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "wombat/platform/bundle/binary_property_list.h"
+
 namespace wombat::storage {
 namespace {
 
@@ -44,11 +46,63 @@ plist_t toNode(const Value& value) {
 }
 
 std::string takeString(plist_t node) {
-  char* raw = nullptr;
-  plist_get_string_val(node, &raw);
-  std::string text = raw ? raw : "";
-  std::free(raw);
-  return text;
+  std::uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  return text ? std::string(text, length) : std::string();
+}
+
+bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// XML has no way to write a NUL, and libplist would cut the text at it; such content is refused.
+bool writable(const Value& value) {
+  if (const std::string* text = value.asString()) return !holdsNul(*text);
+  if (const Array* items = value.asArray()) {
+    for (const Value& item : *items) {
+      if (!writable(item)) return false;
+    }
+  }
+  if (const Dictionary* members = value.asDictionary()) {
+    for (const auto& [key, member] : *members) {
+      if (holdsNul(key) || !writable(member)) return false;
+    }
+  }
+  return true;
+}
+
+// None for a kind defaults do not hold; `damaged` is set for text holding a NUL, which the
+// library never writes.
+std::optional<Value> fromBundleValue(const bundle::PlistValue& node, bool& damaged) {
+  using Kind = bundle::PlistValue::Kind;
+  switch (node.kind()) {
+    case Kind::string:
+      if (holdsNul(*node.asString())) damaged = true;
+      return Value(*node.asString());
+    case Kind::integer:
+      return Value(*node.asInteger());
+    case Kind::real:
+      return Value(*node.asReal());
+    case Kind::boolean:
+      return Value(*node.asBoolean());
+    case Kind::array: {
+      Array items;
+      for (const bundle::PlistValue& item : *node.asArray()) {
+        if (std::optional<Value> value = fromBundleValue(item, damaged)) items.push_back(std::move(*value));
+      }
+      return Value(std::move(items));
+    }
+    case Kind::dictionary: {
+      Dictionary members;
+      for (const auto& [key, member] : *node.asDictionary()) {
+        if (holdsNul(key)) damaged = true;
+        if (std::optional<Value> value = fromBundleValue(member, damaged)) members.insert_or_assign(key, std::move(*value));
+      }
+      return Value(std::move(members));
+    }
+    case Kind::date:
+    case Kind::data:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 // None for a kind defaults do not hold, or for nesting beyond the limit (`tooDeep` is then set).
@@ -113,7 +167,8 @@ std::optional<Value> fromNode(plist_t node, int depth, bool& tooDeep) {
 
 }  // namespace
 
-std::string encodePropertyList(const Dictionary& content) {
+std::optional<std::string> encodePropertyList(const Dictionary& content) {
+  if (!writable(Value(content))) return std::nullopt;
   PlistPtr root(toNode(Value(content)));
   char* xml = nullptr;
   std::uint32_t length = 0;
@@ -125,8 +180,20 @@ std::string encodePropertyList(const Dictionary& content) {
 
 std::optional<Dictionary> decodePropertyList(std::string_view bytes) {
   if (bytes.empty() || bytes.size() >= std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  // Binary lists go to our own strict reader: libplist's aborts the process on a key holding a
+  // NUL, before the damaged file could be moved aside.
+  if (bundle::looksLikeBinaryPropertyList(bytes)) {
+    std::optional<bundle::PlistValue> read = bundle::readBinaryPropertyList(bytes);
+    if (!read || !read->asDictionary()) return std::nullopt;
+    bool damaged = false;
+    std::optional<Value> value = fromBundleValue(*read, damaged);
+    if (damaged || !value) return std::nullopt;
+    return *value->asDictionary();
+  }
+  // A raw NUL is no XML; libplist refuses NUL character references itself.
+  if (holdsNul(bytes)) return std::nullopt;
   plist_t raw = nullptr;
-  plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
+  plist_from_xml(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
   PlistPtr root(raw);
   if (!raw || plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
   bool tooDeep = false;

@@ -5,8 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -49,6 +55,29 @@ bool makeFolders(const std::filesystem::path& dir) {
   return true;
 }
 
+// Whether others than the owner could plant or swap files in `dir`. A sticky folder (like /tmp)
+// is fine as a parent, where others cannot rename our entries, but not as the folder of the files.
+bool writableByOthers(const struct stat& info, bool allowSticky) {
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  return !(allowSticky && (info.st_mode & S_ISVTX));
+}
+
+// A folder of ours that others may write to is repaired (group and other write taken away); one
+// of somebody else's is refused. The folder of the files and its parent are checked.
+bool folderIsSafe(const std::filesystem::path& folder) {
+  const std::filesystem::path checks[] = {folder, folder.parent_path()};
+  for (int i = 0; i < 2; ++i) {
+    const std::filesystem::path& dir = checks[i];
+    if (dir.empty()) continue;
+    struct stat info{};
+    if (::stat(dir.c_str(), &info) != 0) continue;
+    if (!writableByOthers(info, i == 1)) continue;
+    if (info.st_uid != ::geteuid()) return false;
+    if (::chmod(dir.c_str(), info.st_mode & 07755) != 0) return false;
+  }
+  return true;
+}
+
 bool writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -64,9 +93,20 @@ bool writeAll(int fd, const std::string& bytes) {
 
 enum class ReadOutcome { missing, ok, damaged, failed };
 
+// Whether a failed open of an existing entry says the entry itself is wrong (a link, a folder, a
+// device or a file we may not read), which moving it aside repairs.
+bool isDamagedEntry(int error) {
+  return error == ELOOP || error == EACCES || error == EPERM || error == EISDIR || error == ENXIO ||
+         error == ENODEV || error == ETXTBSY;
+}
+
 ReadOutcome readFile(const std::filesystem::path& file, std::string& bytes) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd.valid()) return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
+  // Never blocks on a FIFO and never follows a link; the type is checked on the open descriptor.
+  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) {
+    if (errno == ENOENT) return ReadOutcome::missing;
+    return isDamagedEntry(errno) ? ReadOutcome::damaged : ReadOutcome::failed;
+  }
   struct stat info{};
   if (::fstat(fd.get(), &info) != 0) return ReadOutcome::failed;
   if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) return ReadOutcome::damaged;
@@ -91,33 +131,56 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const std::s
   return result;
 }
 
-bool syncFolder(const std::filesystem::path& dir) {
-  Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return fd.valid() && ::fsync(fd.get()) == 0;
-}
-
 bool replaceAtomically(const std::filesystem::path& file, const std::string& bytes) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path temp =
       withSuffix(file, ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++));
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!fd.valid()) return false;
-  bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  // The data reach the disk before the rename, so a crash leaves the old file or the whole new
+  // one, never a torn one. The folder is not synced: after a power loss the rename itself may be
+  // lost (the previous content comes back), which settings can bear, and it halves the syncs
+  // of every write.
+  bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), bytes) && ::fdatasync(fd.get()) == 0;
   ok = (::close(fd.release()) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  syncFolder(file.parent_path());
   return true;
+}
+
+// Moves a damaged entry out of the way, keeping it for inspection; false when it stays.
+bool moveAside(const std::filesystem::path& entry) {
+  if (::rename(entry.c_str(), withSuffix(entry, ".corrupt").c_str()) == 0) return true;
+  // The usual name is taken by something that cannot be replaced (say, a folder).
+  static std::atomic<unsigned> counter{0};
+  const std::string unique = ".corrupt." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  return ::rename(entry.c_str(), withSuffix(entry, unique).c_str()) == 0;
+}
+
+// Opens the lock file without blocking or following links. Anything but a regular file we can
+// open (a link, a FIFO, a folder, an unreadable file) is moved aside once, so it cannot keep the
+// suite locked out for good.
+int openLockFile(const std::filesystem::path& lockFile, bool mayRepair) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Fd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    if (fd.valid()) {
+      struct stat info{};
+      if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) return fd.release();
+    } else if (!isDamagedEntry(errno)) {
+      return -1;
+    }
+    if (!mayRepair || !moveAside(lockFile)) return -1;
+  }
+  return -1;
 }
 
 /// Holds flock(LOCK_EX) on a lock file for its lifetime.
 class SuiteLock {
  public:
-  explicit SuiteLock(const std::filesystem::path& lockFile)
-      : fd_(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+  SuiteLock(const std::filesystem::path& lockFile, bool mayRepair) : fd_(openLockFile(lockFile, mayRepair)) {
     if (!fd_.valid()) return;
     int rc;
     do {
@@ -137,13 +200,40 @@ class SuiteLock {
   bool locked_ = false;
 };
 
+// Removes temporary files of `file` left by writers that died before their rename. Runs under
+// the suite's lock, once per suite and process: every live writer renames its temporary file
+// before it lets the lock go, so one of a process that no longer exists is garbage (for the
+// private suite, a stray copy of its secrets).
+void removeStaleTemporaries(const std::filesystem::path& file) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> cleaned;
+  {
+    std::lock_guard lock(mutex);
+    if (!cleaned.insert(file).second) return;
+  }
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const std::string prefix = file.filename().string() + ".tmp.";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (end == name.c_str() + prefix.size() || *end != '.' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder / name).c_str());
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
                      const std::function<bool(Dictionary&)>& body) {
   const std::filesystem::path folder = file.parent_path();
   if (access == SuiteAccess::write) {
-    if (!makeFolders(folder)) return false;
+    if (!makeFolders(folder) || !folderIsSafe(folder)) return false;
   } else {
     struct stat info{};
     if (!folder.empty() && ::stat(folder.c_str(), &info) != 0) {
@@ -151,11 +241,17 @@ bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
       body(nothing);
       return true;
     }
+    if (!folderIsSafe(folder)) {
+      Dictionary nothing;  // others could have planted the file: it is not trusted
+      body(nothing);
+      return false;
+    }
   }
 
-  SuiteLock lock(withSuffix(file, ".lock"));
+  SuiteLock lock(withSuffix(file, ".lock"), ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0);
   // A read from a folder we may not write still works, only without the lock.
   if (!lock.locked() && access == SuiteAccess::write) return false;
+  if (lock.locked()) removeStaleTemporaries(file);
 
   Dictionary content;
   std::string bytes;
@@ -172,13 +268,14 @@ bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
       [[fallthrough]];
     case ReadOutcome::damaged:
       // Kept for inspection; the suite starts over empty.
-      if (lock.locked()) ::rename(file.c_str(), withSuffix(file, ".corrupt").c_str());
+      if (lock.locked()) moveAside(file);
       break;
   }
 
   const bool changed = body(content);
   if (access == SuiteAccess::read || !changed) return true;
-  return replaceAtomically(file, encodePropertyList(content));
+  std::optional<std::string> encoded = encodePropertyList(content);
+  return encoded && replaceAtomically(file, *encoded);
 }
 
 }  // namespace wombat::storage

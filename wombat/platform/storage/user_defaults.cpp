@@ -110,6 +110,9 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
 
 bool UserDefaults::set(const std::string& key, Value value) {
   return update([&](Dictionary& content) {
+    // Storing what is already there writes nothing (a setup repeats most of its settings).
+    auto it = content.find(key);
+    if (it != content.end() && it->second == value) return false;
     content.insert_or_assign(key, std::move(value));
     return true;
   });

@@ -16,9 +16,11 @@ namespace wombat::storage {
 /// A named suite of user defaults, kept as a property-list file.
 ///
 /// Every operation reads the file afresh and every change rewrites it under an exclusive file
-/// lock, atomically (temporary file, fsync, rename), so a suite can be shared with a second
-/// process such as the host's notification extension. A damaged file reads as empty and is kept
-/// aside under the ".corrupt" suffix. Operations never throw; writes report success.
+/// lock, atomically (temporary file, fdatasync, rename), so a suite can be shared with a second
+/// process such as the host's notification extension; a change that stores what is already
+/// there writes nothing. A damaged file (or anything at its path that is no regular file) reads
+/// as empty and is kept aside under the ".corrupt" suffix. Texts and keys holding a NUL are
+/// refused. Operations never throw; writes report success.
 class UserDefaults {
  public:
   /// Opens the suite stored in `file`; its folder is made (0700) on the first write.
@@ -49,7 +51,7 @@ class UserDefaults {
   /// Everything the suite holds.
   Dictionary dictionaryRepresentation() const;
 
-  /// Stores `value` under `key`; false when the file could not be written.
+  /// Stores `value` under `key`; false when the file could not be written or a text holds a NUL.
   bool set(const std::string& key, Value value);
   /// Removes `key`; true also when it was not there.
   bool remove(const std::string& key);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
+#include "wombat/platform/bundle/damaged_property_lists.h"
 #include "wombat/platform/storage/helper_process_test_support.h"
 #include "wombat/platform/storage/plist_codec.h"
 
@@ -165,7 +168,7 @@ TEST_F(UserDefaultsTest, DefaultFolderFollowsXdgDataHome) {
 
 TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAside) {
   Dictionary good{{"dialogId", Value("7")}};
-  const std::string valid = encodePropertyList(good);
+  const std::string valid = encodePropertyList(good).value();
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"truncated", valid.substr(0, valid.size() / 2)},
       {"empty", ""},
@@ -174,6 +177,12 @@ TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAside) {
       {"array at top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
       {"top-level string",
        "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>"},
+      // libplist aborts the whole process on reading this key.
+      {"binary key holding a NUL", bundle::test_support::binaryListWithNulInUtf16Key()},
+      {"XML key holding a NUL", std::string("<plist version=\"1.0\"><dict><key>dia\0log</key><string>7</string></dict></plist>", 78)},
+      {"binary cycle", std::string("bplist00\xa1\x00\x08\x00\x00\x00\x00\x00\x00\x01\x01"
+                                   "\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00"
+                                   "\x00\x00\x00\x00\x00\x00\x00\x0a", 43)},
   };
   for (const auto& [name, bytes] : cases) {
     auto defaults = UserDefaults::standard();
@@ -189,6 +198,95 @@ TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAside) {
     ASSERT_TRUE(defaults->set("dialogId", Value("8"))) << name;
     EXPECT_EQ(defaults->string("dialogId"), "8") << name;
   }
+}
+
+TEST_F(UserDefaultsTest, StoringTheValueAlreadyThereLeavesTheFileAlone) {
+  auto defaults = UserDefaults::standard();
+  const auto inode = [&] {
+    struct stat info{};
+    ::stat(defaults->path().c_str(), &info);
+    return info.st_ino;
+  };
+  ASSERT_TRUE(defaults->set("token", Value("a")));
+  const auto written = inode();
+  ASSERT_TRUE(defaults->set("token", Value("a")));
+  EXPECT_EQ(inode(), written);
+  ASSERT_TRUE(defaults->set("token", Value("b")));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(defaults->string("token"), "b");
+}
+
+TEST_F(UserDefaultsTest, TextsAndKeysHoldingANulAreRefusedNotCut) {
+  auto defaults = UserDefaults::standard();
+  ASSERT_TRUE(defaults->set("kept", Value("1")));
+  const std::string withNul("a\0b", 3);
+  EXPECT_FALSE(defaults->set("key", Value(withNul)));
+  EXPECT_FALSE(defaults->set(withNul, Value("x")));
+  EXPECT_FALSE(defaults->set("list", Value(Array{Value(Dictionary{{withNul, Value(1)}})})));
+  EXPECT_EQ(defaults->dictionaryRepresentation(), (Dictionary{{"kept", Value("1")}}));
+}
+
+// Entries that are no regular file: a FIFO used to hang the caller for ever, a link or an
+// unreadable file left the suite unwritable for good.
+TEST_F(UserDefaultsTest, WrongEntriesAtTheFileOrLockPathAreMovedAside) {
+  struct Case {
+    const char* name;
+    const char* suffix;  // "" for the data file, ".lock" for the lock file
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const std::filesystem::path target = root_ / "elsewhere";
+  const Case cases[] = {
+      {"FIFO as file", "", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link as file", "", [&](const auto& p) { std::filesystem::create_symlink(target, p); }},
+      {"folder as file", "", [](const auto& p) { std::filesystem::create_directories(p / "x"); }},
+      {"unreadable file", "", [](const auto& p) { writeBytes(p, "x"); ::chmod(p.c_str(), 0); }},
+      {"FIFO as lock", ".lock", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link as lock", ".lock", [&](const auto& p) { std::filesystem::create_symlink(target, p); }},
+      {"folder as lock", ".lock", [](const auto& p) { std::filesystem::create_directories(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    ::chmod(dir_.c_str(), 0700);
+    auto defaults = UserDefaults::standard();
+    std::filesystem::path entry = defaults->path();
+    entry += c.suffix;
+    c.make(entry);
+    EXPECT_FALSE(defaults->value("k"));
+    ASSERT_TRUE(defaults->set("k", Value("v")));
+    EXPECT_EQ(defaults->string("k"), "v");
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
+TEST_F(UserDefaultsTest, TemporaryFilesOfDeadWritersAreRemovedWhenASuiteOpens) {
+  auto defaults = UserDefaults::privateSuite("stale.test");
+  std::filesystem::create_directories(defaults->path().parent_path());
+  // A pid past the kernel's limit belongs to no process; this process's own is alive.
+  const std::string dead = defaults->path().string() + ".tmp.99999999.0";
+  const std::string alive = defaults->path().string() + ".tmp." + std::to_string(::getpid()) + ".77";
+  const std::string other = defaults->path().string() + "x.tmp.99999999.0";
+  for (const auto& file : {dead, alive, other}) writeBytes(file, "secret");
+  EXPECT_FALSE(defaults->value("token"));
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(alive));
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+TEST_F(UserDefaultsTest, AStoreFolderOthersCanWriteIsRepairedOrRefused) {
+  std::filesystem::create_directories(dir_);
+  ::chmod(dir_.c_str(), 0777);
+  auto defaults = UserDefaults::standard();
+  ASSERT_TRUE(defaults->set("k", Value("v")));
+  EXPECT_EQ(mode(dir_), 0755u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give the folder to another user";
+  ASSERT_EQ(::chown(dir_.c_str(), 12345, 12345), 0);
+  ::chmod(dir_.c_str(), 0777);
+  EXPECT_FALSE(defaults->set("k", Value("w")));
+  EXPECT_FALSE(defaults->value("k"));
+  EXPECT_EQ(mode(dir_), 0777u);
 }
 
 TEST_F(UserDefaultsTest, DeepNestingIsTreatedAsDamage) {

@@ -10,13 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/runloop/main_queue.h"
+
 namespace wombat::websocket {
+
+/// How an open connection proves it is alive, timed on the main queue's clock: a ping once
+/// `pingInterval` passed without a frame from the peer, and the connection given up as dead
+/// (a disconnect with 1006, "timed out") once `idleTimeout` passed without one.
+struct KeepAlive {
+  std::chrono::milliseconds pingInterval{std::chrono::seconds(20)};
+  std::chrono::milliseconds idleTimeout{std::chrono::seconds(45)};
+};
+
+/// How much the reader may read ahead of the main queue: past either bound it stops reading
+/// until the main queue has taken the frames in, so a stalled host cannot make memory grow.
+struct ReadLimits {
+  std::size_t frames = 256;
+  std::size_t bytes = 8 * 1024 * 1024;
+};
 
 /// What a connection connects to: a ws:// or wss:// URL and the time allowed for the opening
 /// handshake (resolve, connect, TLS and upgrade together).
 struct Request {
   std::string url;
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+  /// None turns the liveness checks off.
+  std::optional<KeepAlive> keepAlive = KeepAlive{};
+  ReadLimits readLimits{};
 };
 
 /// One thing that happened on a connection, delivered on the main queue.
@@ -43,7 +63,8 @@ struct Core;
 
 /// A client WebSocket connection (RFC 6455, per-message compression offered, TLS for wss with
 /// certificate and host-name checks). The I/O runs on one shared Asio thread; every event reaches
-/// the listeners on the main queue. Use it from the main thread.
+/// the listeners on the main queue the connection was made on (the shared one at construction),
+/// which it keeps for its life. Use it from the main thread.
 class Connection {
  public:
   using Listener = std::function<void(const Event&)>;
@@ -75,16 +96,32 @@ class Connection {
   bool isConnected() const;
   /// Whether an attempt started by `connect()` has not yet ended.
   bool isConnecting() const;
+  /// Whether the reader has stopped because the frames it read wait for the main queue beyond
+  /// the request's read limits; it goes on by itself as the main queue takes them in.
+  bool isReadingPaused() const;
 
   /// Adds a listener; listeners are called in the order they were added.
   ListenerId addListener(Listener listener);
   /// Removes a listener; safe while an event is being delivered.
   void removeListener(ListenerId id);
 
+ protected:
+  /// The main queue that events are delivered on and timers run on.
+  runloop::MainQueue& queue() const { return queue_; }
+
  private:
+  void observe(const Event& event);
+  void scheduleKeepAlive();
+  void checkAlive(std::uint64_t generation);
+  void giveUpAsDead();
+
+  runloop::MainQueue& queue_;
   Request request_;
   std::shared_ptr<detail::Core> core_;
   std::shared_ptr<detail::Session> session_;
+  // When a frame (or the opening) last came from the peer, on the queue's clock.
+  std::chrono::steady_clock::time_point lastHeard_{};
+  runloop::TimerHandle keepAliveTimer_;
 };
 
 }  // namespace wombat::websocket

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 /// A small scripted WebSocket server on 127.0.0.1. Text commands: "close:<code>" closes with
 /// that code and reason "bye", "drop" drops the TCP connection, "ping:<x>" pings and reports the
 /// pong as "pong-seen:<x>", "pong:<x>" sends an unsolicited pong, "binary:<x>" answers <x> as a
-/// binary frame; anything else is echoed. With `stallHandshakes` it accepts TCP and never answers.
+/// binary frame, "flood:<n>" sends the texts "f0" to "f<n-1>"; anything else is echoed. With `stallHandshakes` it accepts TCP and never answers.
 class ScriptedServer {
  public:
   ScriptedServer() : acceptor_(context_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
@@ -131,6 +131,12 @@ class ScriptedServer {
       }
       if (text.rfind("pong:", 0) == 0) {
         ws.pong(beast::websocket::ping_data(text.substr(5)), ec);
+        continue;
+      }
+      if (text.rfind("flood:", 0) == 0) {
+        const int count = std::stoi(text.substr(6));
+        ws.text(true);
+        for (int i = 0; i < count && !ec; ++i) ws.write(net::buffer("f" + std::to_string(i)), ec);
         continue;
       }
       if (text.rfind("binary:", 0) == 0) {
@@ -349,6 +355,71 @@ TEST_F(ConnectionTest, ListenersRunInOrderAndMayRemoveThemselves) {
   connection->write("x");
   ASSERT_TRUE(waitForEvent(Event::Kind::text));
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "first"}));
+}
+
+// Before the reader had a bound, a stalled main queue let a flood grow memory without limit.
+TEST_F(ConnectionTest, TheReaderWaitsForTheMainQueueAndLosesNothing) {
+  Request request{server.url(), 5s};
+  request.readLimits.frames = 4;
+  connection->setRequest(request);
+  connection->connect();
+  ASSERT_TRUE(waitForEvent(Event::Kind::connected));
+  constexpr int kFrames = 200;
+  connection->write("flood:" + std::to_string(kFrames));
+  // The main queue stands still while the reader runs ahead of it until it stops by itself.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!connection->isReadingPaused() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(connection->isReadingPaused());
+  scope.queue().runPending();
+  EXPECT_LE(count(Event::Kind::text), 4);
+
+  ASSERT_TRUE(waitFor([&] { return count(Event::Kind::text) == kFrames; }));
+  for (int i = 0; i < kFrames; ++i) EXPECT_EQ(events[1 + i].data, "f" + std::to_string(i));
+  EXPECT_FALSE(connection->isReadingPaused());
+  EXPECT_TRUE(connection->isConnected());
+}
+
+/// Liveness checks run on the main queue's clock, so these tests step time by hand.
+class ConnectionKeepAliveTest : public ::testing::Test {
+ protected:
+  bool waitFor(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
+  int count(Event::Kind kind) const {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == kind;
+    return n;
+  }
+
+  runloop::ScopedMainQueue scope;
+  runloop::ManualClock& clock = *scope.manualClock();
+  ScriptedServer server;
+  Connection connection{Request{server.url(), 5s}};
+  std::vector<Event> events;
+  Connection::ListenerId listener = connection.addListener([this](const Event& e) { events.push_back(e); });
+};
+
+TEST_F(ConnectionKeepAliveTest, AnAnsweringPeerIsPingedWhenQuietAndStaysConnected) {
+  const KeepAlive keepAlive;
+  connection.connect();
+  ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
+  for (int round = 0; round < 3; ++round) {
+    clock.advance(keepAlive.pingInterval);
+    ASSERT_TRUE(waitFor([&] { return count(Event::Kind::pong) == round + 1; }));
+  }
+  clock.advance(keepAlive.idleTimeout - std::chrono::milliseconds(1));
+  EXPECT_TRUE(connection.isConnected());
+  EXPECT_EQ(count(Event::Kind::disconnected), 0);
+}
+
+TEST_F(ConnectionKeepAliveTest, WithoutChecksAQuietConnectionIsLeftAlone) {
+  Request request{server.url(), 5s};
+  request.keepAlive.reset();
+  connection.setRequest(request);
+  connection.connect();
+  ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
+  clock.advance(std::chrono::hours(1));
+  scope.queue().runPending();
+  EXPECT_EQ(count(Event::Kind::pong), 0);
+  EXPECT_TRUE(connection.isConnected());
 }
 
 TEST(WebSocketUrlTest, SplitsUrls) {

@@ -55,11 +55,15 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   using Stream = std::conditional_t<Secure, ws::stream<beast::ssl_stream<beast::tcp_stream>>,
                                     ws::stream<beast::tcp_stream>>;
 
-  SessionImpl(std::weak_ptr<Core> core, std::uint64_t generation, WebSocketUrl url, std::chrono::milliseconds timeout)
+  SessionImpl(std::weak_ptr<Core> core, std::uint64_t generation, WebSocketUrl url, std::chrono::milliseconds timeout,
+              ReadLimits limits, runloop::MainQueue& queue)
       : core_(std::move(core)),
         generation_(generation),
         url_(std::move(url)),
         timeout_(timeout),
+        limits_(limits),
+        queue_(queue),
+        backlog_(std::make_shared<Backlog>()),
         strandless_(IoThread::shared().context()),
         tls_(ssl::context::tls_client),
         ws_(makeStream()),
@@ -73,16 +77,29 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 
   bool isConnecting() const override { return connecting_.load(); }
 
+  bool isReadingPaused() const override { return backlog_->paused.load(); }
+
   void write(std::string text) override {
     net::post(strandless_, [self = this->shared_from_this(), text = std::move(text)]() mutable {
-      self->outgoing_.push_back(Outgoing{false, std::move(text), 0});
+      self->outgoing_.push_back(Outgoing{Outgoing::Kind::text, std::move(text), 0});
+      self->writeNext();
+    });
+  }
+
+  void ping() override {
+    net::post(strandless_, [self = this->shared_from_this()] {
+      // One ping waiting is enough; the peer answers any frame with its pong.
+      for (const auto& item : self->outgoing_) {
+        if (item.kind == Outgoing::Kind::ping) return;
+      }
+      self->outgoing_.push_back(Outgoing{Outgoing::Kind::ping, {}, 0});
       self->writeNext();
     });
   }
 
   void close(std::uint16_t code, std::optional<std::chrono::milliseconds> forceTimeout) override {
     net::post(strandless_, [self = this->shared_from_this(), code, forceTimeout] {
-      self->outgoing_.push_back(Outgoing{true, {}, code});
+      self->outgoing_.push_back(Outgoing{Outgoing::Kind::close, {}, code});
       self->writeNext();
       if (forceTimeout) {
         self->forceTimer_.expires_after(*forceTimeout);
@@ -114,9 +131,17 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 
  private:
   struct Outgoing {
-    bool isClose;
+    enum class Kind { text, ping, close };
+    Kind kind;
     std::string text;
     std::uint16_t code;
+  };
+
+  /// Frames read but not yet delivered on the main queue; shared with the tasks posted there.
+  struct Backlog {
+    std::atomic<std::size_t> frames{0};
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<bool> paused{false};
   };
 
   Stream makeStream() {
@@ -204,8 +229,46 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
       if (ec) return self->finish(ec);
       auto data = beast::buffers_to_string(self->buffer_.data());
       self->buffer_.consume(self->buffer_.size());
-      self->post(Event{self->ws_.got_text() ? Event::Kind::text : Event::Kind::binary, std::move(data), 0});
-      self->read();
+      self->postFrame(Event{self->ws_.got_text() ? Event::Kind::text : Event::Kind::binary, std::move(data), 0});
+      self->readUnlessBehind();
+    });
+  }
+
+  bool behind() const {
+    return backlog_->frames.load() >= limits_.frames || backlog_->bytes.load() >= limits_.bytes;
+  }
+
+  // Reads on, or stops until the main queue catches up. The flag is set before the second look,
+  // so either this thread sees the drained backlog or the main queue sees the flag; exactly one
+  // of them takes the flag back and resumes.
+  void readUnlessBehind() {
+    if (!behind()) return read();
+    backlog_->paused.store(true);
+    if (!behind() && backlog_->paused.exchange(false)) read();
+  }
+
+  void resume() {
+    if (finished_) return;
+    read();
+  }
+
+  // Posts a data frame, counted against the read limits until the main queue has delivered it.
+  void postFrame(Event event) {
+    if (aborted_) return;
+    const std::size_t size = event.data.size();
+    backlog_->frames += 1;
+    backlog_->bytes += size;
+    std::weak_ptr<SessionImpl> weak = this->shared_from_this();
+    queue_.post([core = core_, generation = generation_, event = std::move(event), backlog = backlog_, size, weak,
+                 limits = limits_] {
+      if (auto shared = core.lock()) shared->deliver(generation, event);
+      backlog->frames -= 1;
+      backlog->bytes -= size;
+      // Half the bounds before going on, so reading does not stop and start on every frame.
+      const bool drained = backlog->frames.load() <= limits.frames / 2 && backlog->bytes.load() <= limits.bytes / 2;
+      if (drained && backlog->paused.load() && backlog->paused.exchange(false)) {
+        if (auto self = weak.lock()) net::post(self->strandless_, [self] { self->resume(); });
+      }
     });
   }
 
@@ -222,7 +285,9 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
       }
       self->writeNext();
     };
-    if (next.isClose) {
+    if (next.kind == Outgoing::Kind::ping) {
+      ws_.async_ping({}, done);
+    } else if (next.kind == Outgoing::Kind::close) {
       closeStarted_ = true;
       ws_.async_close(ws::close_reason(next.code), [self = this->shared_from_this()](ErrorCode ec) {
         self->writing_ = false;
@@ -273,7 +338,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 
   void post(Event event) {
     if (aborted_) return;
-    runloop::MainQueue::shared().post([core = core_, generation = generation_, event = std::move(event)] {
+    queue_.post([core = core_, generation = generation_, event = std::move(event)] {
       if (auto shared = core.lock()) shared->deliver(generation, event);
     });
   }
@@ -282,6 +347,9 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   const std::uint64_t generation_;
   const WebSocketUrl url_;
   const std::chrono::milliseconds timeout_;
+  const ReadLimits limits_;
+  runloop::MainQueue& queue_;
+  const std::shared_ptr<Backlog> backlog_;
   std::atomic<bool> connecting_{true};
 
   net::io_context& strandless_;
@@ -302,14 +370,16 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 /// A session whose URL cannot be used: it fails at once with a disconnect event.
 class FailedSession final : public Session {
  public:
-  FailedSession(std::weak_ptr<Core> core, std::uint64_t generation) {
-    runloop::MainQueue::shared().post([core = std::move(core), generation] {
+  FailedSession(std::weak_ptr<Core> core, std::uint64_t generation, runloop::MainQueue& queue) {
+    queue.post([core = std::move(core), generation] {
       if (auto shared = core.lock()) {
         shared->deliver(generation, Event{Event::Kind::disconnected, "invalid URL", kAbnormalClosure});
       }
     });
   }
   bool isConnecting() const override { return false; }
+  bool isReadingPaused() const override { return false; }
+  void ping() override {}
   void write(std::string) override {}
   void close(std::uint16_t, std::optional<std::chrono::milliseconds>) override {}
   void abort() override {}
@@ -318,16 +388,22 @@ class FailedSession final : public Session {
 
 }  // namespace
 
-std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request) {
+std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request,
+                                        runloop::MainQueue& queue) {
   auto url = parseWebSocketUrl(request.url);
-  if (!url) return std::make_shared<FailedSession>(std::move(core), generation);
+  if (!url) return std::make_shared<FailedSession>(std::move(core), generation, queue);
   const auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));
+  ReadLimits limits = request.readLimits;
+  limits.frames = std::max<std::size_t>(limits.frames, 1);
+  limits.bytes = std::max<std::size_t>(limits.bytes, 1);
   if (url->secure) {
-    auto session = std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout);
+    auto session =
+        std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout, limits, queue);
     session->begin();
     return session;
   }
-  auto session = std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout);
+  auto session =
+      std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout, limits, queue);
   session->begin();
   return session;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/websocket/connection.h"
 
 namespace wombat::websocket::detail {
@@ -30,6 +31,9 @@ struct Core {
 
   std::vector<std::shared_ptr<Entry>> listeners;
   Connection::ListenerId nextListenerId = 1;
+  /// Sees every event of the current session before the listeners (the connection's own
+  /// bookkeeping); main thread only.
+  std::function<void(const Event&)> observer;
 
   /// Starts a new generation: every event of older sessions is dropped from now on.
   std::uint64_t beginGeneration();
@@ -43,14 +47,20 @@ struct Core {
 /// One connection attempt and, once the handshake completes, the open connection.
 class Session {
  public:
-  /// Starts the opening handshake for `request` on the I/O thread.
-  static std::shared_ptr<Session> start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request);
+  /// Starts the opening handshake for `request` on the I/O thread; events go to `queue`, which
+  /// must outlive the session.
+  static std::shared_ptr<Session> start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request,
+                                        runloop::MainQueue& queue);
   virtual ~Session() = default;
 
   /// Whether the attempt has not ended yet (neither connected nor failed).
   virtual bool isConnecting() const = 0;
   /// Queues a text frame; one write is in flight at a time.
   virtual void write(std::string text) = 0;
+  /// Queues a ping frame behind the frames already queued.
+  virtual void ping() = 0;
+  /// Whether reading stopped because too much waits for the main queue.
+  virtual bool isReadingPaused() const = 0;
   /// Queues a close frame with `code`; closes the socket after `forceTimeout` when given.
   virtual void close(std::uint16_t code, std::optional<std::chrono::milliseconds> forceTimeout) = 0;
   /// Ends everything at once without further events.
