@@ -138,7 +138,7 @@ int main() {
 
   step(3, "a user property (name = Console Host)");
   service.clearRequests();
-  sdk.setUserProperties({{"name", "Console Host", wombat::PropertyOperation::updateOrCreate}});
+  sdk.setUserProperty({{"name", "Console Host", wombat::PropertyOperation::updateOrCreate}});
   waitFor("user property", [&] { return !service.requests("POST", "users/*/props").empty(); });
   ok("sent: " + service.requests("POST", "users/*/props").front().formValue("operations").value_or(""));
 
@@ -153,7 +153,7 @@ int main() {
   // The button loads the dialogs, which the unread count is taken from.
   sdk.showButton(std::make_shared<wombat::HostView>());
   std::optional<int> unread;
-  sdk.getUnreadConversations([&](int count) { unread = count; });
+  sdk.getUreadConversations([&](int count) { unread = count; });
   waitFor("unread count", [&] { return unread.has_value(); });
   ok("dialogs with unread messages: " + std::to_string(*unread));
 

@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
   if (!outcome->empty()) return fail("auth", *outcome);
   std::printf("auth: ok\n");
 
-  sdk.setUserProperties({{"name", "Installed Host", wombat::PropertyOperation::updateOrCreate}});
+  sdk.setUserProperty({{"name", "Installed Host", wombat::PropertyOperation::updateOrCreate}});
   sdk.trackEvent("installed_host_started", R"({"source":"installed_host"})");
   std::optional<int> unread;
-  sdk.getUnreadConversations([&](int count) { unread = count; });
+  sdk.getUreadConversations([&](int count) { unread = count; });
   if (!sdk.runUntil([&] { return unread.has_value(); }, 15s)) return fail("unread count", "no answer within 15 s");
   std::printf("unread dialogs: %d\n", *unread);
   sdk.runFor(200ms);  // lets the property and the event go out

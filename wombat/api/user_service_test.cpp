@@ -188,11 +188,17 @@ TEST_F(UserServiceTest, PresenceAndReleasedService) {
   service.clearRequests();
   const auto stream = UserService::requestResult(UserTarget::setPresence(), users->provider());
   users.reset();
-  int seen = 0;
-  auto subscription = stream.subscribe([&](const auto&) { ++seen; }, [&](std::exception_ptr) { ++seen; }, [&] { ++seen; });
+  int values = 0;
+  int errors = 0;
+  int completions = 0;
+  auto subscription = stream.subscribe([&](const auto&) { ++values; }, [&](std::exception_ptr) { ++errors; },
+                                       [&] { ++completions; });
   UserService other(settings, device);
   run(other.setPresence());
-  EXPECT_EQ(seen, 0);
+  // The released service sent nothing, and its stream ended with an error instead of hanging.
+  EXPECT_EQ(values, 0);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(completions, 0);
   EXPECT_EQ(service.requestCount(), 1u);
   subscription.dispose();
 }

@@ -73,7 +73,7 @@ void WombatSdk::auth(const std::string& userId, const std::string& userAuthKey, 
 
 void WombatSdk::logout() { state_->facade->logout(); }
 
-void WombatSdk::setUserProperties(const std::vector<UserPropertyChange>& changes) {
+void WombatSdk::setUserProperty(const std::vector<UserPropertyChange>& changes) {
   std::vector<UserProperty> properties;
   properties.reserve(changes.size());
   for (const auto& change : changes) properties.emplace_back(change.key, change.value, internalOperation(change.operation));
@@ -88,9 +88,9 @@ void WombatSdk::openChat() { state_->facade->openChat(); }
 void WombatSdk::closeChat() { state_->facade->closeChat(); }
 void WombatSdk::showButton(const std::shared_ptr<HostView>& view) { state_->facade->showButton(view); }
 void WombatSdk::hideButton() { state_->facade->hideButton(); }
-void WombatSdk::setButtonImage(std::optional<std::string> image) { state_->facade->setButton(std::move(image)); }
+void WombatSdk::setButton(std::optional<std::string> icon) { state_->facade->setButton(std::move(icon)); }
 
-void WombatSdk::getUnreadConversations(std::function<void(int count)> handler) {
+void WombatSdk::getUreadConversations(std::function<void(int count)> handler) {
   state_->facade->getUreadConversations(std::move(handler));
 }
 

@@ -72,7 +72,7 @@ class WombatSdk {
   void logout();
 
   /// Sends user-property changes (dropped, with a log line, before setup).
-  void setUserProperties(const std::vector<UserPropertyChange>& changes);
+  void setUserProperty(const std::vector<UserPropertyChange>& changes);
   /// Sends an event with its parameter text (usually JSON).
   void trackEvent(const std::string& name, const std::string& params);
 
@@ -83,10 +83,10 @@ class WombatSdk {
   /// loaded; hides it; replaces its image (none: the library's own).
   void showButton(const std::shared_ptr<HostView>& view);
   void hideButton();
-  void setButtonImage(std::optional<std::string> image);
+  void setButton(std::optional<std::string> icon);
   /// Reports the number of dialogs with unread messages now and on every change. The dialogs are
   /// loaded by `showButton`; without it the count stays 0.
-  void getUnreadConversations(std::function<void(int count)> handler);
+  void getUreadConversations(std::function<void(int count)> handler);
 
   /// The device's push token (empty text: none), sent to the service with the session.
   void setPushToken(const std::string& token);

@@ -18,6 +18,7 @@
 #include "wombat/sdk/chat_button.h"
 #include "wombat/sdk/push_notification_checker.h"
 #include "wombat/sdk/sdk_app.h"
+#include "wombat/sdk/version.h"
 #include "wombat/state/user_property.h"
 #include "wombat/state/user_repository.h"
 
@@ -54,7 +55,7 @@ class Wombat {
   Wombat& operator=(const Wombat&) = delete;
 
   /// The library's version; also sent by the connect request.
-  const std::string version = "1.0.33";
+  const std::string version = WOMBAT_VERSION;
   /// The class version of the chat's web view; the library never sets one.
   int webVersion() const { return 0; }
 

@@ -82,12 +82,10 @@ TEST_F(UserRepositoryTest, SaveWithoutTokenLeavesNoUser) {
 }
 
 TEST_F(UserRepositoryTest, HalfAWriteIsUndone) {
-  // The standard suite cannot be written: a folder stands where its lock file would be.
-  auto lockFile = userStore_.defaults->path();
-  lockFile += ".lock";
-  std::filesystem::create_directories(lockFile);
+  // The standard suite refuses the user id (a text holding a NUL cannot be stored), after the
+  // token went into the private suite: the token must not stay behind alone.
   UserRepository repository;
-  repository.save(User("u1", "t1", false, false, {}));
+  repository.save(User(std::string("u\0x", 3), "t1", false, false, {}));
   EXPECT_FALSE(userStore_.secrets->value("WombatToken"));
   EXPECT_FALSE(repository.load());
 }

@@ -185,7 +185,7 @@ TEST(FlowCoordinatorTest, ChildFlowIsVisibleAndDismissedWithItsRootAndStopsAllIt
 
   // The top flow's own dismissal stops the coordinator without sending `ended`.
   bool ended = false;
-  coordinator.ended().subscribe([&](rx::Unit) { ended = true; });
+  coordinator.ended().subscribe([&](rx::Unit) { ended = true; }).detach();
   parent->rootScreen->dismissal.onNext(rx::Unit{});
   EXPECT_FALSE(coordinator.isCoordinating());
   EXPECT_FALSE(root->steps.hasObservers());
@@ -214,10 +214,13 @@ TEST(FlowCoordinatorTest, StepsComingDuringNavigateRunAfterTheContributorsAreHea
     return FlowContributors::none();
   };
   bool eagerHeardWhenReady = false;
-  Flows::whenReady(flow, [&](std::shared_ptr<Presentable>) { eagerHeardWhenReady = eager->steps.hasObservers(); });
+  Flows::whenReady(flow, [&](std::shared_ptr<Presentable>) { eagerHeardWhenReady = eager->steps.hasObservers(); }).detach();
   FlowCoordinator coordinator;
   coordinator.coordinate(flow, root);
-  EXPECT_EQ(flow->seen, (std::vector<std::string>{"0", "openChat returns", "1", "2"}));
+  // Both steps run after the contributors are heard. The root's step was sent while the root's
+  // own delivery was under way, so the stream hands it on when that delivery ends: after the
+  // step the new screen sent as it was heard.
+  EXPECT_EQ(flow->seen, (std::vector<std::string>{"0", "openChat returns", "2", "1"}));
   EXPECT_TRUE(eagerHeardDuringMessageList);
   EXPECT_TRUE(eagerHeardWhenReady);
 }

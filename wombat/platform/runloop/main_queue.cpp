@@ -328,6 +328,25 @@ ScopedMainQueue::ScopedMainQueue(std::shared_ptr<Clock> clock)
 
 ScopedMainQueue::~ScopedMainQueue() {
   MainQueue::install(previous_);
+  queue_->dropPendingWork();
+}
+
+void MainQueue::dropPendingWork() {
+  std::vector<Task> posted;
+  TimerMap timers;
+  TimerMap realTimers;
+  {
+    std::lock_guard lock(mutex_);
+    posted.swap(posted_);
+    timers.swap(timers_);
+    realTimers.swap(realTimers_);
+  }
+  auto watches = std::move(watches_);
+  watches_.clear();
+  for (const auto& [id, watch] : watches) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, watch.fd, nullptr);
+  auto hooks = std::move(beforeWait_);
+  beforeWait_.clear();
+  // The dropped work is destroyed here, outside the lock: a destructor may post again.
 }
 
 }  // namespace wombat::runloop

@@ -91,6 +91,10 @@ class MainQueue {
   bool updateFd(FdWatchId watch, std::uint32_t events);
   /// Stops a watch; its callback is not called again, even for events already collected.
   void unwatchFd(FdWatchId watch);
+  /// Drops every pending task, timer, watch and hook without running them. What they captured
+  /// is released, so an object that holds the queue and is held by one of its callbacks does not
+  /// outlive it. For the end of a queue's use (a test scope); main thread only.
+  void dropPendingWork();
 
   /// Runs `hook` on the main thread at the end of every `runPending`, the moment before the loop
   /// (or the host's) blocks: where an outside event source prepares its next wait. Returns an id

@@ -11,8 +11,7 @@
 #include "wombat/model/text_helpers.h"
 #include "wombat/model/url_helpers.h"
 #include "wombat/platform/http/url.h"
-#include "wombat/platform/websocket/websocket_url.h"
-#include "wombat/webscreens/notification_preview.h"
+#include "wombat/screens_core/notification_preview.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wombat;
@@ -28,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)url->appendingPath(text);
     (void)url->appendingQuery(text);
   }
-  if (auto socket = websocket::parseWebSocketUrl(text)) (void)socket->hostField();
   if (auto color = Color::fromHex(text)) (void)color->resolved(true);
   return 0;
 }
