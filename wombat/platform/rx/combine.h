@@ -8,13 +8,9 @@
 namespace wombat::rx {
 
 template <class T>
-inline constexpr bool detail::included<detail::CombineOperators, T> = true;
-
-template <class T>
 template <class F>
 auto Observable<T>::flatMap(F f) const
-    -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>
-  requires detail::included<detail::CombineOperators, T> {
+    -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type> {
   using U = typename detail::ObservableOf<detail::Result<F, T>>::type::element_type;
   return Observable<U>([source = *this, f](Observer<U> o) {
     struct State {
@@ -61,8 +57,7 @@ auto Observable<T>::flatMap(F f) const
 template <class T>
 template <class F>
 auto Observable<T>::flatMapLatest(F f) const
-    -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>
-  requires detail::included<detail::CombineOperators, T> {
+    -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type> {
   using U = typename detail::ObservableOf<detail::Result<F, T>>::type::element_type;
   return Observable<U>([source = *this, f](Observer<U> o) {
     struct State {
@@ -130,8 +125,7 @@ auto Observable<T>::flatMapLatest(F f) const
 
 template <class T>
 template <class U, class F>
-Observable<detail::Result<F, T, U>> Observable<T>::withLatestFrom(const Observable<U>& other, F f) const
-  requires detail::included<detail::CombineOperators, T> {
+Observable<detail::Result<F, T, U>> Observable<T>::withLatestFrom(const Observable<U>& other, F f) const {
   using R = detail::Result<F, T, U>;
   return Observable<R>([source = *this, other, f](Observer<R> o) {
     struct State {
@@ -170,8 +164,7 @@ Observable<detail::Result<F, T, U>> Observable<T>::withLatestFrom(const Observab
 
 template <class T>
 template <class U>
-Observable<U> Observable<T>::withLatestFrom(const Observable<U>& other) const
-  requires detail::included<detail::CombineOperators, T> {
+Observable<U> Observable<T>::withLatestFrom(const Observable<U>& other) const {
   return withLatestFrom(other, [](const T&, const U& u) { return u; });
 }
 
@@ -197,8 +190,7 @@ Observable<T> merge(std::vector<Observable<T>> sources) {
 }
 
 template <class T>
-Observable<T> Observable<T>::mergeWith(const Observable<T>& other) const
-  requires detail::included<detail::CombineOperators, T> {
+Observable<T> Observable<T>::mergeWith(const Observable<T>& other) const {
   return merge(std::vector<Observable<T>>{*this, other});
 }
 

@@ -32,14 +32,10 @@ std::string describeValue(const T& value) {
 /// Writes one trace line "<time>: <label> -> <what>" to standard output.
 void traceLine(const std::string& label, const std::string& what);
 
-template <class T>
-inline constexpr bool included<DebugOperators, T> = true;
-
 }  // namespace detail
 
 template <class T>
-Observable<T> Observable<T>::debug(std::string label) const
-  requires detail::included<detail::DebugOperators, T> {
+Observable<T> Observable<T>::debug(std::string label) const {
   return Observable<T>([source = *this, label](Observer<T> o) {
     detail::traceLine(label, "subscribed");
     Disposable inner = source.subscribe(

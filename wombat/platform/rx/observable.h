@@ -48,16 +48,9 @@ auto toObservable(const R& r) {
 template <class F, class... A>
 using Result = std::decay_t<std::invoke_result_t<F&, const A&...>>;
 
-// Operator families declared as members of Observable but defined in headers of their own, so a
-// file pays only for the operators it uses. Each header turns its flag on; calling a member whose
-// header is not included fails to compile (its constraint is false) instead of failing to link.
-struct CombineOperators;  // combine.h
-struct TimeOperators;     // time.h
-struct ShareOperators;    // subjects.h
-struct SingleOperators;   // single.h
-struct DebugOperators;    // debug.h
-template <class Family, class T>
-inline constexpr bool included = false;
+// Operator families are declared as members of Observable but defined in headers of their own
+// (combine.h, time.h, subjects.h, single.h, debug.h), so a file pays only for the operators it
+// uses; calling a member whose header is not included fails to link.
 
 }  // namespace detail
 
@@ -399,8 +392,7 @@ class Observable {
 
   /// Traces subscription, every event and disposal under `label` to standard output, as lines
   /// "<local time yyyy-MM-dd HH:mm:ss.SSS>: <label> -> subscribed | Event next(<value>) | ... | isDisposed".
-  Observable debug(std::string label) const
-    requires detail::included<detail::DebugOperators, T>;
+  Observable debug(std::string label) const;
 
   // ---- errors ----
 
@@ -433,51 +425,40 @@ class Observable {
   /// Subscribes to the stream `f` makes of each value and merges their values. The result
   /// completes once the source and every inner stream completed; any error ends it.
   template <class F>
-  auto flatMap(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>
-    requires detail::included<detail::CombineOperators, T>;
+  auto flatMap(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;
   /// Like flatMap, but a new value ends the inner stream of the previous one.
   template <class F>
-  auto flatMapLatest(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>
-    requires detail::included<detail::CombineOperators, T>;
+  auto flatMapLatest(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;
   /// On each value, `f(value, latest)` with the latest value of `other`; nothing until `other`
   /// sent one. Completes with the source.
   template <class U, class F>
-  Observable<detail::Result<F, T, U>> withLatestFrom(const Observable<U>& other, F f) const
-    requires detail::included<detail::CombineOperators, T>;
+  Observable<detail::Result<F, T, U>> withLatestFrom(const Observable<U>& other, F f) const;
   /// On each value, the latest value of `other`.
   template <class U>
-  Observable<U> withLatestFrom(const Observable<U>& other) const
-    requires detail::included<detail::CombineOperators, T>;
+  Observable<U> withLatestFrom(const Observable<U>& other) const;
   /// This stream's values and `other`'s, as they come; completes when both completed.
-  Observable mergeWith(const Observable& other) const
-    requires detail::included<detail::CombineOperators, T>;
+  Observable mergeWith(const Observable& other) const;
 
   // ---- sharing (subjects.h) ----
 
   /// One subscription to the source shared by all subscribers; the latest value and the
   /// termination are replayed to late subscribers, for as long as the shared stream lives.
-  Observable share() const
-    requires detail::included<detail::ShareOperators, T>;
+  Observable share() const;
 
   // ---- threads and time (time.h) ----
 
   /// Delivers on the main queue: at once when the event comes on the main thread (and nothing is
   /// waiting to be delivered), posted otherwise.
-  Observable observeOnMain() const
-    requires detail::included<detail::TimeOperators, T>;
+  Observable observeOnMain() const;
   /// Delivers every event later on the main queue, also when it comes on the main thread.
-  Observable observeOnMainAsync() const
-    requires detail::included<detail::TimeOperators, T>;
+  Observable observeOnMainAsync() const;
   /// Every value and the completion `delay` later on the main queue's clock; an error at once.
-  Observable delay(runloop::Duration delay) const
-    requires detail::included<detail::TimeOperators, T>;
+  Observable delay(runloop::Duration delay) const;
   /// Of a burst of values less than `dueTime` apart only the last, `dueTime` after it came.
-  Observable debounce(runloop::Duration dueTime) const
-    requires detail::included<detail::TimeOperators, T>;
+  Observable debounce(runloop::Duration dueTime) const;
 
   /// The first value and completion (error if it completes empty) as a single value.
-  Single<T> asSingle() const
-    requires detail::included<detail::SingleOperators, T>;
+  Single<T> asSingle() const;
 
   /// Only for the library's own operators: forwards an error / completion to `o`.
   template <class U>

@@ -5,9 +5,6 @@
 
 namespace wombat::rx {
 
-template <class T>
-inline constexpr bool detail::included<detail::SingleOperators, T> = true;
-
 /// The receiving end handed to a single's producer: exactly one `onSuccess` or `onError`.
 template <class T>
 class SingleObserver {
@@ -78,8 +75,7 @@ class Single {
 };
 
 template <class T>
-Single<T> Observable<T>::asSingle() const
-  requires detail::included<detail::SingleOperators, T> {
+Single<T> Observable<T>::asSingle() const {
   return Single<T>(Observable<T>([source = *this](Observer<T> o) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     return source.subscribe(

@@ -220,11 +220,7 @@ class ReplaySubject : public detail::SubjectBase<T> {
 };
 
 template <class T>
-inline constexpr bool detail::included<detail::ShareOperators, T> = true;
-
-template <class T>
-Observable<T> Observable<T>::share() const
-  requires detail::included<detail::ShareOperators, T> {
+Observable<T> Observable<T>::share() const {
   // One replaying subject for the life of the shared stream. The source is subscribed while
   // anyone listens; once it terminated, late subscribers get its latest value and termination.
   struct State {

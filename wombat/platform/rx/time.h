@@ -11,9 +11,6 @@
 
 namespace wombat::rx {
 
-template <class T>
-inline constexpr bool detail::included<detail::TimeOperators, T> = true;
-
 namespace detail {
 
 /// Delivers events of one subscription on the main queue, keeping their order: inline when
@@ -99,20 +96,17 @@ inline Observable<std::int64_t> interval(runloop::Duration period) { return deta
 inline Disposable postToMain(std::function<void()> task) { return MainScheduler::schedule(std::move(task)); }
 
 template <class T>
-Observable<T> Observable<T>::observeOnMain() const
-  requires detail::included<detail::TimeOperators, T> {
+Observable<T> Observable<T>::observeOnMain() const {
   return detail::observeOnMainImpl(*this, true);
 }
 
 template <class T>
-Observable<T> Observable<T>::observeOnMainAsync() const
-  requires detail::included<detail::TimeOperators, T> {
+Observable<T> Observable<T>::observeOnMainAsync() const {
   return detail::observeOnMainImpl(*this, false);
 }
 
 template <class T>
-Observable<T> Observable<T>::delay(runloop::Duration delay) const
-  requires detail::included<detail::TimeOperators, T> {
+Observable<T> Observable<T>::delay(runloop::Duration delay) const {
   return Observable<T>([source = *this, delay](Observer<T> o) {
     struct State {
       std::mutex mutex;
@@ -156,8 +150,7 @@ Observable<T> Observable<T>::delay(runloop::Duration delay) const
 }
 
 template <class T>
-Observable<T> Observable<T>::debounce(runloop::Duration dueTime) const
-  requires detail::included<detail::TimeOperators, T> {
+Observable<T> Observable<T>::debounce(runloop::Duration dueTime) const {
   return Observable<T>([source = *this, dueTime](Observer<T> o) {
     struct State {
       std::mutex mutex;
