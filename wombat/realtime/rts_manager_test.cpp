@@ -289,12 +289,14 @@ TEST_F(RtsReconnectTest, ADropOrAServerCloseReconnectsAfterAWaitAndDeliversEvery
     deliverOne(sent.back());
     c.end();
     ASSERT_TRUE(waitFor([&] { return !socket->isConnected(); }));
+    // The resume point of the moment the socket went; the replay after the reconnect moves it on.
+    const auto resumePoint = socket->tag;
     for (const char* suffix : {"-missed-1", "-missed-2"}) {
       sent.push_back(c.name + std::string(suffix));
       env.service.sendSocketEvent("conversation_reply", R"({"id":")" + sent.back() + R"("})");
     }
     reconnectAfterTheWait(*socket);
-    EXPECT_EQ(env.service.handshakes().back().queryValue("tag"), socket->tag);
+    EXPECT_EQ(env.service.handshakes().back().queryValue("tag"), resumePoint);
     ASSERT_TRUE(waitFor([&] { return receivedIds().size() == sent.size(); }));
   }
   env.scope.queue().runPending();
