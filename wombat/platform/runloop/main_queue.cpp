@@ -167,17 +167,17 @@ std::optional<MainQueue::RealTime> MainQueue::nextRealDeadline() {
 void MainQueue::armTimerFd() {
   const std::optional<RealTime> next = nextRealDeadline();
   if (next == armedFor_) return;
-  itimerspec spec{};
+  itimerspec setting{};
   if (next) {
     const auto sinceEpoch = next->time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
-    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    spec.it_value.tv_nsec = static_cast<long>(
+    setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    setting.it_value.tv_nsec = static_cast<long>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
     // An all-zero value would disarm the timer instead of firing at once.
-    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0) spec.it_value.tv_nsec = 1;
+    if (setting.it_value.tv_sec <= 0 && setting.it_value.tv_nsec <= 0) setting.it_value.tv_nsec = 1;
   }
-  ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &setting, nullptr);
   armedFor_ = next;
 }
 
