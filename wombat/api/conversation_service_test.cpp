@@ -4,12 +4,11 @@
 #include <cstdlib>
 #include <fstream>
 
-#include <jpeglib.h>
-
 #include "wombat/api/api_error.h"
 #include "wombat/api/api_test_support.h"
 #include "wombat/api/path_segment.h"
 #include "wombat/platform/image/jpeg_recompression.h"
+#include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat {
 namespace {
@@ -178,31 +177,9 @@ TEST_F(ConversationServiceTest, AReleasedServiceSendsNothing) {
 
 std::string tinyJpeg() {
   // An 8x8 grey gradient compressed with libjpeg.
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  unsigned char row[8];
-  while (info.next_scanline < 8) {
-    for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(x * 30 + info.next_scanline * 2);
-    JSAMPROW rows[] = {row};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  return image::encodeTestJpeg(8, 8, 1, 90, [](unsigned y, unsigned char* row) {
+    for (int x = 0; x < 8; ++x) row[x] = static_cast<unsigned char>(x * 30 + y * 2);
+  });
 }
 
 }  // namespace

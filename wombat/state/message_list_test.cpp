@@ -11,12 +11,7 @@ namespace wombat {
 namespace {
 
 using testing::makeMessage;
-
-std::vector<std::string> ids(const MessageList& list) {
-  std::vector<std::string> result;
-  for (const auto& m : list) result.push_back(m->id);
-  return result;
-}
+using testing::messageIds;
 
 /// A list and a plain vector changed in step, with the stamps the list was given.
 struct Model {
@@ -42,7 +37,7 @@ struct Model {
   }
   void check() const {
     ASSERT_EQ(list.size(), expected.size());
-    EXPECT_EQ(ids(list), expected);
+    EXPECT_EQ(messageIds(list), expected);
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(list[i]->id, expected[i]) << i;
       ASSERT_EQ(list.stampAt(i), stamps[i]) << i;
@@ -104,7 +99,7 @@ TEST(MessageListTest, AChangeLeavesEveryEarlierListAsItWas) {
   model.erase(70);
   model.append(10);
   model.erase(0);
-  EXPECT_EQ(ids(kept), keptIds);
+  EXPECT_EQ(messageIds(kept), keptIds);
   EXPECT_FALSE(kept == model.list);
   EXPECT_TRUE(kept == MessageList(kept.toVector()));  // equal: the same messages in the same order
   model.check();

@@ -8,18 +8,13 @@ namespace wombat {
 namespace {
 
 using testing::makeMessage;
-
-std::vector<std::string> ids(const MessageList& list) {
-  std::vector<std::string> result;
-  for (const auto& m : list) result.push_back(m->id);
-  return result;
-}
+using testing::messageIds;
 
 struct Recorder {
   std::vector<std::vector<std::string>> lists;
   rx::Disposable subscription;
   explicit Recorder(const std::shared_ptr<MessagesRepository>& repo)
-      : subscription(repo->messages().subscribe([this](const MessageList& list) { lists.push_back(ids(list)); })) {}
+      : subscription(repo->messages().subscribe([this](const MessageList& list) { lists.push_back(messageIds(list)); })) {}
   ~Recorder() { subscription.dispose(); }
 };
 
@@ -70,8 +65,8 @@ TEST(MessagesManagerTest, ClearEmptiesTheListAndItsIndex) {
   EXPECT_FALSE(repo->contains("1"));
   EXPECT_FALSE(repo->find(*makeMessage("9", "d1", 7, "reply_user")));
   repo->add(makeMessage("1"));
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1"}));
-  EXPECT_EQ(ids(before), (std::vector<std::string>{"1", "2"}));  // a kept list never changes
+  EXPECT_EQ(messageIds(repo->messages().value()), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(messageIds(before), (std::vector<std::string>{"1", "2"}));  // a kept list never changes
 }
 
 TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
@@ -91,7 +86,7 @@ TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
   repo->add(makeMessage("2"));
   repo->addPage({makeMessage("3"), makeMessage("4")});
   changer.dispose();
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1", "2", "2-answer", "4", "3-edited"}));
+  EXPECT_EQ(messageIds(repo->messages().value()), (std::vector<std::string>{"1", "2", "2-answer", "4", "3-edited"}));
   // Each publication reaches the later observer whole and in order, ending on the current list.
   EXPECT_EQ(later.lists, (std::vector<std::vector<std::string>>{{"1"},
                                                                 {"1", "2"},
@@ -99,7 +94,7 @@ TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
                                                                 {"1", "2", "2-answer", "3", "4"},
                                                                 {"1", "2", "2-answer", "4", "3-edited"}}));
   repo->add(makeMessage("3"));  // the index followed the nested change
-  EXPECT_EQ(ids(repo->messages().value()).back(), "3");
+  EXPECT_EQ(messageIds(repo->messages().value()).back(), "3");
 }
 
 TEST(MessagesManagerTest, MarkAllReadChangesSharedMessagesInPlace) {
@@ -149,9 +144,9 @@ TEST(MessagesManagerTest, ReplaceRemovesEveryMessageWithTheIdWhereverItStands) {
   repo->addPage({makeMessage("1"), first, makeMessage("2"), second, makeMessage("4")});
   EXPECT_EQ(repo->find(*makeMessage("3")), first);  // of two with the id, the earlier
   repo->replace(first, makeMessage("3"));
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"1", "2", "4", "3"}));
+  EXPECT_EQ(messageIds(repo->messages().value()), (std::vector<std::string>{"1", "2", "4", "3"}));
   repo->replace(makeMessage("1"), makeMessage("9"));  // the oldest, far from the end
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"2", "4", "3", "9"}));
+  EXPECT_EQ(messageIds(repo->messages().value()), (std::vector<std::string>{"2", "4", "3", "9"}));
   EXPECT_FALSE(repo->contains("1"));
   repo->add(makeMessage("3"));  // still listed once: not added again
   EXPECT_EQ(repo->messages().value().size(), 4u);
@@ -163,10 +158,10 @@ TEST(MessagesManagerTest, MergeReplacesTheLocalCopyWithTheEcho) {
   repo->merge(makeMessage("1700000000", "d1", 1700000000, "reply_user"));  // the local copy
   repo->merge(makeMessage("5", "d1", 0, "reply_admin"));
   repo->merge(makeMessage("812", "d1", 1700000000, "reply_user"));  // the service's echo
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"5", "812"}));
+  EXPECT_EQ(messageIds(repo->messages().value()), (std::vector<std::string>{"5", "812"}));
   EXPECT_FALSE(repo->find(*makeMessage("1700000000", "d1", 0, "reply_user")));
   repo->merge(makeMessage("5", "d1", 0, "reply_admin"));  // a change event moves it to the end
-  EXPECT_EQ(ids(repo->messages().value()), (std::vector<std::string>{"812", "5"}));
+  EXPECT_EQ(messageIds(repo->messages().value()), (std::vector<std::string>{"812", "5"}));
 }
 
 TEST(MessagesManagerTest, FollowingOneMessage) {

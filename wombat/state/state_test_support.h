@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "wombat/model/dialog.h"
 #include "wombat/model/message.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/state/message_list.h"
 
 namespace wombat::testing {
 
@@ -61,6 +63,13 @@ inline Dialog makeDialog(std::string id, std::int64_t lastUpdate = 0, std::optio
   dialog.lastUpdate = lastUpdate;
   dialog.expirationTime = expirationTime;
   return dialog;
+}
+
+/// The ids of a message list, in order.
+inline std::vector<std::string> messageIds(const MessageList& list) {
+  std::vector<std::string> result;
+  for (const auto& message : list) result.push_back(message->id);
+  return result;
 }
 
 }  // namespace wombat::testing

@@ -2,41 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat::image {
 namespace {
 
 // A grey JPEG of `width` x `height`, encoded with libjpeg.
 std::string greyJpeg(unsigned width, unsigned height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(width * 3, 128);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  return encodeTestJpeg(width, height, 3, 0, [width](unsigned, unsigned char* row) {
+    std::fill(row, row + static_cast<std::size_t>(width) * 3, static_cast<unsigned char>(128));
+  });
 }
 
 // Rewrites the frame header's height and width, as a hostile file would declare them.

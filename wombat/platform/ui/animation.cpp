@@ -72,6 +72,15 @@ std::size_t Animator::begin(RecordedAnimation record) {
   return id;
 }
 
+std::size_t Animator::run(RecordedAnimation record, const std::function<void()>& changes, Completion completion) {
+  const double endsAfter = record.delay + record.duration;
+  std::size_t id = begin(std::move(record));
+  if (changes) changes();
+  stack_.pop_back();
+  end(id, endsAfter, std::move(completion));
+  return id - recordBase_;
+}
+
 std::size_t Animator::animate(double duration, double delay, AnimationOptions options,
                               const std::function<void()>& changes, Completion completion) {
   RecordedAnimation r;
@@ -79,11 +88,7 @@ std::size_t Animator::animate(double duration, double delay, AnimationOptions op
   r.duration = duration;
   r.delay = delay;
   r.options = options;
-  std::size_t id = begin(std::move(r));
-  if (changes) changes();
-  stack_.pop_back();
-  end(id, delay + duration, std::move(completion));
-  return id - recordBase_;
+  return run(std::move(r), changes, std::move(completion));
 }
 
 std::size_t Animator::animateWithSpring(double duration, double delay, Spring spring, AnimationOptions options,
@@ -94,11 +99,7 @@ std::size_t Animator::animateWithSpring(double duration, double delay, Spring sp
   r.delay = delay;
   r.options = options;
   r.spring = spring;
-  std::size_t id = begin(std::move(r));
-  if (changes) changes();
-  stack_.pop_back();
-  end(id, delay + duration, std::move(completion));
-  return id - recordBase_;
+  return run(std::move(r), changes, std::move(completion));
 }
 
 std::size_t Animator::animateKeyframes(double duration, double delay, AnimationOptions options,
@@ -108,11 +109,7 @@ std::size_t Animator::animateKeyframes(double duration, double delay, AnimationO
   r.duration = duration;
   r.delay = delay;
   r.options = options;
-  std::size_t id = begin(std::move(r));
-  if (animations) animations();
-  stack_.pop_back();
-  end(id, delay + duration, std::move(completion));
-  return id - recordBase_;
+  return run(std::move(r), animations, std::move(completion));
 }
 
 void Animator::addKeyframe(double relativeStartTime, double relativeDuration, const std::function<void()>& changes) {

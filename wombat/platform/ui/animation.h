@@ -143,6 +143,8 @@ class Animator {
     std::optional<std::size_t> keyframe;
   };
   std::size_t begin(RecordedAnimation record);
+  /// Records `record`, applies `changes` inside it and schedules its completion; returns its index.
+  std::size_t run(RecordedAnimation record, const std::function<void()>& changes, Completion completion);
   void end(std::size_t record, double total, Completion completion);
   void complete(std::size_t record, bool finished);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -67,6 +68,23 @@ struct Rect {
   /// The same rectangle with non-negative width and height.
   Rect standardized() const { return {minX(), minY(), std::fabs(width), std::fabs(height)}; }
 };
+
+/// The smallest rectangle holding the four corners of `rect` after `map` moved each of them (a
+/// transform, or a conversion between views).
+template <class Map>
+Rect mappedBoundingRect(const Rect& rect, Map map) {
+  const Rect r = rect.standardized();
+  const Point corners[4] = {map(Point{r.minX(), r.minY()}), map(Point{r.maxX(), r.minY()}),
+                            map(Point{r.minX(), r.maxY()}), map(Point{r.maxX(), r.maxY()})};
+  double x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+  for (const auto& c : corners) {
+    x0 = std::min(x0, c.x);
+    x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y);
+    y1 = std::max(y1, c.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 /// A 2-D affine transform [a b 0; c d 0; tx ty 1], applied to row vectors as Core Graphics does.
 struct AffineTransform {

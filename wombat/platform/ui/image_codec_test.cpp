@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+#include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat::ui {
 namespace {
@@ -30,31 +31,10 @@ Bitmap gradient(int width, int height) {
 
 // A baseline JPEG of one colour, written with libjpeg.
 std::string solidJpeg(int width, int height, std::array<std::uint8_t, 3> rgb) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-  for (int x = 0; x < width; ++x) std::copy(rgb.begin(), rgb.end(), row.begin() + x * 3);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(out), size);
-  std::free(out);
-  return bytes;
+  return image::encodeTestJpeg(static_cast<unsigned>(width), static_cast<unsigned>(height), 3, 95,
+                               [width, rgb](unsigned, unsigned char* row) {
+                                 for (int x = 0; x < width; ++x) std::copy(rgb.begin(), rgb.end(), row + x * 3);
+                               });
 }
 
 std::uint32_t crc32(std::string_view bytes) {

@@ -446,31 +446,12 @@ Point View::convertFrom(Point point, const View* from) const {
   return from->convert(point, this);
 }
 
-namespace {
-Rect boundingBox(const Point (&p)[4]) {
-  double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-  for (const auto& q : p) {
-    x0 = std::min(x0, q.x);
-    x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y);
-    y1 = std::max(y1, q.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-}  // namespace
-
 Rect View::convert(const Rect& rect, const View* to) const {
-  Rect r = rect.standardized();
-  Point p[4] = {convert(Point{r.minX(), r.minY()}, to), convert(Point{r.maxX(), r.minY()}, to),
-                convert(Point{r.minX(), r.maxY()}, to), convert(Point{r.maxX(), r.maxY()}, to)};
-  return boundingBox(p);
+  return mappedBoundingRect(rect, [this, to](Point p) { return convert(p, to); });
 }
 
 Rect View::convertFrom(const Rect& rect, const View* from) const {
-  Rect r = rect.standardized();
-  Point p[4] = {convertFrom(Point{r.minX(), r.minY()}, from), convertFrom(Point{r.maxX(), r.minY()}, from),
-                convertFrom(Point{r.minX(), r.maxY()}, from), convertFrom(Point{r.maxX(), r.maxY()}, from)};
-  return boundingBox(p);
+  return mappedBoundingRect(rect, [this, from](Point p) { return convertFrom(p, from); });
 }
 
 // Hit testing and responders ------------------------------------------------------------------------

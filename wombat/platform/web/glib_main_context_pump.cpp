@@ -1,34 +1,26 @@
 #include "wombat/platform/web/glib_main_context_pump.h"
 
 #include <glib.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
-#include <condition_variable>
+#include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace wombat::web {
 
-// What the main thread and the waiting thread share: the descriptors of one round to wait on.
-struct GlibMainContextPump::Shared {
+// One prepared round of the context: the descriptors GLib asked for, what the queue saw on them,
+// and the watches and timer that stand for them in the queue.
+struct GlibMainContextPump::Round {
   GMainContext* context = nullptr;
-  int stopFd = -1;
+  bool prepared = false;
   gint priority = 0;
-  std::vector<GPollFD> fds;  // main thread only
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stopping = false;
-  bool roundPending = false;  // a round waits for the waiting thread
-  std::vector<pollfd> waitFds;
-  int waitTimeout = -1;
-
-  ~Shared() {
-    if (stopFd >= 0) ::close(stopFd);
-  }
+  std::vector<GPollFD> fds;
+  std::map<int, std::uint32_t> seen;       // descriptor -> events the queue reported this round
+  std::map<int, runloop::FdWatchId> watches;  // descriptor -> the queue's watch of it
+  std::map<int, std::uint32_t> watchedEvents;
+  runloop::TimerHandle timeout;
+  bool inTurn = false;
+  bool ended = false;  // the pump is gone (a dispatch may release it)
 };
 
 namespace {
@@ -50,93 +42,87 @@ std::shared_ptr<GlibMainContextPump> GlibMainContextPump::forQueue(runloop::Main
   return pump;
 }
 
-GlibMainContextPump::GlibMainContextPump(runloop::MainQueue& queue) : queue_(queue), shared_(std::make_shared<Shared>()) {
-  shared_->context = g_main_context_default();
-  g_main_context_acquire(shared_->context);
-  shared_->stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  shared_->fds.resize(16);
-
-  // The waiting thread holds only what it shares and the queue; it ends at the pump's stop.
-  std::thread([queue = &queue_, this, shared = shared_] {
-    std::unique_lock lock(shared->mutex);
-    while (true) {
-      shared->changed.wait(lock, [&] { return shared->stopping || shared->roundPending; });
-      if (shared->stopping) break;
-      std::vector<pollfd> fds = shared->waitFds;
-      const int timeout = shared->waitTimeout;
-      lock.unlock();
-      fds.push_back(pollfd{shared->stopFd, POLLIN, 0});
-      int ready = 0;
-      do {
-        ready = ::poll(fds.data(), fds.size(), timeout);
-      } while (ready < 0 && errno == EINTR);
-      fds.pop_back();
-      lock.lock();
-      if (shared->stopping) break;
-      shared->waitFds = std::move(fds);
-      shared->roundPending = false;
-      // A round that comes after the pump has stopped does nothing; `this` is alive otherwise.
-      queue->post([this, weak = std::weak_ptr<Shared>(shared)] {
-        auto alive = weak.lock();
-        if (alive && !alive->stopping) endRound(alive);
-      });
-    }
-  }).detach();
-  queue_.post([this, weak = std::weak_ptr<Shared>(shared_)] {
-    auto alive = weak.lock();
-    if (alive && !alive->stopping) beginRound();
-  });
+GlibMainContextPump::GlibMainContextPump(runloop::MainQueue& queue) : queue_(queue), round_(std::make_shared<Round>()) {
+  round_->context = g_main_context_default();
+  g_main_context_acquire(round_->context);
+  hook_ = queue_.addBeforeWait([this] { turn(); });
+  // The first round is prepared at the end of the current turn; make sure there is one.
+  queue_.post([] {});
 }
 
 GlibMainContextPump::~GlibMainContextPump() {
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stopping = true;
-  }
-  shared_->changed.notify_all();
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const auto written = ::write(shared_->stopFd, &one, sizeof one);
-  g_main_context_release(shared_->context);
+  round_->ended = true;
+  queue_.removeBeforeWait(hook_);
+  round_->timeout.cancel();
+  for (const auto& [fd, watch] : round_->watches) queue_.unwatchFd(watch);
+  g_main_context_release(round_->context);
 }
 
-void GlibMainContextPump::wake() { g_main_context_wakeup(shared_->context); }
+void GlibMainContextPump::wake() { g_main_context_wakeup(round_->context); }
 
-void GlibMainContextPump::beginRound() {
-  Shared& shared = *shared_;
-  g_main_context_prepare(shared.context, &shared.priority);
-  gint timeout = -1;
-  gint count = g_main_context_query(shared.context, shared.priority, &timeout, shared.fds.data(),
-                                    static_cast<gint>(shared.fds.size()));
-  if (count > static_cast<gint>(shared.fds.size())) {
-    shared.fds.resize(static_cast<std::size_t>(count));
-    count = g_main_context_query(shared.context, shared.priority, &timeout, shared.fds.data(), count);
-  }
-  shared.fds.resize(static_cast<std::size_t>(count));
-  std::vector<pollfd> waitFds;
-  waitFds.reserve(shared.fds.size());
-  for (const GPollFD& fd : shared.fds) waitFds.push_back(pollfd{fd.fd, static_cast<short>(fd.events), 0});
-  {
-    std::lock_guard lock(shared.mutex);
-    shared.waitFds = std::move(waitFds);
-    shared.waitTimeout = timeout;
-    shared.roundPending = true;
-  }
-  shared.changed.notify_all();
-}
-
-void GlibMainContextPump::endRound(std::shared_ptr<Shared> alive) {
-  Shared& shared = *alive;
-  {
-    std::lock_guard lock(shared.mutex);
-    for (std::size_t i = 0; i < shared.fds.size() && i < shared.waitFds.size(); ++i) {
-      shared.fds[i].revents = static_cast<gushort>(shared.waitFds[i].revents);
+void GlibMainContextPump::turn() {
+  // A dispatch may run a nested queue turn; the outer turn finishes the round.
+  std::shared_ptr<Round> round = round_;
+  if (round->inTurn || round->ended) return;
+  round->inTurn = true;
+  if (round->prepared) {
+    for (GPollFD& fd : round->fds) {
+      auto seen = round->seen.find(fd.fd);
+      fd.revents = seen == round->seen.end() ? 0 : static_cast<gushort>(seen->second & fd.events);
+    }
+    round->prepared = false;
+    if (g_main_context_check(round->context, round->priority, round->fds.data(), static_cast<gint>(round->fds.size()))) {
+      g_main_context_dispatch(round->context);
     }
   }
-  if (g_main_context_check(shared.context, shared.priority, shared.fds.data(), static_cast<gint>(shared.fds.size()))) {
-    g_main_context_dispatch(shared.context);
+  // A dispatch may have released the last engine, and the pump with it: `round` still lives.
+  if (round->ended) return;
+
+  g_main_context_prepare(round->context, &round->priority);
+  gint timeout = -1;
+  round->fds.resize(16);
+  gint count = g_main_context_query(round->context, round->priority, &timeout, round->fds.data(),
+                                    static_cast<gint>(round->fds.size()));
+  if (count > static_cast<gint>(round->fds.size())) {
+    round->fds.resize(static_cast<std::size_t>(count));
+    count = g_main_context_query(round->context, round->priority, &timeout, round->fds.data(), count);
   }
-  // A dispatch may have ended the pump (a callback released the last engine); then `this` is gone.
-  if (!shared.stopping) beginRound();
+  round->fds.resize(static_cast<std::size_t>(count));
+  round->prepared = true;
+  round->seen.clear();
+
+  // Watch exactly the descriptors of this round, with the events GLib asked for.
+  std::map<int, std::uint32_t> wanted;
+  for (const GPollFD& fd : round->fds) wanted[fd.fd] |= static_cast<std::uint32_t>(fd.events);
+  for (auto it = round->watches.begin(); it != round->watches.end();) {
+    if (wanted.count(it->first) == 0) {
+      queue_.unwatchFd(it->second);
+      round->watchedEvents.erase(it->first);
+      it = round->watches.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::weak_ptr<Round> weak = round;
+  for (const auto& [fd, events] : wanted) {
+    auto watch = round->watches.find(fd);
+    if (watch != round->watches.end()) {
+      if (round->watchedEvents[fd] != events) queue_.updateFd(watch->second, events);
+    } else {
+      const auto id = queue_.watchFd(fd, events, [weak, fd = fd](std::uint32_t ready) {
+        if (auto alive = weak.lock()) alive->seen[fd] |= ready;
+      });
+      if (id != 0) round->watches.emplace(fd, id);
+    }
+    round->watchedEvents[fd] = events;
+  }
+
+  // GLib's time-out wakes the queue in real time; the turn it ends checks the round.
+  round->timeout.cancel();
+  if (timeout >= 0) {
+    round->timeout = queue_.postAtRealTime(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout), [] {});
+  }
+  round->inTurn = false;
 }
 
 }  // namespace wombat::web

@@ -7,10 +7,10 @@
 namespace wombat::web {
 
 /// Runs GLib's default main context as part of the main queue, so that GTK and WebKitGTK work
-/// while the host drives only the queue. The context belongs to the main thread, which does all
-/// of GLib's preparing, checking and dispatching inside queue tasks; a helper thread only waits
-/// on the context's file descriptors and time-out and then posts the next round. So every GLib
-/// callback (and every engine callback with it) runs on the main thread, in a queue task.
+/// while the host drives only the queue. GLib's descriptors are watched descriptors of the queue
+/// and its time-out is a real-time timer of the queue; at the end of every queue turn the pump
+/// checks and dispatches the round that is due and prepares the next one. So every GLib callback
+/// (and every engine callback with it) runs on the main thread, and the queue blocks in one place.
 class GlibMainContextPump {
  public:
   /// The pump of `queue`, started on first use; made and used on the queue's main thread.
@@ -30,12 +30,13 @@ class GlibMainContextPump {
   runloop::MainQueue& queue() const { return queue_; }
 
  private:
-  struct Shared;
-  void beginRound();
-  void endRound(std::shared_ptr<Shared> shared);
+  struct Round;
+  /// Checks and dispatches the prepared round, then prepares the next and watches what it asks.
+  void turn();
 
   runloop::MainQueue& queue_;
-  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<Round> round_;
+  std::uint64_t hook_ = 0;
 };
 
 }  // namespace wombat::web

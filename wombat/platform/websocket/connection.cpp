@@ -38,7 +38,7 @@ void Core::deliver(std::uint64_t sessionGeneration, const Event& event) {
 }  // namespace detail
 
 Connection::Connection(Request request)
-    : queue_(runloop::MainQueue::shared()), request_(std::move(request)), core_(std::make_shared<detail::Core>()) {
+    : queue_(runloop::MainQueue::sharedPtr()), request_(std::move(request)), core_(std::make_shared<detail::Core>()) {
   core_->observer = [this](const Event& event) { observe(event); };
 }
 
@@ -60,14 +60,14 @@ void Connection::connect() {
 void Connection::observe(const Event& event) {
   switch (event.kind) {
     case Event::Kind::connected:
-      lastHeard_ = queue_.clock().now();
+      lastHeard_ = queue_->clock().now();
       scheduleKeepAlive();
       break;
     case Event::Kind::disconnected:
       keepAliveTimer_.cancel();
       break;
     default:
-      lastHeard_ = queue_.clock().now();
+      lastHeard_ = queue_->clock().now();
       break;
   }
 }
@@ -76,7 +76,7 @@ void Connection::scheduleKeepAlive() {
   keepAliveTimer_.cancel();
   if (!request_.keepAlive) return;
   const auto& keepAlive = *request_.keepAlive;
-  const auto silence = queue_.clock().now() - lastHeard_;
+  const auto silence = queue_->clock().now() - lastHeard_;
   // The next check falls when a ping becomes due; once pings go unanswered, a ping interval
   // later (another ping) or when the peer's time runs out, whichever comes first.
   runloop::Duration delay = keepAlive.pingInterval - silence;
@@ -89,12 +89,12 @@ void Connection::scheduleKeepAlive() {
     std::lock_guard lock(core_->mutex);
     generation = core_->generation;
   }
-  keepAliveTimer_ = queue_.postAfter(delay, [this, generation] { checkAlive(generation); });
+  keepAliveTimer_ = queue_->postAfter(delay, [this, generation] { checkAlive(generation); });
 }
 
 void Connection::checkAlive(std::uint64_t generation) {
   if (!session_ || !core_->isCurrent(generation) || !isConnected() || !request_.keepAlive) return;
-  const auto silence = queue_.clock().now() - lastHeard_;
+  const auto silence = queue_->clock().now() - lastHeard_;
   if (silence >= request_.keepAlive->idleTimeout) return giveUpAsDead();
   if (silence >= request_.keepAlive->pingInterval) session_->ping();
   scheduleKeepAlive();

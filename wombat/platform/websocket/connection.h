@@ -107,7 +107,7 @@ class Connection {
 
  protected:
   /// The main queue that events are delivered on and timers run on.
-  runloop::MainQueue& queue() const { return queue_; }
+  runloop::MainQueue& queue() const { return *queue_; }
 
  private:
   void observe(const Event& event);
@@ -115,7 +115,7 @@ class Connection {
   void checkAlive(std::uint64_t generation);
   void giveUpAsDead();
 
-  runloop::MainQueue& queue_;
+  std::shared_ptr<runloop::MainQueue> queue_;
   Request request_;
   std::shared_ptr<detail::Core> core_;
   std::shared_ptr<detail::Session> session_;

@@ -56,13 +56,13 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
                                     ws::stream<beast::tcp_stream>>;
 
   SessionImpl(std::weak_ptr<Core> core, std::uint64_t generation, WebSocketUrl url, std::chrono::milliseconds timeout,
-              ReadLimits limits, runloop::MainQueue& queue)
+              ReadLimits limits, std::shared_ptr<runloop::MainQueue> queue)
       : core_(std::move(core)),
         generation_(generation),
         url_(std::move(url)),
         timeout_(timeout),
         limits_(limits),
-        queue_(queue),
+        queue_(std::move(queue)),
         backlog_(std::make_shared<Backlog>()),
         strandless_(IoThread::shared().context()),
         tls_(ssl::context::tls_client),
@@ -259,7 +259,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     backlog_->frames += 1;
     backlog_->bytes += size;
     std::weak_ptr<SessionImpl> weak = this->shared_from_this();
-    queue_.post([core = core_, generation = generation_, event = std::move(event), backlog = backlog_, size, weak,
+    queue_->post([core = core_, generation = generation_, event = std::move(event), backlog = backlog_, size, weak,
                  limits = limits_] {
       if (auto shared = core.lock()) shared->deliver(generation, event);
       backlog->frames -= 1;
@@ -338,7 +338,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 
   void post(Event event) {
     if (aborted_) return;
-    queue_.post([core = core_, generation = generation_, event = std::move(event)] {
+    queue_->post([core = core_, generation = generation_, event = std::move(event)] {
       if (auto shared = core.lock()) shared->deliver(generation, event);
     });
   }
@@ -348,7 +348,8 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   const WebSocketUrl url_;
   const std::chrono::milliseconds timeout_;
   const ReadLimits limits_;
-  runloop::MainQueue& queue_;
+  // Held for the session's life: the I/O thread posts to it until the session ends.
+  std::shared_ptr<runloop::MainQueue> queue_;
   const std::shared_ptr<Backlog> backlog_;
   std::atomic<bool> connecting_{true};
 
@@ -370,8 +371,8 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 /// A session whose URL cannot be used: it fails at once with a disconnect event.
 class FailedSession final : public Session {
  public:
-  FailedSession(std::weak_ptr<Core> core, std::uint64_t generation, runloop::MainQueue& queue) {
-    queue.post([core = std::move(core), generation] {
+  FailedSession(std::weak_ptr<Core> core, std::uint64_t generation, const std::shared_ptr<runloop::MainQueue>& queue) {
+    queue->post([core = std::move(core), generation] {
       if (auto shared = core.lock()) {
         shared->deliver(generation, Event{Event::Kind::disconnected, "invalid URL", kAbnormalClosure});
       }
@@ -389,7 +390,7 @@ class FailedSession final : public Session {
 }  // namespace
 
 std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request,
-                                        runloop::MainQueue& queue) {
+                                        std::shared_ptr<runloop::MainQueue> queue) {
   auto url = parseWebSocketUrl(request.url);
   if (!url) return std::make_shared<FailedSession>(std::move(core), generation, queue);
   const auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));

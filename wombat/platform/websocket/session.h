@@ -48,9 +48,9 @@ struct Core {
 class Session {
  public:
   /// Starts the opening handshake for `request` on the I/O thread; events go to `queue`, which
-  /// must outlive the session.
+  /// the session holds for its life.
   static std::shared_ptr<Session> start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request,
-                                        runloop::MainQueue& queue);
+                                        std::shared_ptr<runloop::MainQueue> queue);
   virtual ~Session() = default;
 
   /// Whether the attempt has not ended yet (neither connected nor failed).
