@@ -92,6 +92,17 @@ void ImageDownloader::load(const std::shared_ptr<void>& owner, const std::option
   pending_[key] = Pending{generation, std::move(task)};
 }
 
+void ImageDownloader::setImage(const std::shared_ptr<ImageView>& imageView, const std::optional<std::string>& url,
+                               const std::optional<Image>& placeholder, const ImageOptions& options,
+                               Completion completion) {
+  std::weak_ptr<ImageView> weak = imageView;
+  load(imageView, url, placeholder, options,
+       [weak](const Image& image) {
+         if (auto view = weak.lock()) view->setImage(image);
+       },
+       std::move(completion));
+}
+
 void ImageDownloader::cancel(const void* owner) {
   auto found = pending_.find(owner);
   if (found == pending_.end()) return;

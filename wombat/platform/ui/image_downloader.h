@@ -10,6 +10,7 @@
 
 #include "wombat/platform/http/http_client.h"
 #include "wombat/platform/ui/image.h"
+#include "wombat/platform/ui/image_view.h"
 
 namespace wombat::ui {
 
@@ -49,6 +50,11 @@ class ImageDownloader {
   void load(const std::shared_ptr<void>& owner, const std::optional<std::string>& url,
             const std::optional<Image>& placeholder, const ImageOptions& options, Setter set,
             Completion completion = {});
+  /// Shows `url` in `imageView`: `placeholder` at once, the processed picture when it arrives.
+  /// The view is the load's target, so a newer call for the same view wins.
+  void setImage(const std::shared_ptr<ImageView>& imageView, const std::optional<std::string>& url,
+                const std::optional<Image>& placeholder, const ImageOptions& options = {},
+                Completion completion = {});
   /// Cancels the target's load, if any; its picture will not be set.
   void cancel(const void* owner);
 

@@ -122,6 +122,18 @@ TEST_F(ImageDownloaderTest, TheLatestRequestForATargetWins) {
   EXPECT_EQ(downloader.pendingCount(), 0u);
 }
 
+TEST_F(ImageDownloaderTest, AnImageViewShowsThePlaceholderThenItsLatestPicture) {
+  auto view = std::make_shared<ImageView>(Rect{0, 0, 8, 8});
+  downloader.setImage(view, url("slow.png"), placeholder);
+  EXPECT_EQ(view->image(), placeholder);
+  downloader.setImage(view, url("dark.png"), placeholder, {},
+                      [this](const std::optional<Image>& image) { completions.push_back(image); });
+  ASSERT_TRUE(runUntil([&] { return completions.size() == 1; }));
+  ASSERT_TRUE(view->image());
+  EXPECT_EQ(view->image()->bitmap->pixel(1, 1)[0], 20);
+  EXPECT_EQ(downloader.pendingCount(), 0u) << "the earlier load for the view was cancelled";
+}
+
 TEST_F(ImageDownloaderTest, OnlyHttpAndHttpsAreFetched) {
   const std::vector<std::optional<std::string>> refused = {
       std::nullopt, "", "ftp://127.0.0.1/images/red.png", "file:///etc/passwd", "javascript:alert(1)",

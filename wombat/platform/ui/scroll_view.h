@@ -9,6 +9,9 @@ namespace wombat::ui {
 
 class ScrollView;
 
+/// How a scroll view's content inset follows the safe area.
+enum class ContentInsetAdjustmentBehavior { automatic, scrollableAxes, never, always };
+
 /// Told of a scroll view's scrolling; every callback is optional.
 class ScrollViewDelegate {
  public:
@@ -59,6 +62,10 @@ class ScrollView : public View {
   void setScrollIndicatorInsets(const EdgeInsets& v) { indicatorInsets_ = v; }
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool v) { scrollsToTop_ = v; }
+  /// Whether the system adds the safe area to the content inset. Stored for the screens that set
+  /// every inset themselves ("never"); the layer itself never adjusts an inset.
+  ContentInsetAdjustmentBehavior contentInsetAdjustmentBehavior() const { return insetAdjustment_; }
+  void setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior v) { insetAdjustment_ = v; }
   bool isDragging() const { return dragging_; }
 
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
@@ -80,6 +87,7 @@ class ScrollView : public View {
   bool showsVertical_ = true;
   bool showsHorizontal_ = true;
   bool scrollsToTop_ = true;
+  ContentInsetAdjustmentBehavior insetAdjustment_ = ContentInsetAdjustmentBehavior::automatic;
   bool dragging_ = false;
   Point dragStartOffset_;
   std::weak_ptr<ScrollViewDelegate> delegate_;

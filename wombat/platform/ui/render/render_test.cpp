@@ -9,10 +9,14 @@
 #include <numbers>
 #include <string>
 
+#include "wombat/platform/ui/blur_view.h"
 #include "wombat/platform/ui/image_codec.h"
+#include "wombat/platform/ui/image_processing.h"
+#include "wombat/platform/ui/image_view.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/pango_text_metrics.h"
 #include "wombat/platform/ui/shape_layer.h"
+#include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/view.h"
 
 namespace wombat::ui {
@@ -58,6 +62,51 @@ TEST(RenderTest, BackgroundsNestInTheirFramesAtTheGivenScale) {
   expectPixel(image, 11, 5, kRed);
   expectPixel(image, 17, 11, kRed);
   expectPixel(image, 18, 12, kWhite);
+}
+
+TEST(RenderTest, ImageViewsPlaceTheirPictureByContentModeAndTintTemplates) {
+  auto root = box({0, 0, 40, 20}, Color::white());
+  // A 10x10 red picture in a 20x10 view: fit leaves white at the sides, fill covers all.
+  auto fit = std::make_shared<ImageView>(filledImage({10, 10}, Color::red()));
+  fit->setFrame({0, 0, 20, 10});
+  fit->setContentMode(ContentMode::scaleAspectFit);
+  root->addSubview(fit);
+  auto fill = std::make_shared<ImageView>(filledImage({10, 10}, Color::red()));
+  fill->setFrame({20, 0, 20, 10});
+  fill->setContentMode(ContentMode::scaleToFill);
+  root->addSubview(fill);
+  auto tinted = std::make_shared<ImageView>(filledImage({10, 10}, Color::red()).withRenderingMode(RenderingMode::alwaysTemplate));
+  tinted->setFrame({0, 10, 10, 10});
+  tinted->setTintColor(Color::blue());
+  root->addSubview(tinted);
+
+  const Image image = render(*root, RenderOptions{1, std::nullopt});
+  expectPixel(image, 2, 5, kWhite);
+  expectPixel(image, 10, 5, kRed);
+  expectPixel(image, 18, 5, kWhite);
+  expectPixel(image, 22, 5, kRed);
+  expectPixel(image, 38, 5, kRed);
+  expectPixel(image, 5, 15, kBlue);
+}
+
+TEST(RenderTest, BlurViewsAreATranslucentFillAndTextViewsDrawTheirText) {
+  auto root = box({0, 0, 80, 40}, Color::white());
+  auto blur = std::make_shared<BlurView>(BlurEffectStyle::dark, Rect{0, 0, 20, 20});
+  root->addSubview(blur);
+  auto text = std::make_shared<TextView>(Rect{20, 0, 60, 40});
+  text->setFont(Font::systemFont(15));
+  text->setText("Hello");
+  root->addSubview(text);
+
+  const Image image = render(*root, RenderOptions{1, std::nullopt});
+  const Rgba blurred = pixelAt(image, 10, 10);
+  EXPECT_LT(blurred.r, 250) << "the fill darkens what lies behind";
+  EXPECT_EQ(blurred.a, 255);
+  int ink = 0;
+  for (int y = 8; y < 30; ++y) {
+    for (int x = 25; x < 75; ++x) ink += pixelAt(image, x, y).r < 128;
+  }
+  EXPECT_GT(ink, 20) << "the text's glyphs are drawn inside the container inset";
 }
 
 TEST(RenderTest, VisibilityClippingCornersAndBorders) {
@@ -129,7 +178,6 @@ TEST(RenderTest, AlphaTransformsShapesAndShadows) {
 
 TEST(RenderTest, LabelsDrawTheirTextInTheirColour) {
   auto previous = TextMetrics::current();
-  installPangoTextMetrics();
   auto root = box({0, 0, 120, 30}, Color::white());
   auto label = View::make<Label>(Rect{4, 4, 112, 22});
   label->setText("Wombat");
@@ -181,7 +229,6 @@ void expectMatchesGolden(const Image& image, const std::string& name) {
 
 TEST(RenderTest, ACardMatchesItsGoldenPicture) {
   auto previous = TextMetrics::current();
-  installPangoTextMetrics();
   auto root = box({0, 0, 120, 60}, Color::rgb255(242, 242, 247));
   auto card = box({10, 8, 100, 40}, Color::white());
   card->layer()->setCornerRadius(10);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "wombat/platform/ui/blur_view.h"
+#include "wombat/platform/ui/image_view.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/cairo_surface.h"
 #include "wombat/platform/ui/render/text_drawing.h"
+#include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/view.h"
 
 namespace wombat::ui {
@@ -40,6 +43,63 @@ void drawLabel(cairo_t* cr, const Label& label) {
   drawText(cr, block, rect.origin());
 }
 
+// Where an image of `size` goes in `bounds` under `mode`.
+Rect imageRect(ContentMode mode, Size size, const Rect& bounds) {
+  const auto placed = [&](double width, double height, double x, double y) { return Rect{x, y, width, height}; };
+  const double midX = bounds.x + (bounds.width - size.width) / 2;
+  const double midY = bounds.y + (bounds.height - size.height) / 2;
+  switch (mode) {
+    case ContentMode::scaleAspectFit:
+    case ContentMode::scaleAspectFill: {
+      if (size.width <= 0 || size.height <= 0) return bounds;
+      const double sx = bounds.width / size.width;
+      const double sy = bounds.height / size.height;
+      const double scale = mode == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+      const double width = size.width * scale;
+      const double height = size.height * scale;
+      return placed(width, height, bounds.x + (bounds.width - width) / 2, bounds.y + (bounds.height - height) / 2);
+    }
+    case ContentMode::center: return placed(size.width, size.height, midX, midY);
+    case ContentMode::top: return placed(size.width, size.height, midX, bounds.y);
+    case ContentMode::bottom: return placed(size.width, size.height, midX, bounds.maxY() - size.height);
+    case ContentMode::left: return placed(size.width, size.height, bounds.x, midY);
+    case ContentMode::right: return placed(size.width, size.height, bounds.maxX() - size.width, midY);
+    case ContentMode::scaleToFill:
+    case ContentMode::redraw: return bounds;
+  }
+  return bounds;
+}
+
+void drawImageView(cairo_t* cr, const ImageView& view) {
+  const auto& image = view.displayedImage();
+  if (!image) return;
+  const std::optional<Color> tint = view.drawsAsTemplate() ? std::optional<Color>(view.tintColor()) : std::nullopt;
+  drawImage(cr, *image, imageRect(view.contentMode(), image->size, view.bounds()), tint);
+}
+
+void drawTextView(cairo_t* cr, const TextView& view) {
+  if (view.text().empty()) return;
+  const EdgeInsets inset = view.textContainerInset();
+  TextBlock block;
+  block.text = view.text();
+  block.font = view.font().value_or(Font::systemFont(12));
+  block.color = view.textColor().value_or(Color::black());
+  block.alignment = pangoAlignment(view.textAlignment());
+  block.container.width = std::max(0.0, view.bounds().width - inset.left - inset.right);
+  block.container.lineFragmentPadding = view.lineFragmentPadding();
+  // The text lies in the content's coordinates, which the bounds' origin (the offset) scrolls.
+  drawText(cr, block, Point{inset.left, inset.top});
+}
+
+void fillBlur(cairo_t* cr, const BlurView& view) {
+  const auto fill = view.fillColor();
+  if (!fill) return;
+  const Rect b = view.bounds();
+  cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+  cairo_set_source_rgba(cr, fill->r, fill->g, fill->b, fill->a);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 void drawImage(cairo_t* cr, const Image& image, const Rect& rect, std::optional<Color> tint) {
@@ -62,7 +122,15 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, std::optional<
 }
 
 void drawViewContent(cairo_t* cr, const View& view) {
-  if (const auto* label = dynamic_cast<const Label*>(&view)) drawLabel(cr, *label);
+  if (const auto* label = dynamic_cast<const Label*>(&view)) {
+    drawLabel(cr, *label);
+  } else if (const auto* imageView = dynamic_cast<const ImageView*>(&view)) {
+    drawImageView(cr, *imageView);
+  } else if (const auto* textView = dynamic_cast<const TextView*>(&view)) {
+    drawTextView(cr, *textView);
+  } else if (const auto* blur = dynamic_cast<const BlurView*>(&view)) {
+    fillBlur(cr, *blur);
+  }
 }
 
 }  // namespace wombat::ui
