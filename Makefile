@@ -14,7 +14,7 @@ deps:
 # Sanitized build (ASan + UBSan) and the whole test suite; the fuzz targets get a short smoke run
 # first, and a host project outside the tree is built against the installed package last.
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
 	  -DWOMBAT_SANITIZE=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
@@ -25,7 +25,7 @@ test: deps
 # ThreadSanitizer over the layers where threads meet (main queue, HTTP, WebSocket, user defaults
 # across processes): a small separate build of those sources and their tests only.
 tsan:
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
 	  -DWOMBAT_TSAN=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -L tsan

@@ -26,10 +26,10 @@ LAYERS = [
     ("state", ["state"]),
     ("realtime", ["realtime"]),
     ("sdk", ["sdk"]),
-    ("composer", ["composer"]),
-    ("webscreens", ["webscreens"]),
     ("navigation", ["navigation"]),
+    ("composer", ["composer"]),
     ("button", ["button"]),
+    ("webscreens", ["webscreens"]),
     ("public", ["public"]),
 ]
 

@@ -11,7 +11,7 @@ if ! find wombat -name '*_fuzz.cpp' | grep -q .; then
 fi
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-O1 -g" -DWOMBAT_FUZZ=ON -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DWOMBAT_FUZZ=ON -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$jobs" --target fuzzers
 
 for src in $(find wombat -name '*_fuzz.cpp' | sort); do
