@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "wombat/navigation/colors.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/screen.h"
@@ -40,7 +41,7 @@ const std::shared_ptr<ui::Label>& GTTextView::placeholderLabel() {
     label->setNumberOfLines(1);
     if (font()) label->setFont(*font());
     label->setBackgroundColor(ui::Color::clear());
-    label->setTextColor(ui::Color::rgb255(179, 179, 179));
+    label->setTextColor(colors::textViewPlaceholder());
     label->setHidden(true);
     placeholderLabel_ = label;
     addSubview(label);
