@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/animation.h"
+#include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/ui_test_support.h"
 
@@ -189,6 +192,34 @@ TEST_F(GTTextInputBarTest, TheDelegatesAnswersReachTheTextView) {
   bar->setDelegate({});
   EXPECT_TRUE(textView->becomeFirstResponder());
   EXPECT_TRUE(textView->insertText("a"));
+}
+
+TEST(GTTextInputBarHelpIconTest, ComesFromTheLibraryBundleFirstThenFromTheHostsOwn) {
+  ui::uitest::UiFixture fixture;
+  bundle::TemporaryBundle library;
+  bundle::TemporaryBundle host;
+  const auto dot = ui::encodePng(ui::Bitmap(1, 1));
+  ASSERT_TRUE(dot);
+  bundle::setLibraryBundleDirectory(library.directory());
+  bundle::setMainBundleDirectory(host.directory());
+  auto iconOf = [] { return GTTextInputBar::make()->helpButton()->icon()->image(); };
+
+  EXPECT_FALSE(iconOf()) << "no image anywhere: the button has no icon";
+
+  host.write("question-circle-sm.png", *dot);
+  auto fromHost = iconOf();
+  ASSERT_TRUE(fromHost);
+  EXPECT_EQ(fromHost->bitmap->width, 1);
+  EXPECT_TRUE(fromHost->isTemplate());
+
+  library.write("question-circle-sm@3x.png", *ui::encodePng(ui::Bitmap(3, 3)));
+  auto fromLibrary = iconOf();
+  ASSERT_TRUE(fromLibrary);
+  EXPECT_EQ(fromLibrary->bitmap->width, 3) << "the library's own image wins";
+  EXPECT_TRUE(fromLibrary->isTemplate());
+
+  bundle::setLibraryBundleDirectory(std::nullopt);
+  bundle::setMainBundleDirectory(std::nullopt);
 }
 
 }  // namespace
