@@ -109,6 +109,23 @@ TEST(RenderTest, BlurViewsAreATranslucentFillAndTextViewsDrawTheirText) {
   EXPECT_GT(ink, 20) << "the text's glyphs are drawn inside the container inset";
 }
 
+TEST(RenderTest, ATintedBlurIsItsTintAtTheTintAlphaOverWhatLiesBehind) {
+  auto root = box({0, 0, 20, 20}, Color::black());
+  auto blur = std::make_shared<BlurView>(BlurEffectStyle::dark, Rect{0, 0, 20, 10});
+  blur->setColorTint(Color::white());
+  blur->setColorTintAlpha(0.9);
+  blur->setBlurRadius(20);
+  root->addSubview(blur);
+  EXPECT_EQ(blur->fillColor(), Color::white(1, 0.9)) << "the tint wins over the style";
+
+  const Image image = render(*root, RenderOptions{1, std::nullopt});
+  expectPixel(image, 10, 5, {230, 230, 230, 255});  // 90 % white over black
+  expectPixel(image, 10, 15, {0, 0, 0, 255});
+
+  blur->setColorTint(std::nullopt);
+  EXPECT_EQ(blur->fillColor(), Color::white(0.11, 0.73)) << "without a tint the style's fill is back";
+}
+
 TEST(RenderTest, VisibilityClippingCornersAndBorders) {
   auto root = box({0, 0, 40, 40}, Color::white());
   auto hidden = box({0, 0, 10, 10}, Color::red());
