@@ -7,6 +7,7 @@
 #include "wombat/button/hoverix_item.h"
 #include "wombat/button/hoverix_manager.h"
 #include "wombat/button/message_bubble.h"
+#include "wombat/navigation/view_controller_helpers.h"
 #include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/application.h"
@@ -94,16 +95,10 @@ void Hoverix::setClosed(bool closed) {
 void Hoverix::setIsDraggable(bool draggable) {
   isDraggable_ = draggable;
   if (draggable && !dragRecognizer_) {
-    // Moves the button by the finger's movement since the previous call.
     dragRecognizer_ = std::make_shared<ui::PanGestureRecognizer>();
-    View* raw = this;
+    View* raw = this;  // the recogniser lives on this view and goes with it
     dragRecognizer_->addTarget([raw](ui::GestureRecognizer& recognizer) {
-      auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
-      auto parent = raw->superview();
-      Point t = pan.translation(parent.get());
-      Point c = raw->center();
-      raw->setCenter({c.x + t.x, c.y + t.y});
-      pan.setTranslation({0, 0}, parent.get());
+      draggedAction(*raw, static_cast<ui::PanGestureRecognizer&>(recognizer));
     });
     addGestureRecognizer(dragRecognizer_);
   } else if (!draggable && dragRecognizer_) {

@@ -6,6 +6,8 @@
 
 #include "wombat/button/hoverix.h"
 #include "wombat/button/hoverix_manager.h"
+#include "wombat/navigation/avatar.h"
+#include "wombat/navigation/colors.h"
 #include "wombat/platform/ui/path.h"
 #include "wombat/platform/ui/tap_gesture_recognizer.h"
 
@@ -31,7 +33,12 @@ std::shared_ptr<MessageBubble> MessageBubble::make(double parentWidth) {
   return bubble;
 }
 
-MessageBubble::MessageBubble(double parentWidth) : ui::Control(ui::Rect{}), parentWidth(parentWidth) {}
+MessageBubble::MessageBubble(double parentWidth)
+    : ui::Control(ui::Rect{}),
+      parentWidth(parentWidth),
+      avatar_(std::make_shared<Avatar>(ui::Rect{0, 0, avatarSide, avatarSide}, colors::mainColor().value_or(ui::Color::black()))) {}
+
+MessageBubble::~MessageBubble() = default;
 
 void MessageBubble::build() {
   configureBody(*firstShadowLayer_, {0, 3}, 0.2, 10);
@@ -48,6 +55,13 @@ void MessageBubble::build() {
     if (auto bubble = weak.lock()) bubble->avatarTap();
   });
   label_->addGestureRecognizer(labelTap);
+  avatar_->setUserInteractionEnabled(true);
+  auto avatarTapRecognizer = std::make_shared<ui::TapGestureRecognizer>();
+  avatarTapRecognizer->addTarget(weak, [weak](ui::GestureRecognizer&) {
+    if (auto bubble = weak.lock()) bubble->avatarTap();
+  });
+  avatar_->addGestureRecognizer(avatarTapRecognizer);
+  avatarContainer_->addSubview(avatar_);
   addSubview(avatarContainer_);
   // The avatar's shadow: two circles under where the avatar stands.
   auto outer = ui::ShapeLayer::create();
@@ -77,6 +91,8 @@ void MessageBubble::setMessage(std::optional<ui::AttributedString> text) {
   label_->setAttributedText(std::move(text));
   setNeedsLayout();
 }
+
+void MessageBubble::updateAvatar(const Person& person) { avatar_->setup(person); }
 
 void MessageBubble::hideAvatar() { avatarContainer_->setHidden(true); }
 

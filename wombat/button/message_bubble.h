@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "wombat/model/person.h"
 #include "wombat/platform/ui/attributed_string.h"
 #include "wombat/platform/ui/control.h"
 #include "wombat/platform/ui/font.h"
@@ -11,6 +12,8 @@
 #include "wombat/platform/ui/shape_layer.h"
 
 namespace wombat {
+
+class Avatar;
 
 /// A speech bubble: a white rounded rectangle with a soft shadow around a text of up to six lines,
 /// sized to the text within `maxWidth`. Unless `isSelfPosioting` is off it stands `marginBottom`
@@ -20,6 +23,7 @@ class MessageBubble : public ui::Control {
  public:
   static std::shared_ptr<MessageBubble> make(double parentWidth);
   explicit MessageBubble(double parentWidth);
+  ~MessageBubble() override;
 
   double marginBottom = 13;
   double paddingRight = 14;
@@ -35,6 +39,8 @@ class MessageBubble : public ui::Control {
   const std::shared_ptr<ui::ShapeLayer>& secondShadowLayer() const { return secondShadowLayer_; }
   const ui::Font& font() const { return font_; }
   const std::shared_ptr<ui::Label>& label() const { return label_; }
+  /// The operator's picture, 40 × 40 on the messenger's main colour.
+  const std::shared_ptr<Avatar>& avatar() const { return avatar_; }
   /// Holds the operator's avatar and its shadow, to the left of the bubble.
   const std::shared_ptr<ui::View>& avatarContainer() const { return avatarContainer_; }
   double maxWidth() const { return maxWidth_; }
@@ -44,6 +50,8 @@ class MessageBubble : public ui::Control {
   /// Shows `text`; takes effect at the next layout pass.
   void setMessage(const std::string& text);
   void setMessage(std::optional<ui::AttributedString> text);
+  /// Shows `person`'s picture in the avatar.
+  void updateAvatar(const Person& person);
   void hideAvatar();
   void setLinesCount(int lines);
   /// Sends touch-up-inside to the targets (the action of the taps on the text and the avatar).
@@ -66,6 +74,7 @@ class MessageBubble : public ui::Control {
   ui::Font font_ = ui::Font::systemFont(14);
   std::shared_ptr<ui::Label> label_ = std::make_shared<ui::Label>();
   double maxWidth_ = 250;
+  std::shared_ptr<Avatar> avatar_;
   std::shared_ptr<ui::View> avatarContainer_ = std::make_shared<ui::View>(ui::Rect{-50, 0, 40, 40});
 };
 

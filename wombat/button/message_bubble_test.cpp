@@ -72,20 +72,23 @@ TEST(MessageBubbleTest, TapsOnTextSendTouchUpInsideAndPaddingPassesThrough) {
   // Inside its parent, so that the parent's hit test reaches it.
   f.parent->setFrame({100, 400, 200, 200});
   f.bubble->isSelfPosioting = false;
-  f.bubble->setFrame({10, 10, 0, 0});
+  f.bubble->setFrame({60, 10, 0, 0});
   f.bubble->setMessage("Hello");
   ui::LayoutCycle::runPendingPass();
   int events = 0;
   f.bubble->addTarget(ui::ControlEvents::touchUpInside, [&](ui::Control&, const ui::Event*) { ++events; });
-  // The bubble's window frame: (110, 410, 63, 37); the label from (124, 419).
-  ui::tap(f.window, {130, 425});
+  // The bubble's window frame: (160, 410, 63, 37); the label from (174, 419); the avatar to the
+  // left of the bubble at (110, 410, 40, 40).
+  ui::tap(f.window, {180, 425});
   EXPECT_EQ(events, 1);
-  EXPECT_EQ(f.window->hitTest({112, 412}, nullptr), f.parent);  // the padding
+  ui::tap(f.window, {130, 430});
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(f.window->hitTest({162, 412}, nullptr), f.parent);  // the padding
   f.bubble->setAlpha(0);
-  EXPECT_EQ(f.window->hitTest({130, 425}, nullptr), f.parent);
+  EXPECT_EQ(f.window->hitTest({180, 425}, nullptr), f.parent);
   f.bubble->setAlpha(1);
   f.bubble->setClipsToBounds(true);
-  EXPECT_EQ(f.window->hitTest({130, 425}, nullptr), f.parent);
+  EXPECT_EQ(f.window->hitTest({130, 430}, nullptr), f.parent);
 }
 
 }  // namespace
