@@ -9,7 +9,7 @@
 namespace wombat {
 namespace {
 
-constexpr std::array<std::string_view, 28> kRawValues = {
+constexpr std::array<std::string_view, 29> kRawValues = {
     "apiUrl",
     "wssUrl",
     "filesUrl",
@@ -38,6 +38,7 @@ constexpr std::array<std::string_view, 28> kRawValues = {
     "requestLogging",
     "clientID",
     "serverClientID",
+    "widgetUrl",
 };
 
 // What a lookup with a fallback returns when the table lacks the key.
@@ -50,9 +51,9 @@ std::optional<bundle::Bundle> bundleFor(AppType type) {
   return bundle::libraryBundle();
 }
 
-const std::array<InfoPlist::Keys, 28>& InfoPlist::allKeys() {
-  static const std::array<Keys, 28> keys = [] {
-    std::array<Keys, 28> all{};
+const std::array<InfoPlist::Keys, 29>& InfoPlist::allKeys() {
+  static const std::array<Keys, 29> keys = [] {
+    std::array<Keys, 29> all{};
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<Keys>(i);
     return all;
   }();

@@ -56,10 +56,11 @@ class InfoPlist {
     requestLogging,  // "1" turns the verbose request log of the HTTP services on
     clientID,
     serverClientID,
+    widgetUrl,  // the widget pages' CDN base, ending in "/"
   };
 
   /// Every key, in declaration order.
-  static const std::array<Keys, 28>& allKeys();
+  static const std::array<Keys, 29>& allKeys();
   /// The key's text in the property list.
   static std::string_view rawValue(Keys key);
   /// The key whose raw value is exactly `text`.

@@ -78,7 +78,7 @@ TEST_F(InfoPlistTest, BundleIdentifierIsLookedUpLiterally) {
 }
 
 TEST(InfoPlistKeysTest, RawValuesRoundTripExactly) {
-  EXPECT_EQ(InfoPlist::allKeys().size(), 28u);
+  EXPECT_EQ(InfoPlist::allKeys().size(), 29u);
   for (Keys key : InfoPlist::allKeys()) {
     EXPECT_EQ(InfoPlist::keysFromRawValue(InfoPlist::rawValue(key)), key);
   }

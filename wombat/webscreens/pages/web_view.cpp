@@ -1,0 +1,119 @@
+#include "wombat/webscreens/pages/web_view.h"
+
+#include "wombat/api/api_base_url.h"
+#include "wombat/model/system_console.h"
+#include "wombat/model/url_helpers.h"
+#include "wombat/platform/web/recording_web_engine.h"
+#include "wombat/platform/web/url_origin.h"
+#include "wombat/platform/web/webkit_web_engine.h"
+#include "wombat/sdk/wombat.h"
+#include "wombat/state/current_state_repository.h"
+
+namespace wombat {
+
+namespace {
+
+constexpr const char* kLogCategory = "WebView";
+
+std::unique_ptr<web::WebEngine> makeEngine(const WebViewEnvironment& environment) {
+  const web::WebConfiguration configuration = widgetPageConfiguration();
+  if (environment.makeEngine) {
+    if (auto engine = environment.makeEngine(configuration)) return engine;
+  }
+  if (auto engine = web::WebKitWebEngine::create(configuration)) return engine;
+  // No display to show pages on: the screens keep working around a page that never loads.
+  SystemConsole::shared().write("No display for web pages; widget pages are not shown", kLogCategory);
+  auto blank = std::make_unique<web::RecordingWebEngine>(configuration);
+  blank->setInvalidScriptHandler([](const std::string&, const std::string&) {});
+  return blank;
+}
+
+}  // namespace
+
+web::WebConfiguration widgetPageConfiguration() {
+  return web::WebConfiguration{true, web::MediaTypes::audio};
+}
+
+std::shared_ptr<WebView> WebView::make(Mode mode, std::shared_ptr<WebViewPresenter> presenter,
+                                       WebViewEnvironment environment) {
+  return prepared(std::make_shared<WebView>(std::move(mode), std::move(presenter), std::move(environment)));
+}
+
+WebView::WebView(Mode mode, std::shared_ptr<WebViewPresenter> presenter, WebViewEnvironment environment)
+    : web::WebView(makeEngine(environment), widgetPageConfiguration(), ui::Rect{}),
+      mode_(std::move(mode)),
+      presenter_(std::move(presenter)),
+      environment_(std::move(environment)),
+      bridge_(kBridgeScheme, widgetBaseUrl()) {
+  auto& scroll = *scrollView();
+  scroll.setKeyboardDismissMode(ui::KeyboardDismissMode::interactive);
+  setUserInteractionEnabled(true);
+  hideKeyboardAccessoryBar();
+  scroll.setBackgroundColor(ui::Color::white());
+  scroll.setShowsVerticalScrollIndicator(false);
+  // The screens set every inset themselves.
+  scroll.setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
+}
+
+void WebView::loadPage() {
+  std::string url = mode_.pageUrl();
+  if (!web::originOf(url)) {
+    SystemConsole::shared().write("Widget page URL is not valid: " + url, kLogCategory);
+    return;
+  }
+  load(web::LoadRequest{std::move(url), web::CachePolicy::useProtocolCachePolicy, std::chrono::seconds(60)});
+}
+
+void WebView::decidePolicy(web::WebView&, const web::NavigationAction& action, web::PolicyDecision decision) {
+  // The command's navigation is cancelled before the command runs, whatever the command does.
+  decision(bridge_.policy(action));
+  if (auto command = bridge_.command(action, url())) handleCommand(*command);
+}
+
+void WebView::didFinish(web::WebView&) {
+  ReachabilityService& reachability = environment_.reachability ? *environment_.reachability
+                                                                : ReachabilityService::shared();
+  if (reachability.connection() == ReachabilityService::Status::online) {
+    didFinishLoad_.accept(true);
+  } else {
+    // A page that "loaded" while offline came from the cache or is an error page.
+    showConnectError();
+  }
+}
+
+void WebView::didFailProvisionalNavigation(web::WebView&, const web::WebError&) { showConnectError(); }
+void WebView::didFail(web::WebView&, const web::WebError&) { showConnectError(); }
+void WebView::webContentProcessDidTerminate(web::WebView&) { showConnectError(); }
+
+void WebView::showConnectError() { CurrentStateRepository::shared().state().accept(NavigationViewState::connectError()); }
+
+CommandParameters WebView::parameters(const web::BridgeCommand& command) { return queryDictionary(command.url); }
+
+std::optional<std::string> WebView::parameter(const CommandParameters& parameters, const std::string& name) {
+  if (!parameters) return std::nullopt;
+  auto found = parameters->find(name);
+  if (found == parameters->end()) return std::nullopt;
+  return found->second;
+}
+
+void WebView::reply(const std::string& command) { evaluateJavaScript(web::BridgeChannel::replyScript(command)); }
+
+void WebView::evaluate(const std::optional<std::string>& script, const char* what) {
+  if (!script) {
+    SystemConsole::shared().write(std::string(what) + ": the script's JSON is not valid; not sent", kLogCategory);
+    return;
+  }
+  evaluateJavaScript(*script);
+}
+
+void WebView::trackEvent(const std::string& name, const std::string& params) const {
+  if (environment_.trackEvent) return environment_.trackEvent(name, params);
+  Wombat::shared().trackEvent(name, params);
+}
+
+void WebView::setUserProperty(const std::vector<UserProperty>& properties) const {
+  if (environment_.setUserProperty) return environment_.setUserProperty(properties);
+  Wombat::shared().setUserProperty(properties);
+}
+
+}  // namespace wombat

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/api/reachability_service.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/web/bridge_channel.h"
+#include "wombat/platform/web/web_view.h"
+#include "wombat/state/user_property.h"
+#include "wombat/webscreens/pages/web_view_presenter.h"
+#include "wombat/webscreens/pages/widget_page.h"
+
+namespace wombat {
+
+/// Makes the browser engine of a widget page's web view, with the configuration the view picks.
+using WebEngineFactory = std::function<std::unique_ptr<web::WebEngine>(const web::WebConfiguration&)>;
+
+/// What a widget page's web view works with. Every member left empty stands for the process's
+/// own: the WebKit engine, the process's reachability service, the library facade.
+struct WebViewEnvironment {
+  /// Without a display the default makes an engine that loads nothing, so the screens still work.
+  WebEngineFactory makeEngine;
+  /// Asked whether the network is usable when a page finished loading.
+  ReachabilityService* reachability = nullptr;
+  /// The facade's event tracking that pages trigger: (event name, parameter text).
+  std::function<void(const std::string& name, const std::string& params)> trackEvent;
+  /// The facade's user-property operations that pages trigger.
+  std::function<void(const std::vector<UserProperty>& properties)> setUserProperty;
+};
+
+/// The parameters of a page command by name; absent when the command's query is missing or
+/// malformed, and then every parameter counts as absent.
+using CommandParameters = std::optional<std::map<std::string, std::string>>;
+
+/// The web view under every widget page: it picks the page URL from its mode, configures the
+/// engine for the widget pages, cancels every navigation to the bridge scheme and hands the
+/// commands of the widget CDN's pages to its subclass, reports when a page finished loading, and
+/// turns load failures into the connect-error state of the current screen. It is its own
+/// navigation delegate.
+class WebView : public web::WebView, public web::WebViewNavigationDelegate {
+ public:
+  using Mode = WidgetPageMode;
+  /// The URL scheme of the pages' commands: "<scheme>://<command>?<parameters>".
+  static constexpr const char* kBridgeScheme = "zeverovezadu";
+
+  static std::shared_ptr<WebView> make(Mode mode, std::shared_ptr<WebViewPresenter> presenter = nullptr,
+                                       WebViewEnvironment environment = {});
+  /// Use `make` (or a subclass's): the view is complete only once it is shared.
+  WebView(Mode mode, std::shared_ptr<WebViewPresenter> presenter, WebViewEnvironment environment);
+
+  const Mode& mode() const { return mode_; }
+  const std::shared_ptr<WebViewPresenter>& presenter() const { return presenter_; }
+  void setPresenter(std::shared_ptr<WebViewPresenter> presenter) { presenter_ = std::move(presenter); }
+
+  /// False until a page finishes loading while the network is usable; then true for good.
+  rx::ReadOnlyCell<bool> didFinishLoad() const { return didFinishLoad_.readOnly(); }
+
+  /// Loads the mode's page (default cache policy, 60-second time-out); nothing when the page URL
+  /// is not a valid URL.
+  void loadPage();
+
+  /// Runs `script`, or logs (naming `what`) and drops a script that could not be built.
+  void evaluate(const std::optional<std::string>& script, const char* what);
+
+  /// The bridge of the pages' commands; only pages of the widget CDN's origin may send them.
+  const web::BridgeChannel& bridge() const { return bridge_; }
+
+  // WebViewNavigationDelegate
+  void decidePolicy(web::WebView& webView, const web::NavigationAction& action, web::PolicyDecision decision) final;
+  void didFinish(web::WebView& webView) override;
+  void didFailProvisionalNavigation(web::WebView& webView, const web::WebError& error) override;
+  void didFail(web::WebView& webView, const web::WebError& error) override;
+  void webContentProcessDidTerminate(web::WebView& webView) override;
+
+  /// The parameters of `command`, read from its query.
+  static CommandParameters parameters(const web::BridgeCommand& command);
+  /// The parameter `name`, absent when missing (or when the query could not be read).
+  static std::optional<std::string> parameter(const CommandParameters& parameters, const std::string& name);
+
+ protected:
+  /// A command of a widget page, after its navigation was cancelled. The base does nothing.
+  virtual void handleCommand(const web::BridgeCommand& command) {}
+  /// Confirms `command` to the page (`window.webView.methodComplete({method: "<command>"})`).
+  void reply(const std::string& command);
+  /// Tracks an event through the environment's facade.
+  void trackEvent(const std::string& name, const std::string& params) const;
+  /// Sends user-property operations through the environment's facade.
+  void setUserProperty(const std::vector<UserProperty>& properties) const;
+
+  /// Finishes a view made with std::make_shared: scroll view in place, itself its delegate.
+  template <class T>
+  static std::shared_ptr<T> prepared(std::shared_ptr<T> view) {
+    view->addSubview(view->scrollView());
+    view->setNavigationDelegate(view);
+    return view;
+  }
+
+ private:
+  void showConnectError();
+
+  Mode mode_;
+  std::shared_ptr<WebViewPresenter> presenter_;
+  WebViewEnvironment environment_;
+  rx::Cell<bool> didFinishLoad_{false};
+  web::BridgeChannel bridge_;
+};
+
+/// The widget pages' engine configuration: inline media, and only audio waits for a user action.
+web::WebConfiguration widgetPageConfiguration();
+
+}  // namespace wombat
