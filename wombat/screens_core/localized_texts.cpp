@@ -4,11 +4,36 @@
 
 namespace wombat {
 
-std::string lookUpNoInternetText() { return localize("wb_lib.no_internet", AppType::sdk); }
+std::string lookUpLocalizedText(std::string_view key) { return localize(std::string(key), AppType::sdk); }
 
-const std::string& localizedNoInternetText() {
-  static const std::string text = lookUpNoInternetText();
-  return text;
-}
+std::string lookUpNoInternetText() { return lookUpLocalizedText("wb_lib.no_internet"); }
+
+// One function-local constant per text: each is created once, on its own first read, even when
+// two threads read it first at the same moment.
+#define WOMBAT_LOCALIZED_TEXT(function, key)              \
+  const std::string& function() {                         \
+    static const std::string text = lookUpLocalizedText(key); \
+    return text;                                          \
+  }
+
+WOMBAT_LOCALIZED_TEXT(localizedWriteMessageText, "wb_sdk.messages.write_message")
+WOMBAT_LOCALIZED_TEXT(localizedBotAnswerHintText, "wb_sdk.bot_answer_hint")
+WOMBAT_LOCALIZED_TEXT(localizedWriteUsVkontakteText, "wb_sdk.button.write_us_vkontakte")
+WOMBAT_LOCALIZED_TEXT(localizedWriteUsViberText, "wb_sdk.button.write_us_viber")
+WOMBAT_LOCALIZED_TEXT(localizedWriteUsTelegramText, "wb_sdk.button.write_us_telegram")
+WOMBAT_LOCALIZED_TEXT(localizedWriteUsFacebookText, "wb_sdk.button.write_us_facebook")
+WOMBAT_LOCALIZED_TEXT(localizedDialogsTitleText, "wb_sdk.dialogs.title")
+WOMBAT_LOCALIZED_TEXT(localizedDialogsEmptyText, "wb_sdk.dialogs.empty")
+WOMBAT_LOCALIZED_TEXT(localizedDialogsEmptyDetailsText, "wb_sdk.dialogs.empty_details")
+WOMBAT_LOCALIZED_TEXT(localizedOperatorFeedbackText, "wb_sdk.messages.operator_feedback")
+WOMBAT_LOCALIZED_TEXT(localizedPoweredByText, "wb_sdk.powered_by")
+WOMBAT_LOCALIZED_TEXT(localizedSendingBlockedText, "Отправка заблокирована")
+WOMBAT_LOCALIZED_TEXT(localizedNoInternetText, "wb_lib.no_internet")
+WOMBAT_LOCALIZED_TEXT(localizedNoInternetDetailsText, "wb_lib.no_internet_details")
+WOMBAT_LOCALIZED_TEXT(localizedServerErrorText, "wb_lib.server_error")
+WOMBAT_LOCALIZED_TEXT(localizedServerErrorDetailsText, "wb_lib.server_error_details")
+WOMBAT_LOCALIZED_TEXT(localizedRetryText, "wb_lib.retry")
+
+#undef WOMBAT_LOCALIZED_TEXT
 
 }  // namespace wombat

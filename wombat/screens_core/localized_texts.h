@@ -1,14 +1,47 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace wombat {
 
-/// The library bundle's text for "wb_lib.no_internet", looked up once on first use; the empty
-/// text when the library's bundle cannot be found.
-const std::string& localizedNoInternetText();
+// The library's user-visible texts. Each is looked up in the library bundle's strings table once,
+// on first use, and kept for the life of the process: a key the table lacks reads as the key
+// itself, and every text is empty when the library's bundle cannot be found.
 
-/// The same lookup done afresh on every call.
+/// The library bundle's text for `key`, looked up afresh on every call.
+std::string lookUpLocalizedText(std::string_view key);
+
+/// Placeholder of the message composer.
+const std::string& localizedWriteMessageText();
+/// Placeholder of the composer while a bot waits for the user's answer.
+const std::string& localizedBotAnswerHintText();
+/// Titles of the floating button's messenger items.
+const std::string& localizedWriteUsVkontakteText();
+const std::string& localizedWriteUsViberText();
+const std::string& localizedWriteUsTelegramText();
+const std::string& localizedWriteUsFacebookText();
+/// Title of the dialog list, and the title and description of its empty state.
+const std::string& localizedDialogsTitleText();
+const std::string& localizedDialogsEmptyText();
+const std::string& localizedDialogsEmptyDetailsText();
+/// The message bubble's text for a rating request.
+const std::string& localizedOperatorFeedbackText();
+/// Label of the powered-by view.
+const std::string& localizedPoweredByText();
+/// Label of the composer's overlay while sending is blocked (its key is a Russian sentence).
+const std::string& localizedSendingBlockedText();
+/// Title and description of the connection-error state; the title is also what the host's error
+/// handler gets when authentication fails for want of a connection.
+const std::string& localizedNoInternetText();
+const std::string& localizedNoInternetDetailsText();
+/// Title and description of the server-error state and the other error states.
+const std::string& localizedServerErrorText();
+const std::string& localizedServerErrorDetailsText();
+/// Title of the error view's retry button.
+const std::string& localizedRetryText();
+
+/// The no-connection title looked up afresh on every call.
 std::string lookUpNoInternetText();
 
 }  // namespace wombat
