@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "wombat/navigation/chat_ui_window.h"
 #include "wombat/navigation/navigation_view.h"
+#include "wombat/navigation/start_controller.h"
 #include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/transition_coordinators.h"
 #include "wombat/navigation/wb_change_navigation_bar_protocol.h"
@@ -163,4 +165,26 @@ TEST(WBNavigationControllerTest, NavigationViewLayoutAndLookups) {
   auto stack = f.navigation->stack();
   ASSERT_EQ(stack.size(), 1u);
   EXPECT_EQ(stack[0]->kind(), ChatScreenKind::other);
+}
+
+TEST(WBNavigationControllerTest, RuntimeFindsTheStackThroughTheChatWindowsRoot) {
+  navtest::ChromeFixture ui;
+  auto start = std::make_shared<StartController>();
+  auto navigation = WBNavigationController::make(start, &ui.reachability);
+  auto window = ChatUIWindow::make();
+  std::shared_ptr<ChatWindow> chatWindow = window;
+  // The flow hands its root over as a presentable; the runtime reads it back as the chat's stack.
+  chatWindow->setRootViewController(std::static_pointer_cast<ViewController>(navigation));
+  chatWindow->makeKeyAndVisible();
+  auto stack = std::dynamic_pointer_cast<ChatNavigation>(chatWindow->rootViewController());
+  ASSERT_NE(stack, nullptr);
+  ASSERT_EQ(stack->stack().size(), 1u);
+  EXPECT_EQ(stack->stack().back(), std::static_pointer_cast<ChatScreen>(start));
+  // Both presentable faces report the controller's own visibility.
+  bool visible = false;
+  rx::DisposeBag bag;
+  std::static_pointer_cast<ChatNavigation>(navigation)->visibility().subscribe([&](bool v) { visible = v; }).disposed(bag);
+  EXPECT_TRUE(visible);
+  window->setHidden(true);
+  EXPECT_FALSE(visible);
 }
