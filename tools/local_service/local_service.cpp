@@ -18,7 +18,9 @@
 namespace wombat::local_service {
 
 std::string errorEnvelope(int status, std::string_view error, std::string_view errorMessage) {
-  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})}})
+  // The service's error answers are envelopes like its successes, with a null payload.
+  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})},
+                       {"data", nullptr}})
       .dump();
 }
 
