@@ -39,3 +39,12 @@ done
 for host in "$prefix/host-build/installed_host" "$prefix/installed_host_pc"; do
   "$host" "${service[apiUrl]}" "${service[wssUrl]}" "${service[apiKey]}" installed-host-user "${service[userAuthKey]}"
 done
+
+# The README's quick start, built as a reader would build it and run against the same stand-in.
+# shellcheck disable=SC2046
+c++ -std=c++20 -o "$prefix/quick_start" examples/quick_start/quick_start.cpp $(pkg-config --cflags --libs wombat)
+mkdir -p "$prefix/quick_start_bundle/WombatSDK.bundle"
+printf '<plist version="1.0"><dict><key>apiUrl</key><string>%s</string><key>wssUrl</key><string>%s</string></dict></plist>\n' \
+  "${service[apiUrl]}" "${service[wssUrl]}" >"$prefix/quick_start_bundle/WombatSDK.bundle/Info.plist"
+XDG_DATA_HOME="$prefix/data" "$prefix/quick_start" "$prefix/quick_start_bundle/WombatSDK.bundle" "${service[apiKey]}"
+echo "installed package: quick start built and run"

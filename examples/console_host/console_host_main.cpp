@@ -1,12 +1,15 @@
-// A small host program that runs the library end to end against the loopback stand-in of the
-// messaging service, through the public header alone: setup, authentication, a user property, an
-// event, the chat button and the unread count, an operator's message that raises the count, and
-// logout. Each step is printed as it happens; a failure prints what went wrong and the program
-// exits with status 1.
+// A small host program that runs the library end to end, through the public header alone:
+// setup, authentication, a user property, an event, the chat button and the unread count, an
+// operator's message that raises the count, and logout. By default it talks to the loopback
+// stand-in of the messaging service, started in-process; --api-url and --wss-url point it at
+// another service instead (the steps that need the stand-in's own data are then skipped). Each
+// step is printed as it happens; a failure prints what went wrong and the program exits with
+// status 1, a wrong command line with status 2.
 
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +30,10 @@ constexpr std::chrono::milliseconds kStepTimeout = 15s;
 constexpr const char* kHostUserId = "console-host-user-1";
 
 std::filesystem::path scratchPath;
+volatile std::sig_atomic_t interrupted = 0;
 
-/// Leaves at once: the library's objects live for the process and are not torn down.
+/// Leaves at once, after removing the scratch folder: the library's objects live for the process
+/// and are not torn down, so no destructor may run after this.
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
   std::error_code ignored;
@@ -41,6 +46,64 @@ std::filesystem::path scratchPath;
   finish(1);
 }
 
+/// What the command line chose; every member left empty takes the embedded stand-in's value.
+struct Options {
+  std::string apiUrl;
+  std::string wssUrl;
+  std::string apiKey;
+  std::string userId = kHostUserId;
+  std::string userAuthKey;
+
+  bool embedded() const { return apiUrl.empty(); }
+};
+
+void usage(std::FILE* to, const char* program) {
+  std::fprintf(to,
+               "usage: %s [options]\n"
+               "Runs the library's main job step by step against a messaging service: by default a\n"
+               "stand-in started in this process on 127.0.0.1.\n"
+               "  --api-url URL          the service's API base (\"apiUrl\"); needs --wss-url, --api-key and\n"
+               "                         --user-auth-key, and skips the steps that need the stand-in\n"
+               "  --wss-url URL          the service's WebSocket base (\"wssUrl\")\n"
+               "  --api-key K            the application's API key (default: the stand-in's)\n"
+               "  --user-id ID           the user to identify (default: %s)\n"
+               "  --user-auth-key U      the key of the user hash (default: the stand-in's)\n"
+               "  --help                 this text\n",
+               program, kHostUserId);
+}
+
+/// Reads the command line; prints the usage and leaves (0 for --help, 2 for a mistake).
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  const auto wrong = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
+    usage(stderr, argv[0]);
+    std::exit(2);
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      usage(stdout, argv[0]);
+      std::exit(0);
+    }
+    std::string* target = option == "--api-url"         ? &options.apiUrl
+                          : option == "--wss-url"       ? &options.wssUrl
+                          : option == "--api-key"       ? &options.apiKey
+                          : option == "--user-id"       ? &options.userId
+                          : option == "--user-auth-key" ? &options.userAuthKey
+                                                        : nullptr;
+    if (!target) wrong("unknown option " + option);
+    if (i + 1 >= argc) wrong(option + " needs a value");
+    *target = argv[++i];
+    if (target->empty()) wrong(option + " needs a value");
+  }
+  if (options.apiUrl.empty() != options.wssUrl.empty()) wrong("--api-url and --wss-url go together");
+  if (!options.embedded() && (options.apiKey.empty() || options.userAuthKey.empty())) {
+    wrong("another service needs --api-key and --user-auth-key");
+  }
+  return options;
+}
+
 void step(int number, const std::string& text) {
   std::printf("[%d] %s\n", number, text.c_str());
   std::fflush(stdout);
@@ -51,9 +114,15 @@ void ok(const std::string& text) {
   std::fflush(stdout);
 }
 
-/// Runs the main queue until `done` or the step's time is up.
+/// Runs the main queue until `done` or the step's time is up; an interrupt ends the program
+/// (in slices, so that the scratch folder is removed on Ctrl-C too).
 void waitFor(const std::string& what, const std::function<bool()>& done) {
-  if (!wombat::WombatSdk::shared().runUntil(done, kStepTimeout)) fail(what, "no answer within 15 s");
+  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+  auto& sdk = wombat::WombatSdk::shared();
+  while (!sdk.runUntil([&] { return interrupted || done(); }, 100ms)) {
+    if (std::chrono::steady_clock::now() >= deadline) fail(what, "no answer within 15 s");
+  }
+  if (interrupted) fail(what, "interrupted");
 }
 
 /// A scratch folder for the host's stored data, removed at exit.
@@ -85,18 +154,32 @@ std::filesystem::path writeLibraryBundle(const std::filesystem::path& folder, co
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using wombat::local_service::LocalService;
+  Options options = parseOptions(argc, argv);
   ScratchFolder scratch;
   if (scratch.path.empty()) fail("start", "cannot make a temporary folder");
   scratchPath = scratch.path;
+  const auto onSignal = [](int) { interrupted = 1; };
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
 
-  step(0, "starting the stand-in messaging service on 127.0.0.1");
-  LocalService service;
-  service.start();
-  ok("apiUrl " + service.baseUrl() + ", wssUrl " + service.socketUrl());
+  // Present only when the demo runs against the in-process stand-in.
+  std::optional<LocalService> service;
+  if (options.embedded()) {
+    step(0, "starting the stand-in messaging service on 127.0.0.1");
+    service.emplace();
+    service->start();
+    options.apiUrl = service->baseUrl();
+    options.wssUrl = service->socketUrl();
+    if (options.apiKey.empty()) options.apiKey = service->config().apiKey;
+    if (options.userAuthKey.empty()) options.userAuthKey = service->config().userAuthKey;
+  } else {
+    step(0, "using the messaging service at " + options.apiUrl);
+  }
+  ok("apiUrl " + options.apiUrl + ", wssUrl " + options.wssUrl);
 
-  const auto bundle = writeLibraryBundle(scratch.path, service.baseUrl(), service.socketUrl());
+  const auto bundle = writeLibraryBundle(scratch.path, options.apiUrl, options.wssUrl);
   wombat::WombatSdkPaths paths;
   paths.libraryBundle = bundle;
   paths.mainBundle = bundle;
@@ -111,7 +194,7 @@ int main() {
   bool setupDone = false;
   std::optional<std::string> setupError;
   sdk.setup(
-      service.config().apiKey, [&] { setupDone = true; },
+      options.apiKey, [&] { setupDone = true; },
       [&](const std::string& error) {
         setupError = error;
         setupDone = true;
@@ -122,34 +205,46 @@ int main() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt).count();
   ok("an anonymous session (" + std::to_string(setupMs) + " ms)");
 
-  step(2, std::string("authentication as \"") + kHostUserId + "\" with the user auth key");
+  step(2, "authentication as \"" + options.userId + "\" with the user auth key");
   bool authDone = false;
   std::optional<std::string> authError;
   sdk.auth(
-      kHostUserId, service.config().userAuthKey, [&] { authDone = true; },
+      options.userId, options.userAuthKey, [&] { authDone = true; },
       [&](const std::string& error) {
         authError = error;
         authDone = true;
       });
   waitFor("authentication", [&] { return authDone; });
   if (authError) fail("authentication", *authError);
-  const auto user = service.world().authenticate(kHostUserId);
-  ok("identified user " + user.id);
+  std::string userId = options.userId;
+  if (service) userId = service->world().authenticate(options.userId).id;
+  ok("identified user " + userId);
+
+  // Against another service the program cannot see what arrived there: it gives the library a
+  // moment to send and goes on.
+  const auto sent = [&](const std::string& what, const char* method, const char* route, const char* field) {
+    if (!service) {
+      sdk.runFor(500ms);
+      ok("handed to the library");
+      return;
+    }
+    waitFor(what, [&] { return !service->requests(method, route).empty(); });
+    ok("sent: " + service->requests(method, route).front().formValue(field).value_or(""));
+  };
 
   step(3, "a user property (name = Console Host)");
-  service.clearRequests();
+  if (service) service->clearRequests();
   sdk.setUserProperty({{"name", "Console Host", wombat::PropertyOperation::updateOrCreate}});
-  waitFor("user property", [&] { return !service.requests("POST", "users/*/props").empty(); });
-  ok("sent: " + service.requests("POST", "users/*/props").front().formValue("operations").value_or(""));
+  sent("user property", "POST", "users/*/props", "operations");
 
   step(4, "a tracked event (demo_started)");
   sdk.trackEvent("demo_started", R"({"source":"console_host"})");
-  waitFor("event", [&] { return !service.requests("POST", "users/*/events").empty(); });
-  ok("sent: " + service.requests("POST", "users/*/events").front().formValue("event").value_or(""));
+  sent("event", "POST", "users/*/events", "event");
 
   step(5, "the user's dialog, the chat button and the unread count");
   // The user wrote from another device: the dialog is on the service when the button loads them.
-  const auto dialogId = service.world().startDialog(user.id, "Hi! I need help with my order.");
+  std::string dialogId;
+  if (service) dialogId = service->world().startDialog(userId, "Hi! I need help with my order.");
   // The button loads the dialogs, which the unread count is taken from.
   sdk.showButton(std::make_shared<wombat::HostView>());
   std::optional<int> unread;
@@ -158,19 +253,27 @@ int main() {
   ok("dialogs with unread messages: " + std::to_string(*unread));
 
   step(6, "the operator's answer raises the unread count");
-  // The operator writes once the library's real-time channel is open, as a live operator would.
-  waitFor("real-time channel", [&] { return service.openSocketCount() > 0; });
-  service.world().addOperatorMessage(dialogId, "Hello from the support team!");
-  waitFor("operator answer", [&] { return unread.value_or(0) > 0; });
-  ok("dialogs with unread messages: " + std::to_string(*unread));
+  if (service) {
+    // Sent at once: the service keeps an answer for a user whose channel is not open yet and
+    // hands it over when the channel opens.
+    service->world().addOperatorMessage(dialogId, "Hello from the support team!");
+    waitFor("operator answer", [&] { return unread.value_or(0) > 0; });
+    ok("dialogs with unread messages: " + std::to_string(*unread));
+  } else {
+    ok("skipped: only the stand-in's operator answers on cue");
+  }
 
   step(7, "logout");
-  service.clearRequests();
+  if (service) service->clearRequests();
   sdk.logout();
-  waitFor("logout", [&] { return !service.requests("POST", "connect").empty(); });
+  if (service) {
+    waitFor("logout", [&] { return !service->requests("POST", "connect").empty(); });
+  } else {
+    sdk.runFor(500ms);
+  }
   ok("a new anonymous session");
 
   std::printf("demo finished: every step passed\n");
-  service.stop();
+  if (service) service->stop();
   finish(0);
 }

@@ -44,7 +44,8 @@ struct Fault {
 
   // A given status with a given body (empty by default).
   static Fault withStatus(int status, std::string body = "");
-  // A given status with the service's error envelope: {"meta":{"status":..,"error":..,"error_message":..}}.
+  // A given status with the service's error envelope:
+  // {"meta":{"status":..,"error":..,"error_message":..},"data":null}.
   static Fault errorEnvelope(int status, std::string error, std::string errorMessage);
   // A body that is not JSON, with the given status.
   static Fault notJson(int status = 200, std::string body = "<html>Bad gateway</html>");

@@ -18,7 +18,9 @@
 namespace wombat::local_service {
 
 std::string errorEnvelope(int status, std::string_view error, std::string_view errorMessage) {
-  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})}})
+  // The service's error answers are envelopes like its successes, with a null payload.
+  return Json::object({{"meta", Json::object({{"status", status}, {"error", error}, {"error_message", errorMessage}})},
+                       {"data", nullptr}})
       .dump();
 }
 
@@ -154,6 +156,7 @@ struct LoggedEvent {
   std::string name;
   std::string owner;
   std::string messageJson;
+  bool delivered = false;  // it went to at least one socket
 };
 
 }  // namespace
@@ -215,16 +218,21 @@ class LocalService::Impl : public HttpServerDelegate {
     return plan;
   }
 
-  // Events logged after the handshake's tag "t<n>", for the socket's channels.
-  std::vector<std::string> replayFor(const SocketHandshake& handshake) const {
+  // What a new socket gets before anything else, for its channels: with a resume point (tag
+  // "t<n>") every event logged after it; without one, the user's own events that no socket has
+  // received yet, so that an answer sent while the user was between connections is not lost.
+  // Events for everybody (no owner) are not kept for sockets that come later.
+  std::vector<std::string> replayFor(const SocketHandshake& handshake) {
     std::vector<std::string> frames;
+    if (!replay_) return frames;
     const auto tag = handshake.queryValue("tag");
-    if (!replay_ || !tag || tag->size() < 2 || (*tag)[0] != 't') return frames;
-    const int64_t after = std::strtoll(tag->c_str() + 1, nullptr, 10);
-    for (const auto& event : events_) {
-      if (event.id <= after) continue;
+    const bool resumes = tag && tag->size() >= 2 && (*tag)[0] == 't';
+    const int64_t after = resumes ? std::strtoll(tag->c_str() + 1, nullptr, 10) : 0;
+    for (auto& event : events_) {
+      if (resumes ? event.id <= after : event.delivered || event.owner.empty()) continue;
       if (auto segment = segmentFor(handshake.channels, event.name, event.owner)) {
         frames.push_back(frameText(event, *segment));
+        event.delivered = true;
       }
     }
     return frames;
@@ -245,6 +253,7 @@ class LocalService::Impl : public HttpServerDelegate {
           sends.emplace_back(connection, frameText(event, *segment));
         }
       }
+      event.delivered = !sends.empty();
       events_.push_back(std::move(event));
     }
     for (auto& [connection, text] : sends) server_.socketSend(connection, std::move(text), false);
@@ -554,6 +563,11 @@ void LocalService::closeSockets(uint16_t code, std::string reason, size_t connec
 void LocalService::dropSockets(size_t connection) { impl_->server_.socketDrop(connection); }
 
 void LocalService::pingSockets(size_t connection) { impl_->server_.socketPing(connection); }
+
+void LocalService::markEventsDelivered() {
+  std::lock_guard lock(impl_->mutex_);
+  for (auto& event : impl_->events_) event.delivered = true;
+}
 
 void LocalService::setReplayOnResume(bool on) {
   std::lock_guard lock(impl_->mutex_);

@@ -99,8 +99,12 @@ class LocalService {
   // Ends the TCP connection without a close frame.
   void dropSockets(size_t connection = 0);
   void pingSockets(size_t connection = 0);
-  // When on (the default), a handshake with tag "t<n>" gets the events after n replayed first.
+  // When on (the default), a handshake with tag "t<n>" gets the events after n replayed first,
+  // and one without a resume point gets its user's events that no socket has received yet.
   void setReplayOnResume(bool on);
+  // Counts every event so far as received: the world's history that a test seeds before the
+  // client connects, which a new socket then does not get.
+  void markEventsDelivered();
 
  private:
   class Impl;

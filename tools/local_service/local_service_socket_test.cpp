@@ -143,6 +143,10 @@ TEST_F(LocalServiceSocketTest, OperatorAnswersAUsersReplyOverTheSocketOfThatUser
   TestSocket theirs;
   ASSERT_FALSE(mine.open(port, "/rts/conversation_reply.7." + user.id + "?auth_token=" + user.token));
   ASSERT_FALSE(theirs.open(port, "/rts/conversation_reply.7." + other.id + "?auth_token=" + other.token));
+  // The dialog's first message was written before any socket was open: it comes first.
+  const auto kept = mine.read();
+  ASSERT_FALSE(kept.error);
+  EXPECT_NE(kept.data.find(R"("body":"hello")"), std::string::npos) << kept.data;
 
   ASSERT_EQ(post(service.baseUrl() + "conversations/" + dialogId + "/reply",
                  "body=Hi&from_user=1&random_id=99&type=reply_user"),
@@ -176,6 +180,46 @@ TEST_F(LocalServiceSocketTest, ReconnectWithATagReplaysTheEventsAfterIt) {
   const auto replayed = second.read();
   ASSERT_FALSE(replayed.error);
   EXPECT_NE(replayed.data.find(R"("message":{"n":2})"), std::string::npos) << replayed.data;
+}
+
+TEST_F(LocalServiceSocketTest, AUsersFirstSocketGetsTheirEventsThatNoSocketReceivedOnce) {
+  const WorldUser user = service.world().addUser("host-1");
+  const WorldUser other = service.world().addUser("host-2");
+  const auto channel = [&](const WorldUser& who) {
+    return "/rts/conversation_reply.7." + who.id + "?auth_token=" + who.token;
+  };
+  // Events that reached a socket are not kept for later ones.
+  {
+    TestSocket otherSocket;
+    ASSERT_FALSE(otherSocket.open(port, channel(other)));
+    service.world().addDialog(other.id, "their first message");
+    ASSERT_NE(otherSocket.read().data.find("their first message"), std::string::npos);
+    otherSocket.close(1000);
+    ASSERT_TRUE(eventually([&] { return service.openSocketCount() == 0; }));
+  }
+  // With no socket open: the user's own events, and one for everybody, which is not kept.
+  const std::string mine = service.world().addDialog(user.id, "my first message");
+  service.world().addOperatorMessage(mine, "sent before the user connected");
+  EXPECT_EQ(service.sendSocketEvent("conversation_reply", R"({"n":"for everybody"})"), 0u);
+
+  TestSocket first;
+  ASSERT_FALSE(first.open(port, channel(user)));
+  for (const char* kept : {"my first message", "sent before the user connected"}) {
+    const auto frame = first.read();
+    ASSERT_FALSE(frame.error);
+    EXPECT_NE(frame.data.find(kept), std::string::npos) << frame.data;
+  }
+  service.sendSocketText("marker", service.handshakes().back().connection);
+  EXPECT_EQ(first.read().data, "marker");
+  first.close(1000);
+
+  // Handed over once: a later socket of the user, or of the other user, starts empty.
+  for (const WorldUser* who : {&user, &other}) {
+    TestSocket later;
+    ASSERT_FALSE(later.open(port, channel(*who)));
+    service.sendSocketText("marker", service.handshakes().back().connection);
+    EXPECT_EQ(later.read().data, "marker");
+  }
 }
 
 TEST_F(LocalServiceSocketTest, RefusedHandshakeServerCloseAndDrop) {

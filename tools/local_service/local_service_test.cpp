@@ -80,7 +80,7 @@ TEST_F(LocalServiceTest, FaultsChangeTheAnswerForTheirRouteOnly) {
   } cases[] = {
       {"status", Fault::withStatus(503), CURLE_OK, 503, ""},
       {"error envelope", Fault::errorEnvelope(404, "not_found", "Dialog not found"), CURLE_OK, 404,
-       R"({"meta":{"status":404,"error":"not_found","error_message":"Dialog not found"}})"},
+       R"({"meta":{"status":404,"error":"not_found","error_message":"Dialog not found"},"data":null})"},
       {"not json", Fault::notJson(), CURLE_OK, 200, "<html>Bad gateway</html>"},
       {"truncated", Fault::truncated(), CURLE_PARTIAL_FILE, 200, R"({"meta":{"status)"},
       {"dropped", Fault::dropped(), CURLE_GOT_NOTHING, 0, ""},

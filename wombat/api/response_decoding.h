@@ -18,10 +18,18 @@ namespace wombat {
 class DecodingError : public std::runtime_error {
  public:
   explicit DecodingError(DecodeError error) : std::runtime_error(error.describe()), error_(std::move(error)) {}
+  /// An error answer whose body is no envelope (a proxy's HTML page, a bare status). Its text
+  /// keeps what the server said, "Error (status: 502) <start of the body> (<why it is no
+  /// envelope>)", so a host that shows it learns the status and the server's words.
+  DecodingError(DecodeError error, const http::HttpResponse& answer);
+
   const DecodeError& error() const { return error_; }
+  /// The HTTP status of the answer; 0 when the error did not come from an error answer.
+  long status() const { return status_; }
 
  private:
   DecodeError error_;
+  long status_ = 0;
 };
 
 /// The text of a stream whose successful answer did not decode as an envelope of `T`.
@@ -45,7 +53,7 @@ rx::Observable<WBResult<WBResponse<T>>> decodeResponseResult(const http::HttpRes
   using Result = WBResult<WBResponse<T>>;
   if (response.statusCode > 399) {
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error())));
+    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error(), response)));
     return rx::Observable<Result>::just(Result::makeError(UIRepresentableError::custom(envelope->meta.errorText())));
   }
   auto envelope = WBResponse<T>::decode(std::string_view(response.body));
@@ -63,7 +71,7 @@ template <class T>
 T decodeResponseData(const http::HttpResponse& response) {
   if (response.statusCode >= 400) {
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) throw DecodingError(envelope.error());
+    if (!envelope) throw DecodingError(envelope.error(), response);
     if (response.statusCode >= 500) throw ApiError::invalidResponse(envelope->meta.errorText());
     throw ApiError::apiError(envelope->meta.errorMessage.value_or("unknown"));
   }

@@ -122,6 +122,28 @@ TEST(DecodeResponseDataTest, Table) {
   EXPECT_TRUE(decodeResponseData<JsonValue>(answer(200, kNullData)).isEmpty());
 }
 
+TEST(DecodingErrorTest, AnErrorAnswerQuotesTheStartOfItsBodyOnOneLine) {
+  const auto textOf = [](long status, const std::string& body) {
+    try {
+      decodeResponseData<JsonValue>(answer(status, body));
+    } catch (const DecodingError& error) {
+      EXPECT_EQ(error.status(), status);
+      const std::string text = error.what();
+      return text.substr(0, text.find(" (no answer envelope: "));
+    }
+    ADD_FAILURE() << "no decoding error";
+    return std::string();
+  };
+  EXPECT_EQ(textOf(503, ""), "Error (status: 503)");
+  EXPECT_EQ(textOf(500, "\n  Service\t\r\n unavailable \n"), "Error (status: 500) Service unavailable");
+  // 200 bytes are quoted; a three-byte character that the cut would split is left out whole.
+  std::string euros;
+  for (int i = 0; i < 100; ++i) euros += "\u20AC";
+  EXPECT_EQ(textOf(502, euros), "Error (status: 502) " + euros.substr(0, 66 * 3) + "...");
+  EXPECT_EQ(textOf(502, std::string(300, 'x')), "Error (status: 502) " + std::string(200, 'x') + "...");
+  EXPECT_EQ(textOf(502, std::string(200, 'x') + "\n"), "Error (status: 502) " + std::string(200, 'x'));
+}
+
 TEST(ApiErrorTest, DescriptionsWithoutATranslation) {
   EXPECT_EQ(ApiError::apiError("Dialog not found").errorDescription(), "Dialog not found");
   EXPECT_EQ(ApiError::invalidEndpoint().errorDescription(), "The operation couldn\u2019t be completed.");
@@ -150,7 +172,7 @@ TEST_F(DecodingOverTheWireTest, FaultsOfTheServerReachTheRightChannel) {
   using local_service::Fault;
   service.setFault("*", "envelope", Fault::withStatus(401, R"({"meta":{"status":401,"error":"unauthorized","error_message":"Bad token"},"data":null})"));
   // Without "data" the body is no envelope: the stream ends with the decoding error.
-  service.setFault("*", "metaonly", Fault::errorEnvelope(401, "unauthorized", "Bad token"));
+  service.setFault("*", "metaonly", Fault::withStatus(401, R"({"meta":{"status":401,"error":"unauthorized"}})"));
   service.setFault("*", "html", Fault::notJson(502));
   service.setFault("*", "ok", Fault::withStatus(200, kNullData));
   service.setFault("*", "truncated", Fault::withStatus(200, kNullData));
@@ -166,10 +188,22 @@ TEST_F(DecodingOverTheWireTest, FaultsOfTheServerReachTheRightChannel) {
   ASSERT_EQ(ok.values.size(), 1u);
   EXPECT_TRUE(ok.values[0].succeed());
 
-  for (const char* route : {"html", "metaonly"}) {
-    auto failed = run(provider->request<JsonValue>(RouteTarget{route}));
-    EXPECT_TRUE(failed.values.empty()) << route;
-    EXPECT_TRUE(errorAs<DecodingError>(failed.error)) << route;
+  // The decoding error of an error answer keeps its status and the start of what the server said.
+  const struct {
+    const char* route;
+    long status;
+    std::string textStart;
+  } notEnvelopes[] = {
+      {"html", 502, "Error (status: 502) <html>Bad gateway</html> (no answer envelope: "},
+      {"metaonly", 401, R"(Error (status: 401) {"meta":{"status":401,"error":"unauthorized"}} (no answer envelope: )"},
+  };
+  for (const auto& c : notEnvelopes) {
+    auto failed = run(provider->request<JsonValue>(RouteTarget{c.route}));
+    EXPECT_TRUE(failed.values.empty()) << c.route;
+    auto error = errorAs<DecodingError>(failed.error);
+    ASSERT_TRUE(error) << c.route;
+    EXPECT_EQ(error->status(), c.status) << c.route;
+    EXPECT_EQ(std::string(error->what()).substr(0, c.textStart.size()), c.textStart) << c.route;
   }
 
   for (const char* route : {"truncated", "dropped"}) {

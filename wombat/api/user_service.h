@@ -115,7 +115,7 @@ class UserService : public WombatService<UserTarget> {
   static std::optional<rx::Observable<Result>> errorAnswer(const http::HttpResponse& response) {
     if (response.statusCode <= 399) return std::nullopt;
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error())));
+    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error(), response)));
     return just(Result::makeError(custom(envelope->meta.errorText())));
   }
 

@@ -36,6 +36,7 @@ class RtsServiceOverStateTest : public ::testing::Test {
     bundle::setLibraryBundleDirectory(bundle.directory());
     user = service.world().addUser();
     dialogId = service.world().addDialog(user.id, "Hello");
+    service.markEventsDelivered();  // the dialog is history; the socket starts after it
     settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id);
   }
   ~RtsServiceOverStateTest() override { bundle::setLibraryBundleDirectory(std::nullopt); }

@@ -81,7 +81,7 @@ TEST_F(ServiceMarkReadActionsTest, AnErrorResultStillMarksReadButAnAnswerThatIsN
     bool marked;
   } cases[] = {
       {"error result", Fault::withStatus(404, R"({"meta":{"status":404,"error":"not_found"},"data":null})"), true},
-      {"error envelope without data", Fault::errorEnvelope(404, "not_found", "Dialog not found"), false},
+      {"error envelope without data", Fault::withStatus(404, R"({"meta":{"status":404,"error":"not_found"}})"), false},
       {"HTML page", Fault::notJson(502), false},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {

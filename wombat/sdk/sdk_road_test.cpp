@@ -183,5 +183,39 @@ TEST_F(SdkRoadTest, FromSetupToLogoutWithTheOperatorsReplyShownLocally) {
   ASSERT_TRUE(run([&] { return socketOpenFor(settings()->userId); }));
 }
 
+TEST_F(SdkRoadTest, AnAnswerSentBeforeTheUsersChannelFirstOpensIsShownWhenItOpens) {
+  setUpSession();
+  // The identified user's channel stays shut until the operator has answered.
+  service.setHandshakeFault(local_service::HandshakeFault::refused(503));
+  sdk_test::HandlerOutcome auth;
+  sdk->auth("host-user", service.config().userAuthKey, auth.success(), auth.failure());
+  ASSERT_TRUE(run([&] { return auth.done; }));
+  ASSERT_EQ(auth.error, "");
+  const auto identified = settings();
+  const std::string channel = "conversation_reply." + service.config().appId + "." + identified->userId;
+  std::optional<local_service::SocketHandshake> refused;
+  ASSERT_TRUE(run([&] {
+    for (const auto& h : service.handshakes()) {
+      if (h.refused && !h.channels.empty() && h.channels.front() == channel) refused = h;
+    }
+    return refused.has_value();
+  }));
+  EXPECT_FALSE(refused->queryValue("tag")) << "no frame came before: the channel has no resume point";
+
+  std::vector<int> unread;
+  sdk->getUreadConversations([&](int count) { unread.push_back(count); });
+  const std::string dialogId = service.world().startDialog(identified->userId, "Hello");
+  bool loaded = false;
+  rx::DisposeBag bag;
+  bag.insert(loadAllDialogs(*graph->app).subscribe([&](bool) { loaded = true; }));
+  ASSERT_TRUE(run([&] { return loaded; }));
+  service.world().addOperatorMessage(dialogId, "How can I help?");
+
+  service.clearHandshakeFaults();
+  ASSERT_TRUE(run([&] { return socketOpenFor(identified->userId) && unread.back() == 1; }));
+  const auto bodies = bodiesOf(dialogId);
+  EXPECT_EQ(std::count(bodies.begin(), bodies.end(), "How can I help?"), 1);
+}
+
 }  // namespace
 }  // namespace wombat

@@ -59,8 +59,9 @@ class Wombat {
   /// The class version of the chat's web view; the library never sets one.
   int webVersion() const { return 0; }
 
-  /// Keeps `bundle` for the host's own use. It does not change where the library connects: the
-  /// service URLs ("apiUrl", "wssUrl") are read from the library's own bundle (see
+  /// Keeps `bundle` for the host's own use (`bundle()` hands it back); nothing in the library
+  /// reads it. In particular it does not change where the library connects: the service URLs
+  /// ("apiUrl", "wssUrl") are read from the library's own bundle (see
   /// `bundle::setLibraryBundleDirectory`, or the WOMBAT_BUNDLE_DIR environment variable).
   void setBundle(bundle::Bundle bundle);
   const std::optional<bundle::Bundle>& bundle() const { return bundle_; }

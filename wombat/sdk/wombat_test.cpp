@@ -133,31 +133,47 @@ TEST_F(WombatFacadeTest, OfflineSetupSendsNothingUntilReachabilityReportsOnline)
   EXPECT_EQ(service.requests("POST", "connect").size(), 1u);
 }
 
-TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnly) {
+TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnlyWithTheServersStatusAndText) {
+  using local_service::Fault;
   struct Case {
     const char* why;
     std::string apiKey;
-    local_service::Fault fault;
+    Fault fault;
+    std::string expectedStart;  // what the host reads first: the status and the server's words
   };
   const std::vector<Case> cases = {
-      {"wrong key: the service's text", "wrong-key", local_service::Fault::delayed(std::chrono::milliseconds(0))},
-      {"server error without an envelope", "", local_service::Fault::notJson(500)},
-      {"connection dropped", "", local_service::Fault::dropped()},
+      {"wrong key", "wrong-key", Fault::delayed(std::chrono::milliseconds(0)),
+       "Error (status: 401) invalid_api_key: Unknown API key"},
+      {"server error with an error envelope", "", Fault::errorEnvelope(500, "server_error", "Try later"),
+       "Error (status: 500) server_error: Try later"},
+      {"server error with an HTML page", "", Fault::notJson(500, "<html>\n  <h1>Internal Server Error</h1>\n</html>"),
+       "Error (status: 500) <html> <h1>Internal Server Error</h1> </html> ("},
+      {"connection dropped", "", Fault::dropped(), ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     service.clearFaults();
     service.setFault("POST", "connect", c.fault);
     int successes = 0;
     std::vector<std::string> errors;
     sdk->setup(c.apiKey.empty() ? service.config().apiKey : c.apiKey, [&] { ++successes; },
                [&](const std::string& e) { errors.push_back(e); });
-    ASSERT_TRUE(run([&] { return !errors.empty() || successes > 0; })) << c.why;
-    EXPECT_EQ(successes, 0) << c.why;
-    ASSERT_EQ(errors.size(), 1u) << c.why;
-    EXPECT_FALSE(errors.front().empty()) << c.why;
-    EXPECT_FALSE(graph->repositories.messenger->messenger().value()) << c.why;
-    EXPECT_FALSE(settings()) << c.why;
+    ASSERT_TRUE(run([&] { return !errors.empty() || successes > 0; }));
+    EXPECT_EQ(successes, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors.front().empty());
+    EXPECT_EQ(errors.front().substr(0, c.expectedStart.size()), c.expectedStart);
+    EXPECT_FALSE(graph->repositories.messenger->messenger().value());
+    EXPECT_FALSE(settings());
   }
+}
+
+TEST_F(WombatFacadeTest, AWrongUserKeyReachesTheHostWithTheServersStatusAndText) {
+  setUpSession();
+  sdk_test::HandlerOutcome auth;
+  sdk->auth("host-user-1", "not-the-user-auth-key", auth.success(), auth.failure());
+  ASSERT_TRUE(run([&] { return auth.done; }));
+  EXPECT_EQ(auth.error, "Error (status: 403) invalid_hash: Hash does not match the user id");
 }
 
 TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {

@@ -150,7 +150,7 @@ TEST_F(ConversationServiceSourceTest, AFetchedDialogJoinsTheRepositoryAndATransp
   // An envelope without "data" does not decode, so it fails the stream like a dropped connection.
   const std::vector<std::pair<std::string, Fault>> failures = {
       {"dropped connection", Fault::dropped()},
-      {"error envelope without data", Fault::errorEnvelope(404, "not_found", "Dialog not found")},
+      {"error envelope without data", Fault::withStatus(404, R"({"meta":{"status":404,"error":"not_found"}})")},
   };
   for (const auto& [name, fault] : failures) {
     SCOPED_TRACE(name);
