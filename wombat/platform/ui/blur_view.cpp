@@ -14,6 +14,7 @@ const std::shared_ptr<View>& BlurView::contentView() {
 }
 
 std::optional<Color> BlurView::fillColor() const {
+  if (colorTint_) return colorTint_->withAlpha(colorTint_->a * colorTintAlpha_);
   if (!effect_) return std::nullopt;
   switch (*effect_) {
     case BlurEffectStyle::extraLight: return Color::white(0.97, 0.8);

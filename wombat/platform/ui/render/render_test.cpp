@@ -109,6 +109,20 @@ TEST(RenderTest, BlurViewsAreATranslucentFillAndTextViewsDrawTheirText) {
   EXPECT_GT(ink, 20) << "the text's glyphs are drawn inside the container inset";
 }
 
+TEST(RenderTest, ATintedBlurIsItsTintAtTheTintAlphaWhateverItsStyle) {
+  auto root = box({0, 0, 20, 10}, Color::white());
+  auto blur = std::make_shared<BlurView>(BlurEffectStyle::dark, Rect{0, 0, 10, 10});
+  blur->setColorTint(Color::red());
+  blur->setColorTintAlpha(0.5);
+  root->addSubview(blur);
+  auto untinted = std::make_shared<BlurView>(std::nullopt, Rect{10, 0, 10, 10});
+  root->addSubview(untinted);
+
+  const Image image = render(*root, RenderOptions{1, std::nullopt});
+  expectPixel(image, 5, 5, {255, 128, 128, 255});
+  expectPixel(image, 15, 5, kWhite);  // no style, no tint: nothing drawn
+}
+
 TEST(RenderTest, VisibilityClippingCornersAndBorders) {
   auto root = box({0, 0, 40, 40}, Color::white());
   auto hidden = box({0, 0, 10, 10}, Color::red());
