@@ -5,7 +5,9 @@
 
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/notifications/user_info_value.h"
+#include "wombat/model/system_console.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/public/screen_wiring.h"
 #include "wombat/sdk/wombat.h"
@@ -88,7 +90,19 @@ void WombatSdk::openChat() { state_->facade->openChat(); }
 void WombatSdk::closeChat() { state_->facade->closeChat(); }
 void WombatSdk::showButton(const std::shared_ptr<HostView>& view) { state_->facade->showButton(view); }
 void WombatSdk::hideButton() { state_->facade->hideButton(); }
-void WombatSdk::setButton(std::optional<std::string> icon) { state_->facade->setButton(std::move(icon)); }
+bool WombatSdk::setButton(const std::optional<std::filesystem::path>& imageFile) {
+  if (!imageFile) {
+    state_->facade->setButton(std::nullopt);
+    return true;
+  }
+  auto image = ui::readImageFile(*imageFile);
+  if (!image) {
+    SystemConsole::shared().write("The button image " + imageFile->string() + " cannot be read", "Wombat");
+    return false;
+  }
+  state_->facade->setButton(std::move(image));
+  return true;
+}
 
 void WombatSdk::getUreadConversations(std::function<void(int count)> handler) {
   state_->facade->getUreadConversations(std::move(handler));

@@ -80,10 +80,13 @@ class WombatSdk {
   void openChat();
   void closeChat();
   /// Shows the floating chat button in `view` once the library is ready and the dialogs are
-  /// loaded; hides it; replaces its image (none: the library's own).
+  /// loaded (a view of the library's view layer draws it; a bare `HostView` holds it undrawn);
+  /// hides it.
   void showButton(const std::shared_ptr<HostView>& view);
   void hideButton();
-  void setButton(std::optional<std::string> icon);
+  /// Replaces the button's image by the picture in `imageFile` (PNG or JPEG, one pixel a point);
+  /// none gives back the library's own. A file that cannot be read changes nothing (false).
+  bool setButton(const std::optional<std::filesystem::path>& imageFile);
   /// Reports the number of dialogs with unread messages now and on every change. The dialogs are
   /// loaded by `showButton`; without it the count stays 0.
   void getUreadConversations(std::function<void(int count)> handler);

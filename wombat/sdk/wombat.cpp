@@ -16,6 +16,7 @@
 #include "wombat/sdk/sdk_dialogs.h"
 #include "wombat/state/app_state_service.h"
 #include "wombat/state/dialog_loading.h"
+#include "wombat/state/unread_dialog_count.h"
 
 // GCC 12 reports the step's payload variant as maybe uninitialised when the copy is inlined; it
 // is always initialised by the step's factory.
@@ -301,10 +302,28 @@ void Wombat::showButton(const std::shared_ptr<HostView>& view) {
   disposeBag_.insert(loaded.subscribe(
       [this, alive, weakView](bool) {
         if (!alive.lock()) return;
-        wombatButton_ = buttons_->makeButton();
+        wombatButton_ = buttons_->makeButton(buttonContext());
         if (auto target = weakView.lock()) wombatButton_->addTo(*target);
       },
       [](std::exception_ptr) {}));
+}
+
+ChatButtonContext Wombat::buttonContext() {
+  ChatButtonContext context;
+  context.repositories = app_->repositories();
+  std::weak_ptr<bool> alive = alive_;
+  context.openChat = [this, alive] {
+    if (alive.lock()) openChat();
+  };
+  context.prepareDialogOpening = [this, alive](const std::optional<std::string>& dialogId) {
+    if (!alive.lock()) return rx::Observable<rx::Unit>::empty();
+    return prepareDialogOpening(dialogId);
+  };
+  SdkApp* app = app_;
+  context.createFlowAndOpen = [app, alive] {
+    if (alive.lock()) app->createFlowAndOpen();
+  };
+  return context;
 }
 
 void Wombat::hideButton() {
@@ -312,7 +331,7 @@ void Wombat::hideButton() {
   if (wombatButton_) wombatButton_->removeFromSuperview();
 }
 
-void Wombat::setButton(std::optional<std::string> icon) {
+void Wombat::setButton(std::optional<ui::Image> icon) {
   WOMBAT_ASSERT_MAIN();
   if (wombatButton_) wombatButton_->setButtonImage(std::move(icon));
 }
@@ -322,8 +341,7 @@ void Wombat::getUreadConversations(std::function<void(int)> handler) {
   if (!handler) return;
   disposeBag_.insert(app_->repositories().dialogs->dialogs().asObservable().subscribe(
       [handler](const std::vector<Dialog>& dialogs) {
-        handler(static_cast<int>(
-            std::count_if(dialogs.begin(), dialogs.end(), [](const Dialog& d) { return d.userUnreadCount > 0; })));
+        handler(unreadDialogCount(dialogs));
       }));
 }
 

@@ -87,7 +87,8 @@ class Wombat {
   /// Shows the floating chat button in `view` once the library is ready and the dialogs are loaded.
   void showButton(const std::shared_ptr<HostView>& view);
   void hideButton();
-  void setButton(std::optional<std::string> icon);
+  /// Replaces the button's image (none: the library's brand icon).
+  void setButton(std::optional<ui::Image> icon);
   /// Reports the number of dialogs with unread messages, now and on every change. It counts the
   /// dialogs the library has loaded, and they load when the button is shown or the chat opens:
   /// until then the count is 0.
@@ -119,6 +120,8 @@ class Wombat {
   void handleAuthResult(const WBResult<std::optional<SessionPair>>& result, const SuccessHandler& success,
                         const ErrorHandler& error);
   void useSettings(const std::shared_ptr<NetworkSettings>& settings);
+  /// The conversation state and the ways of opening the chat that a button made now works with.
+  ChatButtonContext buttonContext();
   void startPresence();
   void stopPresence();
   static std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger);

@@ -267,8 +267,9 @@ TEST_F(WombatFacadeTest, ButtonAppearsOnceTheDialogsAreLoaded) {
   sdk->hideButton();
   EXPECT_EQ(buttons->made[0]->superview, first.get());
   EXPECT_EQ(buttons->made[1]->superview, nullptr);
-  sdk->setButton("icon.png");
-  EXPECT_EQ(buttons->made[1]->buttonImage, std::optional<std::string>("icon.png"));
+  const auto icon = ui::Image::ofSize({30, 30});
+  sdk->setButton(icon);
+  EXPECT_EQ(buttons->made[1]->buttonImage, icon);
   EXPECT_EQ(buttons->made[0]->buttonImage, std::nullopt);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/app/host_view.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/color.h"
@@ -45,8 +46,9 @@ inline constexpr double noIntrinsicMetric = -1;
 
 /// A rectangle on screen that draws, lays out its subviews and handles touches. Views form a tree of
 /// shared pointers: a view owns its subviews and knows its superview weakly. Create them with
-/// `View::make<T>(...)` or `std::make_shared`. All members are for the main thread.
-class View : public Responder {
+/// `View::make<T>(...)` or `std::make_shared`. All members are for the main thread. A view is also
+/// a `HostView`: a host hands one to the library to show the floating chat button in.
+class View : public Responder, public HostView {
  public:
   explicit View(const Rect& frame = {});
   ~View() override;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "wombat/model/dialog.h"
+
+namespace wombat {
+
+/// How many of `dialogs` hold messages the user has not read: dialogs are counted, not messages,
+/// so a dialog with five unread messages adds one.
+int unreadDialogCount(const std::vector<Dialog>& dialogs);
+
+}  // namespace wombat
