@@ -6,8 +6,8 @@
 
 namespace wombat {
 
-void ErrorViewPresenter::attach(const std::shared_ptr<ErrorViewProtocol>& view) {
-  object_ = view;
+void ErrorViewPresenter::attach(std::shared_ptr<ErrorViewProtocol> view) {
+  setObject(view);
   if (!view) return;
   view->retryAction()
       .debounce(std::chrono::milliseconds(200))

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "wombat/navigation/network_error_view.h"
+#include "wombat/navigation/presenter.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/subjects.h"
 
@@ -10,21 +11,21 @@ namespace wombat {
 
 /// Turns the retry taps of error panels into one debounced retry signal: a burst of taps gives one
 /// value 200 ms after its last tap.
-class ErrorViewPresenter {
+class ErrorViewPresenter : public WeakObjectPresenter<ErrorViewProtocol> {
  public:
   ErrorViewPresenter() = default;
+  ErrorViewPresenter(const ErrorViewPresenter&) = delete;
+  ErrorViewPresenter& operator=(const ErrorViewPresenter&) = delete;
 
   /// Listens to `view`'s retry taps, keeping the subscriptions made for earlier panels.
-  void attach(const std::shared_ptr<ErrorViewProtocol>& view);
+  void attach(std::shared_ptr<ErrorViewProtocol> view) override;
   /// Forgets the panel; its subscriptions stay.
-  void dettach() { object_.reset(); }
+  void dettach() override { setObject(nullptr); }
 
-  std::shared_ptr<ErrorViewProtocol> object() const { return object_.lock(); }
   /// The retry signal.
   const rx::PublishSubject<rx::Unit>& errorRetryAction() const { return errorRetryAction_; }
 
  private:
-  std::weak_ptr<ErrorViewProtocol> object_;
   rx::PublishSubject<rx::Unit> errorRetryAction_;
   rx::DisposeBag disposeBag_;
 };

@@ -6,7 +6,7 @@ NavigationViewPresenter::NavigationViewPresenter(ReachabilityService* reachabili
     : reachability_(reachability ? *reachability : ReachabilityService::shared()) {}
 
 void NavigationViewPresenter::attach(std::shared_ptr<NavigationViewProtocol> view) {
-  object_ = view;
+  setObject(view);
   reachability_.isReachable.asObservable()
       .subscribe([retry = errorRetryAction()](ReachabilityService::Status status) {
         if (status == ReachabilityService::Status::online) retry.onNext(rx::Unit{});
@@ -26,11 +26,11 @@ void NavigationViewPresenter::attach(std::shared_ptr<NavigationViewProtocol> vie
 }
 
 void NavigationViewPresenter::show(const NavigationViewState& state) {
-  if (auto view = object_.lock()) view->show(state);
+  if (auto view = object()) view->show(state);
 }
 
 void NavigationViewPresenter::setNavigationBar(const std::shared_ptr<WBNavigationBar>& bar) {
-  if (auto view = object_.lock()) view->setNavigationBar(bar);
+  if (auto view = object()) view->setNavigationBar(bar);
 }
 
 }  // namespace wombat

@@ -5,6 +5,7 @@
 #include "wombat/api/reachability_service.h"
 #include "wombat/navigation/error_view_presenter.h"
 #include "wombat/navigation/navigation_view.h"
+#include "wombat/navigation/presenter.h"
 #include "wombat/platform/rx/disposable.h"
 
 namespace wombat {
@@ -12,19 +13,16 @@ namespace wombat {
 /// The navigation view's presenter: forwards states and the bar to the view and offers one retry
 /// signal, fired by a (debounced) retry tap on any error panel the view shows and whenever the
 /// network comes back.
-class NavigationViewPresenter {
+class NavigationViewPresenter : public WeakObjectPresenter<NavigationViewProtocol> {
  public:
   /// Follows the network through `reachability` (the process service when null).
   explicit NavigationViewPresenter(ReachabilityService* reachability = nullptr);
   NavigationViewPresenter(const NavigationViewPresenter&) = delete;
   NavigationViewPresenter& operator=(const NavigationViewPresenter&) = delete;
 
-  std::shared_ptr<NavigationViewProtocol> object() const { return object_.lock(); }
-  void setObject(std::shared_ptr<NavigationViewProtocol> object) { object_ = object; }
   /// Holds `view` weakly, fires the retry signal for every `online` report (the current one too),
   /// and attaches the error presenter to each error panel the view creates.
-  void attach(std::shared_ptr<NavigationViewProtocol> view);
-  void dettach() {}
+  void attach(std::shared_ptr<NavigationViewProtocol> view) override;
 
   /// Shows `state` on the attached view, if it still exists.
   void show(const NavigationViewState& state);
@@ -36,7 +34,6 @@ class NavigationViewPresenter {
 
  private:
   ReachabilityService& reachability_;
-  std::weak_ptr<NavigationViewProtocol> object_;
   ErrorViewPresenter errorPresenter_;
   rx::DisposeBag disposeBag_;  // last: its subscriptions use the members above
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <vector>
 
 #include "wombat/navigation/navigation_test_support.h"
 #include "wombat/navigation/navigation_view_presenter.h"
+#include "wombat/navigation/overlay_view.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/button.h"
@@ -240,6 +242,40 @@ TEST(NavigationViewPresenterTest, DoesNothingOnceTheViewIsGone) {
   fx.presenter.show(NavigationViewState::connectError());
   fx.presenter.setNavigationBar(WBNavigationBar::make());
   EXPECT_EQ(fx.presenter.object(), nullptr);
+}
+
+TEST(LoadingViewTest, TheSpinnerIsATurningThreeQuarterRingThatTakesThePanelsTint) {
+  navtest::ChromeFixture fx;
+  auto loading = LoadingView::make({0, 0, 100, 200});
+  const auto& progress = *loading->progressView()->progress();
+  EXPECT_EQ(progress.strokeColor(), ui::Color::black());
+  EXPECT_EQ(progress.lineWidth(), 2);
+  EXPECT_EQ(progress.lineCap(), ui::LineCap::round);
+  EXPECT_FALSE(progress.fillColor());
+  EXPECT_EQ(progress.path(), ui::Path::arc({22.5, 22.5}, 21.5, 0, 3 * std::numbers::pi / 2, true));
+  const ui::LayerAnimation* spin = progress.animation("transform.rotation");
+  ASSERT_TRUE(spin);
+  EXPECT_TRUE(spin->repeatsForever());
+  EXPECT_EQ(spin->duration, 1);
+
+  loading->layoutIfNeeded();
+  EXPECT_EQ(loading->progressView()->center(), (ui::Point{50, 100}));
+  loading->setTintColor(ui::Color::green());
+  EXPECT_EQ(progress.strokeColor(), ui::Color::green());
+}
+
+TEST(OverlayViewTest, ATapIsToldOnTapAction) {
+  navtest::ChromeFixture fx;
+  auto overlay = OverlayView::make();
+  overlay->setFrame({0, 0, 375, 812});
+  fx.window->addSubview(overlay);
+  EXPECT_EQ(overlay->backgroundColor(), ui::Color::white());
+  int taps = 0;
+  auto subscription = overlay->tapAction().asObservable().subscribe([&](const rx::Unit&) { ++taps; });
+  ui::tap(fx.window, {100, 100});
+  fx.advance(0.5);
+  EXPECT_EQ(taps, 1);
+  subscription.dispose();
 }
 
 }  // namespace

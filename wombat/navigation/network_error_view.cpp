@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "wombat/model/info_plist.h"
+#include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
 
@@ -34,7 +34,7 @@ NetworkErrorView::NetworkErrorView(Construction, const NavigationViewState& stat
   descView->setTextColor(kPanelTextColor);
   descView->setTextAlignment(ui::TextAlignment::center);
 
-  retryButton->setTitle(localize("wb_lib.retry", AppType::sdk));
+  retryButton->setTitle(localizedRetryText());
   retryButton->setFont(ui::Font::systemFont(15, ui::FontWeight::semibold));
 
   update(state);

@@ -7,6 +7,7 @@
 #include "wombat/navigation/error_view_presenter.h"
 #include "wombat/navigation/navigation_test_support.h"
 #include "wombat/platform/ui/touch_driver.h"
+#include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
 namespace {
@@ -44,7 +45,7 @@ TEST(NetworkErrorViewTest, ShowsTheTextsAndRetryButtonOfEachState) {
   EXPECT_EQ(panel->titleView->text(), "wb_lib.server_error");
   EXPECT_EQ(panel->descView->text(), "wb_lib.server_error_details");
   EXPECT_EQ(panel->titleView->font(), ui::Font::systemFont(20, ui::FontWeight::medium)) << "fonts stay";
-  EXPECT_EQ(panel->retryButton->title(), "Try again");  // the bundle's English text
+  EXPECT_EQ(panel->retryButton->title(), localizedRetryText());
 }
 
 TEST(NetworkErrorViewTest, OnlyTheRetryTitleTakesTheTint) {

@@ -1,6 +1,7 @@
 #include "wombat/navigation/powered_by_view.h"
 
 #include "wombat/platform/ui/bundle_image.h"
+#include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
 
@@ -15,7 +16,7 @@ PoweredByView::PoweredByView(Construction, const InfoPlist* infoPlist) : ui::Vie
   layer()->setBackgroundColor(ui::Color::black().withAlpha(0.4));
   layer()->setCornerRadius(height / 2);
 
-  leftLabel->setText(localize("wb_sdk.powered_by", AppType::sdk));
+  leftLabel->setText(localizedPoweredByText());
   leftLabel->setNumberOfLines(1);
   leftLabel->setTextColor(ui::Color::white());
   leftLabel->setFont(ui::Font::systemFont(11));

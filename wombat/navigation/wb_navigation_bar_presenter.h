@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "wombat/navigation/presenter.h"
 #include "wombat/platform/flow/stepper.h"
 #include "wombat/platform/ui/view.h"
 
@@ -10,17 +11,24 @@ namespace wombat {
 
 /// An empty presenter and step source for a header bar, used by the plain navigation controller:
 /// it only remembers the bar it was attached to, and emits no step of its own.
-class WBNavigationBarPresenter : public flow::RelayStepper {
+class WBNavigationBarPresenter : public StrongObjectPresenter<ui::View>, public flow::RelayStepper {
  public:
   WBNavigationBarPresenter() = default;
 
-  /// Absent before `attach` and after `dettach`; otherwise the (possibly absent) view attached.
-  const std::optional<std::shared_ptr<ui::View>>& object() const { return object_; }
-  void attach(std::shared_ptr<ui::View> view) { object_ = std::move(view); }
-  void dettach() { object_.reset(); }
+  /// Holds `view`, which may be none: attached to no bar is not the same as never attached.
+  void attach(std::shared_ptr<ui::View> view) override {
+    setObject(std::move(view));
+    attached_ = true;
+  }
+  void dettach() override {
+    setObject(nullptr);
+    attached_ = false;
+  }
+  /// Whether `attach` came last (false at start and after `dettach`).
+  bool isAttached() const { return attached_; }
 
  private:
-  std::optional<std::shared_ptr<ui::View>> object_;
+  bool attached_ = false;
 };
 
 }  // namespace wombat

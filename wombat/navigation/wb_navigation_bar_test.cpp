@@ -1,5 +1,7 @@
 #include "wombat/navigation/wb_navigation_bar.h"
 
+#include "wombat/navigation/wb_navigation_bar_presenter.h"
+
 #include <gtest/gtest.h>
 
 #include "wombat/platform/ui/button.h"
@@ -64,6 +66,22 @@ TEST(WBNavigationBarItemTest, AHiddenTransparentOrClippingSlotPassesEveryTouch) 
     EXPECT_EQ(fx.taps, 0) << c.name;
     EXPECT_EQ(fx.window->hitTest({20, 26}, nullptr), fx.bar->blurView()) << c.name;
   }
+}
+
+TEST(WBNavigationBarPresenterTest, TellsAttachedToNoBarFromNeverAttached) {
+  ui::uitest::UiFixture fx;
+  WBNavigationBarPresenter presenter;
+  EXPECT_FALSE(presenter.isAttached());
+  presenter.attach(nullptr);
+  EXPECT_TRUE(presenter.isAttached());
+  EXPECT_EQ(presenter.object(), nullptr);
+  auto bar = WBNavigationBar::make();
+  presenter.attach(bar);
+  EXPECT_EQ(presenter.object(), bar);
+  presenter.dettach();
+  EXPECT_FALSE(presenter.isAttached());
+  EXPECT_EQ(presenter.object(), nullptr);
+  EXPECT_TRUE(presenter.initialStep().isNone());
 }
 
 }  // namespace

@@ -136,10 +136,22 @@ void Button::layoutSubviews() {
   titleSize.width = std::min(titleSize.width, std::max(0.0, content.width - imageSize.width));
   double total = imageSize.width + titleSize.width;
   double x = content.x + (content.width - total) / 2;
-  Rect imageFrame{x, content.y + (content.height - imageSize.height) / 2, imageSize.width, imageSize.height};
+  // As UIKit does: the image insets shrink the image's area (the whole content for an image
+  // alone), and the image, shrunk to fit but never enlarged, sits in the middle of that area.
+  Rect imageArea = titleSize.width > 0 ? Rect{x, content.y, imageSize.width, content.height} : content;
+  imageArea = imageArea.insetBy(imageEdgeInsets_);
+  imageArea.width = std::max(0.0, imageArea.width);
+  imageArea.height = std::max(0.0, imageArea.height);
+  double shrink = 1;
+  if (imageSize.width > 0 && imageSize.height > 0) {
+    shrink = std::min({1.0, imageArea.width / imageSize.width, imageArea.height / imageSize.height});
+  }
+  const Size fitted{imageSize.width * shrink, imageSize.height * shrink};
+  Rect imageFrame{imageArea.x + (imageArea.width - fitted.width) / 2, imageArea.y + (imageArea.height - fitted.height) / 2,
+                  fitted.width, fitted.height};
   Rect titleFrame{x + imageSize.width, content.y + (content.height - titleSize.height) / 2, titleSize.width,
                   titleSize.height};
-  imageView_->setFrame(imageFrame.insetBy(imageEdgeInsets_));
+  imageView_->setFrame(imageFrame);
   titleLabel_->setFrame(titleFrame.insetBy(titleEdgeInsets_));
 }
 

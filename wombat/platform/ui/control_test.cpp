@@ -94,5 +94,27 @@ TEST_F(ControlTest, AButtonShowsThePerStateValuesWithFallbackToNormal) {
   EXPECT_EQ(custom->imageView()->frame(), (Rect{29, 9, 22, 22}));
 }
 
+TEST_F(ControlTest, ImageInsetsShrinkTheImagesAreaAndTheImageFitsInside) {
+  struct Case {
+    Size image;
+    EdgeInsets insets;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {{24, 24}, {14, 16, 14, 16}, {16, 14, 24, 24}},  // exactly the area left by the insets
+      {{48, 48}, {14, 16, 14, 16}, {16, 14, 24, 24}},  // too big: shrunk to fit
+      {{20, 10}, {0, 0, 0, 0}, {18, 21, 20, 10}},      // no insets: centred at its own size
+      {{20, 10}, {10, 20, 10, 0}, {28, 21, 20, 10}},   // the left inset moves the area right
+      {{24, 24}, {30, 30, 30, 30}, {30, 30, 0, 0}},    // nothing left: no room for the image
+  };
+  for (const auto& c : cases) {
+    auto button = std::make_shared<Button>(Rect{0, 0, 56, 52});
+    button->setImage(Image::ofSize(c.image));
+    button->setImageEdgeInsets(c.insets);
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), c.expected) << c.image.width << " x " << c.image.height;
+  }
+}
+
 }  // namespace
 }  // namespace wombat::ui
