@@ -6,6 +6,7 @@
 
 #include "wombat/model/message.h"
 #include "wombat/model/person.h"
+#include "wombat/platform/ui/navigation_controller.h"
 #include "wombat/webscreens/pages/page_test_support.h"
 
 namespace wombat {
@@ -141,6 +142,39 @@ TEST_F(DialogListWebViewPresenterTest, ADialogThatCannotBeEncodedIsSkippedAndNot
   broken.bodyJson.reset();
   dialogs.accept({broken, dialog("good", 1)});
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(bad)"}));
+}
+
+TEST_F(DialogListWebViewPresenterTest, APickedConversationIsOpenedAndTheListLeaves) {
+  // The list page inside the list screen, on top of the message list.
+  auto beneath = std::make_shared<ui::ViewController>();
+  auto listScreen = std::make_shared<ui::ViewController>();
+  auto navigation = std::make_shared<ui::NavigationController>();
+  navigation->setViewControllers({beneath, listScreen});
+  ui.show(navigation);
+  ui.advance(1);
+  listScreen->view()->addSubview(view);
+
+  std::vector<std::string> opened;
+  DialogOpening recording = [&](const rx::Observable<std::optional<std::string>>& ids) {
+    return ids.map([&](const std::optional<std::string>& id) {
+      opened.push_back(id.value_or("<new>"));
+      return rx::Unit{};
+    });
+  };
+  presenter = std::make_shared<DialogListWebViewPresenter>(dialogs.readOnly(), recording);
+  attachAndLoad({dialog("42", 1)});
+
+  command("zeverovezadu://selectDialogue?conversationId=42");
+  ui.advance(1);
+  EXPECT_EQ(opened, std::vector<std::string>{"42"});
+  EXPECT_EQ(navigation->topViewController(), beneath);
+
+  navigation->pushViewController(listScreen, false);
+  ui.advance(1);
+  command("zeverovezadu://selectDialogue");
+  ui.advance(1);
+  EXPECT_EQ(opened, (std::vector<std::string>{"42", "<new>"}));
+  EXPECT_EQ(navigation->topViewController(), beneath);
 }
 
 TEST(DialogListUpdateJson, CarriesCountersLastPartAndOperatorWithFallbacks) {
