@@ -14,6 +14,9 @@ struct WindowLevel {
   static constexpr double alert = 2000;
 };
 
+/// The appearance a window asks its contents for: the system's, or always light or dark.
+enum class UserInterfaceStyle { unspecified, light, dark };
+
 /// A root view on the screen: the top of a view tree with a level, a key state and safe-area insets.
 /// Its frame is in screen coordinates. Windows start hidden; a visible window is in `WindowList`.
 class Window : public View {
@@ -31,6 +34,9 @@ class Window : public View {
   /// Insets of the areas covered by bars and rounded corners, set by the host or a test.
   EdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
   void setSafeAreaInsets(const EdgeInsets& insets);
+  /// The appearance the window keeps whatever the system uses; `unspecified` follows the system.
+  UserInterfaceStyle overrideUserInterfaceStyle() const { return interfaceStyle_; }
+  void setOverrideUserInterfaceStyle(UserInterfaceStyle style) { interfaceStyle_ = style; }
 
   /// Hooks for the key state; subclasses (and the controllers' windows) react here.
   virtual void becomeKeyWindow() {}
@@ -46,6 +52,7 @@ class Window : public View {
  private:
   double level_ = WindowLevel::normal;
   EdgeInsets safeAreaInsets_;
+  UserInterfaceStyle interfaceStyle_ = UserInterfaceStyle::unspecified;
 };
 
 /// The visible windows of the process in screen order, and the key window.
