@@ -79,12 +79,14 @@ void DialogListWebViewPresenter::attach(std::shared_ptr<DialogListWebView> webVi
 }
 
 void DialogListWebViewPresenter::initConversationList(const std::vector<Dialog>& dialogs) {
-  auto messenger = MessengerRepository::shared().messenger().value();
-  if (!messenger) return;
   auto view = object();
   if (!view) return;
-  const std::vector<Dialog> shown = encodable(dialogs);
+  // The page has just (re)loaded and holds nothing; without settings it stays so, and the next
+  // change of the list adds every dialog.
   visibleDialogs_.clear();
+  auto messenger = MessengerRepository::shared().messenger().value();
+  if (!messenger) return;
+  const std::vector<Dialog> shown = encodable(dialogs);
   if (!view->initConversationList(messenger->connectData, shown)) return;
   for (const auto& dialog : shown) visibleDialogs_[dialog.id] = dialog.lastUpdate;
 }

@@ -96,6 +96,12 @@ TEST_F(DialogListWebViewPresenterTest, WithoutMessengerSettingsTheFirstChangeAdd
   EXPECT_TRUE(engine().calls("initConversationList").empty());
   dialogs.accept({dialog("a", 1), dialog("b", 1)});
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(a,b)"}));
+
+  // A reload empties the page again: what it held before is not counted as shown.
+  engine().completeLoad();
+  engine().clearScripts();
+  dialogs.accept({dialog("a", 1), dialog("b", 1)});
+  EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(a,b)"}));
 }
 
 TEST_F(DialogListWebViewPresenterTest, OnlyChangesReachThePage) {
