@@ -2,6 +2,7 @@
 
 #include "wombat/navigation/chat_ui_window.h"
 #include "wombat/webscreens/flow/sdk_flow.h"
+#include "wombat/webscreens/popup/popup_view_controller.h"
 
 namespace wombat {
 
@@ -11,9 +12,10 @@ std::shared_ptr<flow::Flow> ChatScreensFactory::makeChatFlow(SdkApp& app) {
 
 std::shared_ptr<ChatWindow> ChatScreensFactory::makeChatWindow() { return wombat::makeChatWindow(); }
 
-bool ChatScreensFactory::presentPopup(const std::string&) {
-  // The pop-up card comes with the dialog screens; until then nothing is shown.
-  return false;
+bool ChatScreensFactory::presentPopup(const std::string& popupId) {
+  WebViewEnvironment environment;
+  environment.reachability = reachability_;
+  return presentPopupOverKeyWindow(popupId, std::move(environment));
 }
 
 }  // namespace wombat

@@ -8,6 +8,7 @@
 #include "wombat/platform/ui/alert_controller.h"
 #include "wombat/platform/ui/image_viewer_controller.h"
 #include "wombat/webscreens/flow/flow_test_support.h"
+#include "wombat/webscreens/popup/popup_view_controller.h"
 
 using namespace wombat;
 using namespace wombat::flowtest;
@@ -209,3 +210,18 @@ TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {
   EXPECT_FALSE(f.app->isOpen().value());
 }
 
+
+TEST(SdkFlowTest, PopupsArrivingWhileTheChatIsClosedAreCardsOverTheKeyWindow) {
+  ChatFixture f;
+  auto host = std::make_shared<ui::ViewController>();
+  f.ui.show(host);
+  auto popup = std::make_shared<Popup>();
+  popup->id = "p1";
+  popup->json = "{}";
+  f.repositories.popups->add(popup);
+  f.settle();
+  EXPECT_NE(std::dynamic_pointer_cast<PopupViewController>(host->presentedViewController()), nullptr);
+  // Without a key window there is nothing to show it over.
+  ui::WindowList::shared().reset();
+  EXPECT_FALSE(f.factory->presentPopup("p1"));
+}
