@@ -1,11 +1,13 @@
 #include "wombat/public/screen_wiring.h"
 
+#include "wombat/webscreens/flow/chat_screens_factory.h"
+
 namespace wombat {
 
 ScreenFactories screenFactories() {
-  // No screen implements the factories yet: the headless defaults of the sdk serve. A screen
-  // layer that does returns its factory here (e.g. `ui = std::make_shared<ChatScreensFactory>()`).
-  return ScreenFactories{};
+  ScreenFactories factories;
+  factories.ui = std::make_shared<ChatScreensFactory>();
+  return factories;
 }
 
 }  // namespace wombat

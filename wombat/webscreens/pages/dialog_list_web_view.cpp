@@ -17,8 +17,9 @@ std::optional<std::string> dialogsJson(const std::vector<Dialog>& dialogs) {
   return JsonValue::array(std::move(elements)).asString();
 }
 
-void logNotSent(const std::string& what) {
+bool logNotSent(const std::string& what) {
   SystemConsole::shared().write(what + ": the JSON cannot be encoded; not sent", "WebView");
+  return false;
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ void DialogListWebView::handleCommand(const web::BridgeCommand& command) {
   reply(command.name);
 }
 
-void DialogListWebView::initConversationList(const JsonValue& appSettings, const std::vector<Dialog>& dialogs) {
+bool DialogListWebView::initConversationList(const JsonValue& appSettings, const std::vector<Dialog>& dialogs) {
   auto settings = appSettings.asString();
   if (!settings) return logNotSent("initConversationList");
   // A list that cannot be encoded starts the page empty rather than not at all.
@@ -45,23 +46,27 @@ void DialogListWebView::initConversationList(const JsonValue& appSettings, const
                             {ScriptArgument::object({{"appSettings", ScriptArgument::json(*settings)},
                                                      {"unstructuredConversationList", ScriptArgument::json(list)}})}),
            "initConversationList");
+  return true;
 }
 
-void DialogListWebView::addConversations(const std::vector<Dialog>& dialogs) {
+bool DialogListWebView::addConversations(const std::vector<Dialog>& dialogs) {
   auto list = dialogsJson(dialogs);
   if (!list) return logNotSent("addConversations");
   evaluate(web::buildScript("window.webView.addConversations", {ScriptArgument::json(*list)}), "addConversations");
+  return true;
 }
 
-void DialogListWebView::updateConversation(const std::string& id, const JsonValue& json) {
+bool DialogListWebView::updateConversation(const std::string& id, const JsonValue& json) {
   auto text = json.asString();
   if (!text) return logNotSent("updateConversation");
   evaluate(web::buildScript("window.webView.updateConversation", {ScriptArgument::string(id), ScriptArgument::json(*text)}),
            "updateConversation");
+  return true;
 }
 
-void DialogListWebView::removeConversation(const std::string& id) {
+bool DialogListWebView::removeConversation(const std::string& id) {
   evaluate(web::buildScript("window.webView.removeConversation", {ScriptArgument::string(id)}), "removeConversation");
+  return true;
 }
 
 }  // namespace wombat

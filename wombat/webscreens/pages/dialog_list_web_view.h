@@ -25,11 +25,12 @@ class DialogListWebView : public WebView {
   const rx::EventStream<std::optional<std::string>>& selectDialog() const { return selectDialog_; }
 
   // Page functions. Ids go as string literals; what cannot be encoded is logged and not sent.
+  // Each tells whether its script was sent.
   /// The whole list with the messenger's connect data as the page's settings.
-  void initConversationList(const JsonValue& appSettings, const std::vector<Dialog>& dialogs);
-  void addConversations(const std::vector<Dialog>& dialogs);
-  void updateConversation(const std::string& id, const JsonValue& json);
-  void removeConversation(const std::string& id);
+  bool initConversationList(const JsonValue& appSettings, const std::vector<Dialog>& dialogs);
+  bool addConversations(const std::vector<Dialog>& dialogs);
+  bool updateConversation(const std::string& id, const JsonValue& json);
+  bool removeConversation(const std::string& id);
 
  protected:
   void handleCommand(const web::BridgeCommand& command) override;

@@ -1,0 +1,136 @@
+#include "wombat/webscreens/flow/sdk_flow.h"
+
+#include "wombat/api/reachability_service.h"
+#include "wombat/navigation/navigation_view.h"
+#include "wombat/navigation/navigation_view_presenter.h"
+#include "wombat/navigation/wb_navigation_controller.h"
+#include "wombat/navigation/wb_step.h"
+#include "wombat/platform/ui/alert_controller.h"
+#include "wombat/platform/ui/application.h"
+#include "wombat/platform/ui/host_services.h"
+#include "wombat/platform/ui/window_root.h"
+#include "wombat/sdk/sdk_app.h"
+
+namespace wombat {
+
+namespace {
+
+ui::AlertActionStyle alertStyle(AlertAction::Style style) {
+  switch (style) {
+    case AlertAction::Style::cancel:
+      return ui::AlertActionStyle::cancel;
+    case AlertAction::Style::destructive:
+      return ui::AlertActionStyle::destructive;
+    case AlertAction::Style::default_:
+      break;
+  }
+  return ui::AlertActionStyle::default_;
+}
+
+/// A contributor heard only while `screen` is displayed and not after its dismissal, with
+/// `steppers` merged in the order given.
+flow::FlowContributor contributor(std::shared_ptr<flow::Presentable> screen,
+                                  std::vector<std::shared_ptr<flow::Stepper>> steppers) {
+  flow::FlowContributor made;
+  made.presentable = std::move(screen);
+  made.stepper = std::make_shared<flow::CompositeStepper>(std::move(steppers));
+  return made;
+}
+
+}  // namespace
+
+SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability)
+    : WBFlow(std::nullopt, reachability),
+      navigationBarPresenter(std::make_shared<NavigationBarPresenter>(app.repositories().currentState)),
+      app_(app) {
+  const Color color = app_.repositories().messenger->mainColor();
+  navigationController->setTintColor(ui::Color{color.red, color.green, color.blue, color.alpha});
+  navigationController->setCoordinator(coordinator);
+
+  // The navigation view shows the connection error itself, without its presenter: a drop of the
+  // network is visible on whatever screen is up, even before the first screen.
+  ReachabilityService& service = reachability ? *reachability : ReachabilityService::shared();
+  std::weak_ptr<NavigationView> view = navigationController->navigationView;
+  service.isReachable.asObservable()
+      .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::offline; })
+      .subscribe([view](ReachabilityService::Status) {
+        if (auto shown = view.lock()) shown->show(NavigationViewState::connectError());
+      })
+      .disposed(disposeBag);
+}
+
+flow::FlowContributors SdkFlow::navigate(const flow::Step& step) {
+  if (step.is<WBStep>()) return WBFlow::navigate(step);
+  const auto* sdkStep = step.as<SdkStep>();
+  if (!sdkStep) return flow::FlowContributors::none();
+  switch (sdkStep->kind()) {
+    case SdkStep::Kind::openActionSheet:
+      return openActionSheet(*sdkStep);
+    case SdkStep::Kind::openCalendly:
+      return flow::FlowContributors::none();
+    case SdkStep::Kind::openChat:
+      return openChat();
+    case SdkStep::Kind::messageList:
+      return flow::FlowContributors::none();
+    case SdkStep::Kind::dialogList:
+      return flow::FlowContributors::none();
+    case SdkStep::Kind::closeChat:
+      return closeChat();
+    case SdkStep::Kind::showProgress:
+      return showProgress(true);
+    case SdkStep::Kind::hideProgress:
+      return showProgress(false);
+  }
+  return flow::FlowContributors::none();
+}
+
+flow::FlowContributors SdkFlow::openActionSheet(const SdkStep& step) {
+  auto sheet = std::make_shared<ui::AlertController>(std::nullopt, std::nullopt, ui::AlertStyle::actionSheet);
+  for (const auto& action : *step.actions()) {
+    auto handler = action.handler;
+    sheet->addAction(std::make_shared<ui::AlertAction>(action.title, alertStyle(action.style),
+                                                       [handler](const ui::AlertAction&) {
+                                                         if (handler) handler();
+                                                       }));
+  }
+  auto keyWindow = ui::Application::shared().keyWindow();
+  auto root = keyWindow ? ui::rootViewController(*keyWindow) : nullptr;
+  if (root) root->present(sheet, true);
+  return flow::FlowContributors::none();
+}
+
+flow::FlowContributors SdkFlow::openChat() {
+  auto startPresenter = std::make_shared<StartPresenter>();
+  auto start = std::make_shared<StartController>();
+  startPresenter->attach(start);
+  navigationController->pushViewController(start, false);
+  auto header = NavigationBar::make(app_.repositories().dialogs.get());
+  navigationController->navigationView->setNavigationBar(header);
+  navigationController->presenter->show(NavigationViewState::contentLoading());
+  navigationBarPresenter->attach(header);
+  return flow::FlowContributors::one(contributor(start, {navigationBarPresenter, startPresenter}));
+}
+
+flow::FlowContributors SdkFlow::closeChat() {
+  if (auto view = navigationController->view()) view->endEditing(true);
+  navigationController->dismiss(true);
+  // Resets the open dialog and operator, then tells the runtime, which drops this flow's
+  // coordinator and the chat window at once.
+  app_.finishChatFlow();
+  return flow::FlowContributors::end(SdkStep::openChat());
+}
+
+flow::FlowContributors SdkFlow::showProgress(bool shown) {
+  auto view = navigationController->view();
+  if (!view) return flow::FlowContributors::none();
+  auto& host = ui::HostServices::current();
+  if (shown) {
+    const auto bounds = view->bounds();
+    host.showToastActivity(view, ui::Point{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2});
+  } else {
+    host.hideToastActivity(view);
+  }
+  return flow::FlowContributors::none();
+}
+
+}  // namespace wombat

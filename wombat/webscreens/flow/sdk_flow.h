@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "wombat/navigation/navigation_bar_presenter.h"
+#include "wombat/navigation/start_controller.h"
+#include "wombat/navigation/start_presenter.h"
+#include "wombat/navigation/transition_coordinators.h"
+#include "wombat/navigation/wb_flow.h"
+#include "wombat/platform/rx/disposable.h"
+#include "wombat/screens_core/sdk_step.h"
+
+namespace wombat {
+
+class ReachabilityService;
+class SdkApp;
+
+/// The flow of one opening of the chat window. The runtime builds a new one each time the chat
+/// opens and drops it once the flow handled `closeChat`. It turns the chat's steps into screens on
+/// its navigation controller: the start screen, then the chat screen (with the dialog list built
+/// and loaded behind it), the dialog list and the scheduling screen pushed over the chat, action
+/// sheets and the progress indicator; every `WBStep` goes to the base flow. It sets the edge-swipe
+/// actions for the screen it shows and tells the coordinator which steppers to hear with it.
+class SdkFlow final : public WBFlow {
+ public:
+  /// The flow of `app`'s chat, its navigation view tinted in the messenger colour. Offline reports
+  /// of `reachability` (the process service when null) show the connection error at once, also
+  /// while the flow is being made. Main thread.
+  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr);
+
+  flow::FlowContributors navigate(const flow::Step& step) override;
+
+  rx::DisposeBag disposeBag;
+  /// The one header presenter of this chat: attached to each new header, heard with every screen.
+  const std::shared_ptr<NavigationBarPresenter> navigationBarPresenter;
+  /// The navigation controller's delegate; the controller holds it weakly, the flow keeps it.
+  const std::shared_ptr<FromLeftTransitionCoordinator> coordinator = std::make_shared<FromLeftTransitionCoordinator>();
+
+ private:
+  flow::FlowContributors openActionSheet(const SdkStep& step);
+  flow::FlowContributors openChat();
+  flow::FlowContributors closeChat();
+  flow::FlowContributors showProgress(bool shown);
+
+  SdkApp& app_;
+};
+
+}  // namespace wombat

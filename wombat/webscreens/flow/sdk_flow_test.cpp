@@ -1,0 +1,227 @@
+#include "wombat/webscreens/flow/sdk_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/navigation/navigation_view_presenter.h"
+#include "wombat/navigation/start_controller.h"
+#include "wombat/navigation/wb_step.h"
+#include "wombat/platform/ui/alert_controller.h"
+#include "wombat/platform/ui/image_viewer_controller.h"
+#include "wombat/webscreens/flow/flow_test_support.h"
+#include "wombat/webscreens/popup/popup_view_controller.h"
+
+using namespace wombat;
+using namespace wombat::flowtest;
+using Kind = NavigationViewState::Kind;
+
+namespace {
+
+/// A flow shown in the fixture's window, driven step by step without a coordinator.
+struct LoneFlow {
+  explicit LoneFlow(ChatFixture& f) : flow(std::make_shared<SdkFlow>(*f.app, &f.ui.reachability)) {
+    f.ui.show(flow->navigationController);
+  }
+  std::shared_ptr<SdkFlow> flow;
+};
+
+std::string describe(const std::optional<WBSwipeAction>& action) {
+  if (!action) return "none";
+  if (action->kind() == WBSwipeAction::Kind::pop) return "pop";
+  const auto* step = action->stepValue()->as<SdkStep>();
+  return step && step->kind() == SdkStep::Kind::dialogList ? "step(dialogList)" : "step(other)";
+}
+
+}  // namespace
+
+TEST(SdkFlowTest, StepsLeaveTheirSwipeActionsAndContributors) {
+  struct Case {
+    const char* name;
+    flow::Step step;
+    const char* left;
+    const char* right;
+    flow::FlowContributors::Kind answer;
+  };
+  // Both actions start set to something the flow never sets, so "unchanged" shows.
+  const std::vector<Case> cases = {
+      {"open chat", SdkStep::openChat(), "step(other)", "step(other)", flow::FlowContributors::Kind::one},
+      {"dialog list before the chat screen", SdkStep::dialogList(), "step(other)", "step(other)",
+       flow::FlowContributors::Kind::none},
+      {"base step clears both", WBStep::openImage({"https://e.com/a.png"}, 0), "none", "none",
+       flow::FlowContributors::Kind::none},
+      {"progress", SdkStep::showProgress(), "step(other)", "step(other)", flow::FlowContributors::Kind::none},
+      {"foreign step", flow::Step(), "step(other)", "step(other)", flow::FlowContributors::Kind::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChatFixture f;
+    LoneFlow lone(f);
+    auto& navigation = *lone.flow->navigationController;
+    navigation.initLeftSwipe(WBSwipeAction::step(SdkStep::closeChat()));
+    navigation.initRightSwipe(WBSwipeAction::step(SdkStep::closeChat()));
+    auto answer = lone.flow->navigate(c.step);
+    EXPECT_EQ(answer.kind(), c.answer);
+    EXPECT_EQ(describe(navigation.leftSwipeAction), c.left);
+    EXPECT_EQ(describe(navigation.rightSwipeAction), c.right);
+  }
+}
+
+TEST(SdkFlowTest, DialogListBeforeTheChatScreenDoesNothing) {
+  ChatFixture f;
+  LoneFlow lone(f);
+  lone.flow->navigate(SdkStep::openChat());
+  f.settle();
+  const auto before = lone.flow->navigationController->viewControllers();
+  auto answer = lone.flow->navigate(SdkStep::dialogList());
+  f.settle();
+  EXPECT_EQ(answer.kind(), flow::FlowContributors::Kind::none);
+  EXPECT_EQ(lone.flow->navigationController->viewControllers(), before);
+}
+
+TEST(SdkFlowTest, OpenChatShowsTheStartScreenWithoutAnimationUnderTheLoadingState) {
+  ChatFixture f;
+  f.open();
+  auto navigation = f.navigation();
+  ASSERT_NE(navigation, nullptr);
+  EXPECT_TRUE(f.app->isOpen().value());
+  ASSERT_EQ(navigation->viewControllers().size(), 1u);
+  EXPECT_NE(std::dynamic_pointer_cast<StartController>(navigation->viewControllers().front()), nullptr);
+  EXPECT_EQ(f.shownState(*navigation), Kind::contentLoading);
+  auto header = f.header();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->superview().get(), navigation->navigationView.get());
+  // The flow is the transitions' source: its coordinator is the controller's delegate.
+  EXPECT_NE(navigation->coordinator(), nullptr);
+}
+
+TEST(SdkFlowTest, OfflineShowsTheConnectionErrorFromCreationOnAndAgainAfterOpening) {
+  ChatFixture f;
+  f.ui.setOnline(false);
+  LoneFlow lone(f);
+  auto& navigation = *lone.flow->navigationController;
+  EXPECT_EQ(f.shownState(navigation), Kind::connectError);
+  lone.flow->navigate(SdkStep::openChat());
+  EXPECT_EQ(f.shownState(navigation), Kind::contentLoading);
+  f.ui.setOnline(true);
+  f.ui.setOnline(false);
+  EXPECT_EQ(f.shownState(navigation), Kind::connectError);
+}
+
+TEST(SdkFlowTest, ActionSheetGoesOnTheKeyWindowsRootWithItsActionsInOrder) {
+  ChatFixture f;
+  LoneFlow lone(f);
+  std::vector<std::string> chosen;
+  std::vector<AlertAction> actions = {
+      {"Retry", AlertAction::Style::default_, [&] { chosen.push_back("retry"); }},
+      {"Delete", AlertAction::Style::destructive, [&] { chosen.push_back("delete"); }},
+      {"Cancel", AlertAction::Style::cancel, {}},
+  };
+  EXPECT_EQ(lone.flow->navigate(SdkStep::openActionSheet(actions)).kind(), flow::FlowContributors::Kind::none);
+  f.settle();
+  auto sheet = std::dynamic_pointer_cast<ui::AlertController>(lone.flow->navigationController->presentedViewController());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->preferredStyle(), ui::AlertStyle::actionSheet);
+  EXPECT_FALSE(sheet->alertTitle().has_value());
+  ASSERT_EQ(sheet->actions().size(), 3u);
+  EXPECT_EQ(sheet->actions()[1]->title(), "Delete");
+  EXPECT_EQ(sheet->actions()[1]->style(), ui::AlertActionStyle::destructive);
+  EXPECT_EQ(sheet->actions()[2]->style(), ui::AlertActionStyle::cancel);
+  EXPECT_TRUE(f.ui.services->chooseAlertAction(1));
+  f.settle();
+  EXPECT_EQ(chosen, std::vector<std::string>{"delete"});
+  // The action without handler is chosen without harm.
+  lone.flow->navigate(SdkStep::openActionSheet(actions));
+  f.settle();
+  EXPECT_TRUE(f.ui.services->chooseAlertAction(2));
+}
+
+TEST(SdkFlowTest, ActionSheetWithoutKeyWindowShowsNothing) {
+  ChatFixture f;
+  auto flow = std::make_shared<SdkFlow>(*f.app, &f.ui.reachability);
+  ui::WindowList::shared().reset();
+  flow->navigate(SdkStep::openActionSheet({{"Retry", AlertAction::Style::default_, {}}}));
+  f.settle();
+  EXPECT_EQ(f.ui.services->visibleAlert(), nullptr);
+}
+
+TEST(SdkFlowTest, ProgressStepsShowAndHideTheToastOverTheChat) {
+  ChatFixture f;
+  LoneFlow lone(f);
+  const auto& view = lone.flow->navigationController->view();
+  lone.flow->navigate(SdkStep::showProgress());
+  EXPECT_TRUE(f.ui.services->isToastActivityShown(*view));
+  const auto& request = f.ui.services->requests().back();
+  EXPECT_EQ(request.center.x, view->bounds().width / 2);
+  EXPECT_EQ(request.center.y, view->bounds().height / 2);
+  lone.flow->navigate(SdkStep::hideProgress());
+  EXPECT_FALSE(f.ui.services->isToastActivityShown(*view));
+}
+
+TEST(SdkFlowTest, CloseChatDismissesWhatIsPresentedResetsTheStateAndDropsTheWindow) {
+  ChatFixture f;
+  f.repositories.currentState->saveOpenDialogId(std::string("42"));
+  f.open();
+  auto navigation = f.navigation();
+  ASSERT_NE(navigation, nullptr);
+  std::weak_ptr<ChatWindow> window = f.app->windowChat;
+  auto viewer = std::make_shared<ui::ImageViewerController>(std::vector<ui::ImageViewerItem>{}, 0);
+  navigation->present(viewer, false);
+  f.settle();
+  ASSERT_EQ(navigation->presentedViewController(), viewer);
+  navigation.reset();
+
+  f.app->sdkStepper->steps.accept(SdkStep::closeChat());
+  f.settle();
+  EXPECT_EQ(f.app->windowChat, nullptr);
+  EXPECT_EQ(f.app->coordinator, nullptr);
+  EXPECT_FALSE(f.app->isOpen().value());
+  EXPECT_FALSE(f.repositories.currentState->dialogId().value().has_value());
+  // The viewer leaves with its animation.
+  f.ui.advance(1);
+  EXPECT_EQ(viewer->presentingViewController(), nullptr);
+  // Nothing keeps the chat window once it closed.
+  EXPECT_TRUE(window.expired());
+
+  // The next opening builds a new chat.
+  f.open();
+  EXPECT_TRUE(f.app->isOpen().value());
+  EXPECT_NE(f.navigation(), nullptr);
+}
+
+TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {
+  ChatFixture f;
+  f.open();
+  auto header = f.header();
+  ASSERT_NE(header, nullptr);
+  auto admin = std::make_shared<Admin>();
+  f.publishAdmin(admin);
+  EXPECT_EQ(header->title()->text(), "Unknown admin name");
+  admin = std::make_shared<Admin>();
+  admin->name = "Ann";
+  f.publishAdmin(admin);
+  EXPECT_EQ(header->title()->text(), "Ann");
+
+  // The menu before the chat screen exists leads nowhere.
+  const auto stack = f.navigation()->viewControllers();
+  f.tapInChat(*header->menuButton());
+  EXPECT_EQ(f.navigation()->viewControllers(), stack);
+
+  f.tapInChat(*header->closeButton());
+  EXPECT_EQ(f.app->windowChat, nullptr);
+  EXPECT_FALSE(f.app->isOpen().value());
+}
+
+
+TEST(SdkFlowTest, PopupsArrivingWhileTheChatIsClosedAreCardsOverTheKeyWindow) {
+  ChatFixture f;
+  auto host = std::make_shared<ui::ViewController>();
+  f.ui.show(host);
+  auto popup = std::make_shared<Popup>();
+  popup->id = "p1";
+  popup->json = "{}";
+  f.repositories.popups->add(popup);
+  f.settle();
+  EXPECT_NE(std::dynamic_pointer_cast<PopupViewController>(host->presentedViewController()), nullptr);
+  // Without a key window there is nothing to show it over.
+  ui::WindowList::shared().reset();
+  EXPECT_FALSE(f.factory->presentPopup("p1"));
+}
