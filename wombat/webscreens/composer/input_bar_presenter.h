@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "wombat/composer/input_bar.h"
+#include "wombat/model/message.h"
+#include "wombat/navigation/presenter.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/disposable.h"
+#include "wombat/platform/rx/observable.h"
+#include "wombat/platform/rx/unit.h"
+
+namespace wombat {
+
+/// Drives the chat screen's composer: the send button takes taps only while the text has more
+/// than white space, and each tap sends the text as it was typed. A send stores a local copy of
+/// the message in its dialog's list at once, sends it (a new conversation when no dialog is open
+/// yet, a reply otherwise), publishes its outcome as a status of the message keyed by its random
+/// id ("warning" on failure) and fires `sendAction` once the service has answered.
+class InputBarPresenter : public WeakObjectPresenter<InputBar> {
+ public:
+  /// Binds the send button's state to the text and the send taps to `sendMessage`. Binding twice
+  /// binds twice.
+  void attach(std::shared_ptr<InputBar> bar) override;
+  /// Ends the bindings and the sends still waiting for a reply; forgets the composer.
+  void dettach() override;
+
+  /// Sends `text` as typed. False when no user is stored: nothing is stored or sent then.
+  bool sendMessage(const std::string& text);
+
+  /// One value each time a send has its answer.
+  const rx::EventStream<rx::Unit>& sendAction() const { return sendAction_; }
+
+  /// Whether `text` is worth sending: something other than white space and newlines.
+  static bool isSendable(const std::string& text);
+
+  /// Delivers each message of `messages` with a conversation service over the current network
+  /// settings: a new conversation for the conversation "0" (or none), which stores the new
+  /// dialog as the open one; a reply otherwise. Publishes the status of each message on the
+  /// shared state ("warning" on failure; the empty text once a new conversation started) and
+  /// yields one value per answer. A message that arrives while another is still on its way is
+  /// dropped. Without network settings every message is marked "warning" and nothing is sent.
+  /// A failed reply request ends the stream with its error.
+  static rx::Observable<rx::Unit> deliverMessages(rx::Observable<std::shared_ptr<Message>> messages);
+
+ private:
+  rx::DisposeBag disposeBag_;
+  rx::EventStream<rx::Unit> sendAction_;
+};
+
+}  // namespace wombat

@@ -1,0 +1,192 @@
+#include "wombat/webscreens/composer/input_bar_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tools/local_service/local_service.h"
+#include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/ui/touch_driver.h"
+#include "wombat/platform/ui/ui_test_support.h"
+#include "wombat/sdk/sdk_app.h"
+#include "wombat/sdk/sdk_test_support.h"
+#include "wombat/state/current_state_repository.h"
+#include "wombat/state/user_repository.h"
+#include "wombat/webscreens/composer/outgoing_message.h"
+
+namespace wombat {
+namespace {
+
+using local_service::Fault;
+using local_service::LocalService;
+using namespace std::chrono_literals;
+
+/// A composer in a shown window, its presenter, a stored user of the stand-in service with one
+/// dialog, the network settings of that user, and a clock that stays in one second.
+class InputBarPresenterTest : public ::testing::Test {
+ protected:
+  InputBarPresenterTest() {
+    service.start();
+    library.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string>");
+    bundle::setLibraryBundleDirectory(library.directory());
+    user = service.world().addUser();
+    dialogId = service.world().addDialog(user.id, "hello");
+    UserRepository().save(User(user.id, user.token, false, true, {}));
+    SdkApp::shared().networkSetting.accept(
+        std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id));
+    MessageClock::setSource([] { return std::int64_t{1'800'000'000}; });
+    CurrentStateRepository::shared().reset();
+    CurrentStateRepository::shared().updateMessageStatus()
+        .subscribe([this](const MessageStatusUpdate& status) { statuses.push_back(status); })
+        .disposed(bag);
+    ui.window->makeKeyAndVisible();
+    ui.window->addSubview(bar);
+    bar->setFrame({0, 700, 375, 50});
+    bar->layoutIfNeeded();
+    presenter.attach(bar);
+    presenter.sendAction().subscribe([this](const rx::Unit&) { ++answers; }).disposed(bag);
+  }
+  ~InputBarPresenterTest() override {
+    bag.dispose();
+    presenter.dettach();
+    SdkApp::shared().networkSetting.accept(nullptr);
+    CurrentStateRepository::shared().reset();
+    MessageClock::reset();
+    bundle::setLibraryBundleDirectory(std::nullopt);
+  }
+
+  void type(const std::string& text) {
+    bar->textView()->insertText(text);
+    ui.advance(0);
+  }
+  void tapSend() {
+    const ui::Rect f = bar->sendButton()->frame();
+    ui::tap(ui.window, bar->convert(ui::Point{f.x + f.width / 2, f.y + f.height / 2}, nullptr));
+  }
+  bool waitFor(const std::function<bool()>& done) { return ui.scope.queue().runUntil(done, 10s); }
+  std::string text() const { return bar->textView()->text(); }
+
+  ui::uitest::UiFixture ui;
+  sdk_test::ScopedDefaultsFolder defaults;
+  bundle::TemporaryBundle library;
+  LocalService service;
+  local_service::WorldUser user;
+  std::string dialogId;
+  std::shared_ptr<InputBar> bar = InputBar::make();
+  InputBarPresenter presenter;
+  std::vector<MessageStatusUpdate> statuses;
+  int answers = 0;
+  rx::DisposeBag bag;
+};
+
+TEST(OutgoingMessageTest, LocalCopyCarriesTheUsersIdAndARandomIdThatNeverRepeats) {
+  std::int64_t now = 1'800'000'000;
+  MessageClock::setSource([&] { return now; });
+  const User user("42", "token", false, false, {});
+  auto first = localOutgoingMessage("  hi  ", user, std::nullopt);
+  auto second = localOutgoingMessage("again", user, std::string("77"));
+  now += 5;
+  auto later = localOutgoingMessage("later", user, std::string("77"));
+  MessageClock::reset();
+
+  EXPECT_EQ(first->randomId, 1'800'000'000);
+  EXPECT_EQ(first->id, "1800000000");
+  EXPECT_EQ(first->body, "  hi  ");
+  EXPECT_EQ(first->type, "reply_user");
+  EXPECT_EQ(first->direction, "u2a");
+  EXPECT_EQ(first->conversation, "0");
+  EXPECT_EQ(first->from, JsonValue::string("42"));
+  EXPECT_TRUE(first->read);
+  EXPECT_EQ(first->sentVia, "sdk_ios");
+  EXPECT_EQ(first->replyType, "text");
+  // A second send within the same second still gets an id of its own.
+  EXPECT_EQ(second->randomId, 1'800'000'001);
+  EXPECT_EQ(second->conversation, "77");
+  EXPECT_EQ(later->randomId, 1'800'000'005);
+
+  auto welcome = makeMessage("welcome", JsonValue::string("0"), std::nullopt, 0, "reply_admin");
+  EXPECT_EQ(welcome->direction, "a2u");
+  EXPECT_EQ(welcome->id, "0");
+}
+
+TEST_F(InputBarPresenterTest, SendButtonTakesTapsOnlyForTextWithMoreThanWhiteSpace) {
+  type("  \n ");
+  tapSend();
+  ui.advance(0);
+  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(text(), "  \n ") << "a refused tap leaves the text";
+  type("x");
+  EXPECT_TRUE(bar->sendButton()->isUserInteractionEnabled());
+}
+
+TEST_F(InputBarPresenterTest, WithoutDialogTheTextStartsAConversationThatBecomesTheOpenDialog) {
+  type(" hello there ");
+  tapSend();
+  EXPECT_EQ(text(), "") << "the composer empties at once";
+  ASSERT_TRUE(waitFor([&] { return answers == 1; }));
+
+  const auto starts = service.requests("POST", "users/*/startconversation");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].formValue("body"), " hello there ");
+  EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000000", ""}}));
+  const auto opened = CurrentStateRepository::shared().dialogId().value();
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(opened->empty());
+  EXPECT_NE(*opened, "0");
+}
+
+TEST_F(InputBarPresenterTest, RepliesCarryTheirRandomIdsAndFailuresAreMarkedWarning) {
+  saveOpenDialogIdNonOptional(dialogId);
+  // Two sends in the same second: two requests with ids of their own; the second fails.
+  type("one");
+  tapSend();
+  service.setFault("POST", "conversations/*/reply", Fault::errorEnvelope(500, "boom", "Broken"));
+  type("two");
+  tapSend();
+  ASSERT_TRUE(waitFor([&] { return answers == 2; }));
+
+  const auto replies = service.requests("POST", "conversations/*/reply");
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].routePath, "conversations/" + dialogId + "/reply");
+  EXPECT_EQ(replies[0].formValue("body"), "one");
+  EXPECT_EQ(replies[0].formValue("random_id"), "1800000000");
+  EXPECT_EQ(replies[1].formValue("random_id"), "1800000001");
+  // A successful reply publishes nothing; the echo over the socket replaces the local copy.
+  EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000001", "warning"}}));
+}
+
+TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
+  UserRepository().clear();
+  type("keep me");
+  tapSend();
+  ui.advance(0.5);
+  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(text(), "keep me");
+  EXPECT_EQ(answers, 0);
+}
+
+TEST_F(InputBarPresenterTest, WithoutNetworkSettingsTheMessageIsMarkedWarning) {
+  SdkApp::shared().networkSetting.accept(nullptr);
+  type("offline");
+  tapSend();
+  ui.advance(0.5);
+  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000000", "warning"}}));
+  EXPECT_EQ(answers, 0);
+}
+
+TEST_F(InputBarPresenterTest, AfterDettachTapsAndEditsNoLongerReachThePresenter) {
+  saveOpenDialogIdNonOptional(dialogId);
+  type("x");
+  presenter.dettach();
+  EXPECT_EQ(presenter.object(), nullptr);
+  type("y");
+  tapSend();
+  ui.advance(0.5);
+  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(text(), "xy");
+}
+
+}  // namespace
+}  // namespace wombat

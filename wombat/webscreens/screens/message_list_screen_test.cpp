@@ -1,0 +1,132 @@
+#include "wombat/webscreens/screens/message_list_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "wombat/platform/ui/keyboard_tracker.h"
+#include "wombat/webscreens/pages/page_test_support.h"
+
+namespace wombat {
+namespace {
+
+/// A chat screen shown in a window with a top safe area of 44 and a bottom one of 34, over a
+/// recording page engine.
+class MessageListScreenTest : public ::testing::Test, public pagetest::PageFixture {
+ protected:
+  MessageListScreenTest() {
+    ui.window->setSafeAreaInsets({44, 0, 34, 0});
+    ui.window->makeKeyAndVisible();
+    screen = MessageListScreen::make(std::make_shared<NavigationViewPresenter>(&reachability), nullptr, environment);
+    ui.show(screen);
+    screen->view()->layoutIfNeeded();
+  }
+  ~MessageListScreenTest() override { ui::KeyboardTracker::shared().hideKeyboard(0); }
+
+  void keyboard(double height) {
+    if (height > 0) {
+      ui::KeyboardTracker::shared().setKeyboardFrame({0, 812 - height, 375, height}, 0);
+    } else {
+      ui::KeyboardTracker::shared().hideKeyboard(0);
+    }
+    ui.advance(0);
+  }
+  double composerHeight() const { return screen->inputBar()->frame().height; }
+  double offsetY() const { return screen->messageListWebView()->scrollView()->contentOffset().y; }
+  std::size_t nudges() const {
+    const auto& scripts = engine().scripts();
+    return std::count(scripts.begin(), scripts.end(), MessageListScreen::kScrollNudgeScript);
+  }
+
+  std::shared_ptr<MessageListScreen> screen;
+};
+
+TEST_F(MessageListScreenTest, ComposerRidesOnTheKeyboardAndThePageMovesByTheChangeInCoveredHeight) {
+  ASSERT_EQ(screen->kind(), ChatScreenKind::messageList);
+  const double viewHeight = 812 - 88;
+  const double h = composerHeight();
+  const auto& scroll = screen->messageListWebView()->scrollView();
+  EXPECT_EQ(screen->inputBar()->frame().y, viewHeight - h - 34);
+  EXPECT_EQ(scroll->contentInset().bottom, h + 34 + 20);
+
+  const double start = offsetY();
+  const struct {
+    double keyboard;
+    double cover;  // what the composer stands on: the keyboard or the bottom safe area
+    double offsetFromStart;
+    std::size_t nudges;
+  } steps[] = {
+      {300, 300, 300 - 34, 0},
+      {300, 300, 300 - 34, 0},  // both keyboard streams report a showing keyboard: applied once
+      {250, 250, 250 - 34, 1},  // shrinking moves back by the change only
+      {0, 34, 0, 2},
+      {20, 34, 0, 2},  // a keyboard lower than the safe area covers nothing more
+      {300, 300, 300 - 34, 2},
+      {0, 34, 0, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keyboard);
+    keyboard(step.keyboard);
+    EXPECT_EQ(screen->keyboardHeight(), step.keyboard);
+    EXPECT_EQ(screen->inputBar()->frame().y, viewHeight - h - step.cover);
+    EXPECT_EQ(scroll->contentInset().bottom, h + step.cover + 20);
+    EXPECT_EQ(offsetY() - start, step.offsetFromStart);
+    EXPECT_EQ(nudges(), step.nudges);
+  }
+  // Many open/close cycles leave the page where it was.
+  for (int i = 0; i < 5; ++i) {
+    keyboard(280);
+    keyboard(0);
+  }
+  EXPECT_EQ(offsetY(), start);
+}
+
+TEST_F(MessageListScreenTest, ComposerShowsOnlyForNewConversationsAndPopUpChats) {
+  const struct {
+    const char* id;
+    const char* type;
+    bool hidden;
+  } cases[] = {
+      {"0", "whatever", false},         {"12", "popup_chat", false},     {"12", "dialog", true},
+      {"0", "block_popup_small", true}, {"12", "block_popup_small", true}, {"0", "lead_bot", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.type);
+    Dialog dialog;
+    dialog.id = c.id;
+    dialog.type = c.type;
+    screen->inputBar()->setHidden(!c.hidden);
+    screen->applyDialog(dialog);
+    EXPECT_EQ(screen->inputBar()->isHidden(), c.hidden);
+  }
+}
+
+TEST_F(MessageListScreenTest, LeadBotDialogsSetTheComposerHintFromTheirLastAction) {
+  Dialog dialog;
+  dialog.id = "5";
+  dialog.type = "lead_bot";
+  dialog.replyType = "button";
+  dialog.partLast = std::make_shared<Message>();
+  dialog.partLast->actions = std::vector<std::shared_ptr<ActionMessage>>{
+      std::make_shared<ActionMessage>(std::nullopt, std::string("Your e-mail"), std::string("property_field"), std::nullopt)};
+  screen->applyDialog(dialog);
+  EXPECT_EQ(screen->inputBar()->textView()->placeholder(), "Your e-mail");
+  EXPECT_TRUE(screen->inputBar()->isHidden());
+}
+
+TEST_F(MessageListScreenTest, AnsweredSendScrollsThePageToItsEndAndAppearingIsAnnounced) {
+  const auto& scroll = screen->messageListWebView()->scrollView();
+  scroll->setContentSize({375, 3000});
+  screen->inputBarPresenter()->sendAction().accept(rx::Unit{});
+  ui.advance(0.5);
+  EXPECT_EQ(offsetY(), 3000 - scroll->bounds().height + scroll->contentInset().bottom);
+
+  int appeared = 0;
+  auto subscription = screen->appearAction().subscribe([&](const rx::Unit&) { ++appeared; });
+  screen->viewWillAppear(false);
+  EXPECT_EQ(appeared, 1);
+  subscription.dispose();
+}
+
+}  // namespace
+}  // namespace wombat
