@@ -67,13 +67,13 @@ flow::FlowContributors SdkFlow::navigate(const flow::Step& step) {
     case SdkStep::Kind::openActionSheet:
       return openActionSheet(*sdkStep);
     case SdkStep::Kind::openCalendly:
-      return flow::FlowContributors::none();
+      return openCalendly(*sdkStep);
     case SdkStep::Kind::openChat:
       return openChat();
     case SdkStep::Kind::messageList:
       return flow::FlowContributors::none();
     case SdkStep::Kind::dialogList:
-      return flow::FlowContributors::none();
+      return dialogList();
     case SdkStep::Kind::closeChat:
       return closeChat();
     case SdkStep::Kind::showProgress:
@@ -109,6 +109,24 @@ flow::FlowContributors SdkFlow::openChat() {
   navigationController->presenter->show(NavigationViewState::contentLoading());
   navigationBarPresenter->attach(header);
   return flow::FlowContributors::one(contributor(start, {navigationBarPresenter, startPresenter}));
+}
+
+flow::FlowContributors SdkFlow::openCalendly(const SdkStep& step) {
+  const auto* link = step.calendly();
+  calendlyWebView = Calendly::make(link->url, link->signature);
+  navigationController->initRightSwipe(WBSwipeAction::pop());
+  navigationController->pushViewController(calendlyWebView, true);
+  // The scheduling screen's own steppers are not heard.
+  return flow::FlowContributors::none();
+}
+
+flow::FlowContributors SdkFlow::dialogList() {
+  // The list is built with the chat screen; before that there is nothing to show.
+  if (!dialogListController) return flow::FlowContributors::none();
+  navigationController->initRightSwipe(WBSwipeAction::pop());
+  dialogListPresenter->attach(dialogListController);
+  navigationController->pushViewController(dialogListController, true);
+  return flow::FlowContributors::one(contributor(dialogListController, {navigationBarPresenter, dialogListPresenter}));
 }
 
 flow::FlowContributors SdkFlow::closeChat() {

@@ -9,6 +9,9 @@
 #include "wombat/navigation/wb_flow.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/screens_core/sdk_step.h"
+#include "wombat/webscreens/dialogs/dialog_list.h"
+#include "wombat/webscreens/dialogs/dialog_list_presenter.h"
+#include "wombat/webscreens/screens/calendly.h"
 
 namespace wombat {
 
@@ -33,12 +36,20 @@ class SdkFlow final : public WBFlow {
   rx::DisposeBag disposeBag;
   /// The one header presenter of this chat: attached to each new header, heard with every screen.
   const std::shared_ptr<NavigationBarPresenter> navigationBarPresenter;
+  /// The presenter of the dialog list, attached each time the list is pushed.
+  const std::shared_ptr<DialogListPresenter> dialogListPresenter = std::make_shared<DialogListPresenter>();
   /// The navigation controller's delegate; the controller holds it weakly, the flow keeps it.
   const std::shared_ptr<FromLeftTransitionCoordinator> coordinator = std::make_shared<FromLeftTransitionCoordinator>();
+  /// The scheduling screen opened last.
+  std::shared_ptr<Calendly> calendlyWebView;
+  /// The dialog list, built with the chat screen so its page loads before the user opens it.
+  std::shared_ptr<DialogList> dialogListController;
 
  private:
   flow::FlowContributors openActionSheet(const SdkStep& step);
   flow::FlowContributors openChat();
+  flow::FlowContributors openCalendly(const SdkStep& step);
+  flow::FlowContributors dialogList();
   flow::FlowContributors closeChat();
   flow::FlowContributors showProgress(bool shown);
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "wombat/navigation/transition_coordinators.h"
+#include "wombat/navigation/wb_change_navigation_bar_protocol.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/ui/button.h"
 #include "wombat/platform/ui/label.h"
@@ -51,7 +53,10 @@ class CalendlyWebView : public WebView {
 
 /// The scheduling screen: the widget's scheduling page for one Calendly link, with a close button
 /// in the header that goes back to the chat.
-class Calendly : public SdkWebViewController, public ChatScreen {
+class Calendly : public SdkWebViewController,
+                 public WBChangeNavigationBarProtocol,
+                 public EntersFromRightScreen,
+                 public ChatScreen {
  public:
   static std::shared_ptr<Calendly> make(std::string url, std::string signature, WebViewEnvironment environment = {});
   Calendly(std::string url, std::string signature, WebViewEnvironment environment);
@@ -60,9 +65,9 @@ class Calendly : public SdkWebViewController, public ChatScreen {
 
   /// The header's views for this screen: nothing on the left, the close button on the right and
   /// the title in the centre. Every call makes new views.
-  std::shared_ptr<ui::View> makeLeftView();
-  std::shared_ptr<ui::View> makeRightView() { return makeCloseItem(); }
-  std::shared_ptr<ui::View> makeCenterView() { return makeTitleLabel(); }
+  std::shared_ptr<ui::View> makeLeftView() override;
+  std::shared_ptr<ui::View> makeRightView() override { return makeCloseItem(); }
+  std::shared_ptr<ui::View> makeCenterView() override { return makeTitleLabel(); }
 
   /// The close button: pops the top screen of the navigation controller holding this screen.
   std::shared_ptr<ui::Button> makeCloseItem();

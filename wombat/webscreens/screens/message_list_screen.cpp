@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wombat/navigation/navigation_bar.h"
+#include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/keyboard_tracker.h"
@@ -152,6 +154,32 @@ double MessageListScreen::headerHeight() const {
   if (!navigation) return 0;
   const auto& bar = navigation->navigationBar();
   return bar && !bar->isHidden() ? bar->frame().height : 0;
+}
+
+namespace {
+
+/// The chat header of the chat navigation controller holding `screen`, if it has one.
+std::shared_ptr<NavigationBar> chatHeaderOf(const ui::ViewController& screen) {
+  auto navigation = getNavigationController(screen);
+  if (!navigation) return nullptr;
+  return std::dynamic_pointer_cast<NavigationBar>(getWBNavigationBar(*navigation));
+}
+
+}  // namespace
+
+std::shared_ptr<ui::View> MessageListScreen::makeLeftView() {
+  auto header = chatHeaderOf(*this);
+  return header ? header->makeMenuButton() : nullptr;
+}
+
+std::shared_ptr<ui::View> MessageListScreen::makeRightView() {
+  auto header = chatHeaderOf(*this);
+  return header ? header->makeCloseButton() : nullptr;
+}
+
+std::shared_ptr<ui::View> MessageListScreen::makeCenterView() {
+  auto header = chatHeaderOf(*this);
+  return header ? header->makeTitleView() : nullptr;
 }
 
 }  // namespace wombat

@@ -6,6 +6,7 @@
 #include "wombat/composer/input_bar.h"
 #include "wombat/model/dialog.h"
 #include "wombat/navigation/navigation_view_presenter.h"
+#include "wombat/navigation/wb_change_navigation_bar_protocol.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/unit.h"
@@ -23,7 +24,7 @@ namespace wombat {
 /// whenever a sent message has its answer, and the composer shows or hides with the open dialog.
 /// Its presenter reads `appearAction`, `navigationPresenter`, the page presenter, the composer
 /// and the page view.
-class MessageListScreen : public SdkWebViewController, public ChatScreen {
+class MessageListScreen : public SdkWebViewController, public WBChangeNavigationBarProtocol, public ChatScreen {
  public:
   /// The script that makes the page redraw its scroll position after the keyboard shrank.
   static constexpr const char* kScrollNudgeScript = "document.body.scrollTop+=1;";
@@ -39,6 +40,12 @@ class MessageListScreen : public SdkWebViewController, public ChatScreen {
               std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment);
 
   ChatScreenKind kind() const override { return ChatScreenKind::messageList; }
+
+  /// The chat header's own menu button, close button and title view, made anew by the header of
+  /// the chat navigation controller holding this screen; none outside one.
+  std::shared_ptr<ui::View> makeLeftView() override;
+  std::shared_ptr<ui::View> makeRightView() override;
+  std::shared_ptr<ui::View> makeCenterView() override;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
