@@ -164,8 +164,8 @@ std::optional<std::map<std::string, std::string>> queryDictionary(std::string_vi
     auto equals = pair.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
     std::string key(pair.substr(0, equals));
-    auto rest = pair.substr(equals + 1);
-    std::string value(rest.substr(0, rest.find('=')));
+    // The value is everything after the first "=": a base64 text or a nested query keeps its own.
+    std::string value(pair.substr(equals + 1));
     std::replace(value.begin(), value.end(), '+', ' ');
     result.insert_or_assign(std::move(key), percentDecode(value).value_or(""));
     start = end + 1;

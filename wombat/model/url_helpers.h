@@ -7,7 +7,8 @@
 
 namespace wombat {
 
-/// The query of `url` as a map: "+" reads as a blank, values are percent-decoded (the empty
+/// The query of `url` as a map: a key is the text before its pair's first "=" and the value all
+/// that follows it; "+" reads as a blank, values are percent-decoded (the empty
 /// text when that fails), a later key replaces an earlier one. Absent when the URL has no query
 /// or a pair has no "=".
 std::optional<std::map<std::string, std::string>> queryDictionary(std::string_view url);

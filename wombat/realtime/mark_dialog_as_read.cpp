@@ -11,7 +11,8 @@ rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::s
         if (!id || *id == "0") return std::nullopt;
         return id;
       })
-      .flatMap([actions](const std::string& id) {
+      // One request at a time: an id that comes while one runs is dropped, not queued.
+      .flatMapFirst([actions](const std::string& id) {
         return actions->markReadRequest(id)
             .take(1)
             .map([actions, id](const rx::Unit&) {

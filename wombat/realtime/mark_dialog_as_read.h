@@ -25,8 +25,9 @@ class MarkReadActions {
 };
 
 /// For every id of `dialogIds` other than none and "0": sends the mark-read request and, once
-/// its answer arrives, marks the dialog and its messages read and emits the id. A request that
-/// fails in transport drops its id and the stream goes on. Nothing happens until subscribed.
+/// its answer arrives, marks the dialog and its messages read and emits the id. One request runs
+/// at a time: ids that come while it runs are dropped. A request that fails in transport drops
+/// its id and the stream goes on. Nothing happens until subscribed.
 rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::string>> dialogIds,
                                              std::shared_ptr<MarkReadActions> actions);
 

@@ -25,7 +25,7 @@ class ScriptedMarkRead : public MarkReadActions {
   std::vector<std::string> log;
 };
 
-TEST(MarkDialogAsReadTest, MarksEachRealIdOnceItsAnswerArrivesAndSurvivesTransportErrors) {
+TEST(MarkDialogAsReadTest, MarksOneRealIdAtATimeAndSurvivesTransportErrors) {
   auto actions = std::make_shared<ScriptedMarkRead>();
   rx::PublishSubject<std::optional<std::string>> ids;
   std::vector<std::string> handled;
@@ -36,19 +36,21 @@ TEST(MarkDialogAsReadTest, MarksEachRealIdOnceItsAnswerArrivesAndSurvivesTranspo
   ids.onNext(std::nullopt);
   ids.onNext(std::string("0"));
   ids.onNext(std::string("12"));
-  ids.onNext(std::string("13"));
-  EXPECT_EQ(actions->requested, (std::vector<std::string>{"12", "13"}));
+  ids.onNext(std::string("13"));  // dropped: 12 is still running
+  EXPECT_EQ(actions->requested, (std::vector<std::string>{"12"}));
   EXPECT_TRUE(actions->log.empty());
 
-  actions->answers["13"].onError(std::make_exception_ptr(std::runtime_error("transport")));
   actions->answers["12"].onNext(rx::Unit{});
   actions->answers["12"].onNext(rx::Unit{});  // one answer per request counts
   EXPECT_EQ(handled, std::vector<std::string>{"12"});
   EXPECT_EQ(actions->log, (std::vector<std::string>{"dialog 12", "messages 12"}));
-  EXPECT_FALSE(ended);
 
+  ids.onNext(std::string("13"));
+  actions->answers["13"].onError(std::make_exception_ptr(std::runtime_error("transport")));
+  EXPECT_FALSE(ended);
   ids.onNext(std::string("14"));
   actions->answers["14"].onNext(rx::Unit{});
+  EXPECT_EQ(actions->requested, (std::vector<std::string>{"12", "13", "14"}));
   EXPECT_EQ(handled, (std::vector<std::string>{"12", "14"}));
   subscription.dispose();
 }

@@ -9,29 +9,21 @@
 #include "wombat/model/message.h"
 #include "wombat/model/person.h"
 #include "wombat/model/popup.h"
+#include "wombat/state/message_storing.h"
 
 namespace wombat {
 
 /// The conversation state as the real-time dispatcher reads and changes it: the message lists,
 /// the dialog list, the pop-ups and the screen state. The runtime wires it to the shared
 /// repositories; tests give their own.
-class RealtimeState {
+class RealtimeState : public MessageStore {
  public:
-  virtual ~RealtimeState() = default;
-
   /// The first message of a dialog's list with `message`'s id, or with its non-zero random id and
   /// its type; null when none matches. The dialog's list is made on first use.
   virtual std::shared_ptr<Message> findMessage(const std::string& dialogId, const Message& message) = 0;
   /// Whether a dialog's list holds a message with `messageId`.
   virtual bool holdsMessage(const std::string& dialogId, const std::string& messageId) = 0;
-  virtual void addMessage(const std::string& dialogId, const std::shared_ptr<Message>& message) = 0;
-  virtual void replaceMessage(const std::string& dialogId, const std::shared_ptr<Message>& old,
-                              const std::shared_ptr<Message>& replacement) = 0;
 
-  /// Raises the user's unread count of a dialog by one (nothing for none or an unknown id).
-  virtual void incrementUnread(const std::optional<std::string>& dialogId) = 0;
-  /// Merges a message that has just arrived into its dialog.
-  virtual void updateDialog(const std::shared_ptr<Message>& message) = 0;
   /// Adds dialogs whose id is not listed yet and schedules the expiry of expiring ones.
   virtual void addDialogs(const std::vector<Dialog>& dialogs) = 0;
   /// Adds a pop-up and publishes it to whoever shows pop-ups.

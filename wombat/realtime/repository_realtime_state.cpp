@@ -14,7 +14,8 @@ RepositoryRealtimeState::RepositoryRealtimeState(std::shared_ptr<DialogRepositor
     : dialogs_(std::move(dialogs)),
       messages_(std::move(messages)),
       currentState_(std::move(currentState)),
-      popups_(std::move(popups)) {}
+      popups_(std::move(popups)),
+      store_(dialogs_, messages_) {}
 
 std::shared_ptr<Message> RepositoryRealtimeState::findMessage(const std::string& dialogId, const Message& message) {
   return messages_->repository(dialogId)->find(message);
@@ -25,19 +26,19 @@ bool RepositoryRealtimeState::holdsMessage(const std::string& dialogId, const st
 }
 
 void RepositoryRealtimeState::addMessage(const std::string& dialogId, const std::shared_ptr<Message>& message) {
-  messages_->repository(dialogId)->add(message);
+  store_.addMessage(dialogId, message);
 }
 
 void RepositoryRealtimeState::replaceMessage(const std::string& dialogId, const std::shared_ptr<Message>& old,
                                              const std::shared_ptr<Message>& replacement) {
-  messages_->repository(dialogId)->replace(old, replacement);
+  store_.replaceMessage(dialogId, old, replacement);
 }
 
 void RepositoryRealtimeState::incrementUnread(const std::optional<std::string>& dialogId) {
-  dialogs_->incrementUnread(dialogId);
+  store_.incrementUnread(dialogId);
 }
 
-void RepositoryRealtimeState::updateDialog(const std::shared_ptr<Message>& message) { dialogs_->update(message); }
+void RepositoryRealtimeState::updateDialog(const std::shared_ptr<Message>& message) { store_.updateDialog(message); }
 
 void RepositoryRealtimeState::addDialogs(const std::vector<Dialog>& dialogs) {
   AddDialogs(dialogs, dialogs_).execute();

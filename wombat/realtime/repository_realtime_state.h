@@ -53,6 +53,7 @@ class RepositoryRealtimeState : public RealtimeState {
   std::shared_ptr<MessagesManager> messages_;
   std::shared_ptr<CurrentStateRepository> currentState_;
   std::shared_ptr<PopupRepository> popups_;
+  RepositoryMessageStore store_;
 };
 
 }  // namespace wombat

@@ -1,11 +1,11 @@
 #include "wombat/realtime/rts_service.h"
 
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 
 #include "wombat/model/popup.h"
 #include "wombat/realtime/channel.h"
+#include "wombat/state/message_storing.h"
 
 namespace wombat {
 
@@ -32,11 +32,6 @@ std::optional<std::string> memberText(const JsonObject& object, std::string_view
   const JsonValue* value = memberValue(object, key);
   if (!value) return std::nullopt;
   return value->asStringValue();
-}
-
-std::int64_t unixTimeInSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace
@@ -117,11 +112,7 @@ void RtsService::handleTyping(const JsonValue& payload) {
     author = *admin;
     if (const JsonObject* adminObject = admin->ifObject()) authorId = memberText(*adminObject, "id").value_or("0");
   }
-  // A blank outgoing message carries the indicator.
-  auto indicator = std::make_shared<Message>(authorId, 0, "", "typing_admin", unixTimeInSeconds(), "u2a", true,
-                                             "sdk_ios", "text", std::move(author), conversation, std::nullopt,
-                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-  dependencies_.state->publishTypingIndicator(indicator);
+  dependencies_.state->publishTypingIndicator(typingIndicator(authorId, conversation, std::move(author)));
 }
 
 void RtsService::handleConversation(const JsonValue& payload) {
@@ -158,18 +149,7 @@ bool RtsService::isKnownById(const Message& message) {
 
 void RtsService::mergeMessage(const std::shared_ptr<Message>& message) {
   auto& state = *dependencies_.state;
-  const auto found = state.findMessage(message->conversation.value_or("0"), *message);
-  // Only a message that is new to this device raises the unread count; one found by its id is a
-  // change or a replay of a message already counted. The echo of the user's own message is
-  // found by random id and is of type "reply_user", so it counts nothing either.
-  const bool foundById = found && found->id == message->id;
-  if (message->type != "reply_user" && !foundById) state.incrementUnread(message->conversation);
-  if (found) {
-    if (found->conversation) state.replaceMessage(*found->conversation, found, message);
-  } else if (message->conversation) {
-    state.addMessage(*message->conversation, message);
-  }
-  state.updateDialog(message);
+  storeMessage(message, state.findMessage(message->conversation.value_or("0"), *message), state);
 
   if (!message->from.isObject()) return;
   auto admin = Admin::decode(message->from);

@@ -1,8 +1,10 @@
 #include "wombat/platform/http/http_client.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -61,6 +63,16 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
         deadline_(std::chrono::steady_clock::now() + request_.timeout) {
     sink_.cap = request_.maxBodyBytes.value_or(request_.downloadDestination ? kMaxDownloadBytes
                                                                             : kMaxResponseBodyBytes);
+    if (request_.onProgress) {
+      // Reported on a later turn of the queue, outside curl's callback, and only while the
+      // request has not been answered or cancelled.
+      sink_.onBytes = [this](std::uint64_t received) {
+        auto expected = announcedLength();
+        state_->queue->post([state = state_, report = request_.onProgress, received, expected] {
+          if (!state->delivered.load() && !state->cancelRequested.load()) report(received, expected);
+        });
+      };
+    }
   }
 
   ~Exchange() {
@@ -164,11 +176,23 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   void finishWith(HttpResult result) {
     releaseEasy();
     if (state_->delivered.load()) return;
-    if (deliverSynchronously_) {
+    // With progress reports the answer queues behind those already posted, so none is lost.
+    if (deliverSynchronously_ && !request_.onProgress) {
       deliverNow(state_, std::move(result));
     } else {
       deliverLater(state_, std::move(result));
     }
+  }
+
+  /// The body length the current answer announced, if any.
+  std::optional<std::uint64_t> announcedLength() const {
+    for (const auto& [name, value] : sink_.headers) {
+      if (strcasecmp(name.c_str(), "Content-Length") != 0) continue;
+      char* end = nullptr;
+      const auto length = std::strtoull(value.c_str(), &end, 10);
+      if (end != value.c_str() && *end == '\0') return length;
+    }
+    return std::nullopt;
   }
 
   void releaseEasy() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -189,6 +190,32 @@ TEST_F(HttpClientFileTest, DownloadsGoToTheDestinationFile) {
 
   request.downloadDestination = dir / "no-such-dir" / "out.bin";
   EXPECT_EQ(errorKind(sendAndWait(request)), HttpError::Kind::fileError);
+}
+
+TEST_F(HttpClientFileTest, ReportsDownloadProgressOnTheMainQueueBeforeTheCompletion) {
+  const std::string contents(300000, 'p');
+  TestServer server([&](const ReceivedRequest&) { return ScriptedReply::answer(200, contents); });
+  HttpRequest request;
+  request.url = server.url("/file");
+  request.downloadDestination = dir / "progress.bin";
+  std::vector<std::uint64_t> received;
+  std::optional<std::uint64_t> expected;
+  bool completed = false;
+  bool reportAfterCompletion = false;
+  request.onProgress = [&](std::uint64_t bytes, std::optional<std::uint64_t> total) {
+    EXPECT_TRUE(runloop::MainQueue::shared().isMainThread());
+    if (completed) reportAfterCompletion = true;
+    received.push_back(bytes);
+    expected = total;
+  };
+  client.send(std::move(request), [&](HttpResult) { completed = true; });
+  ASSERT_TRUE(scope.queue().runUntil([&] { return completed; }, 10s));
+  scope.queue().runUntil([] { return false; }, 50ms);
+  EXPECT_FALSE(reportAfterCompletion);
+  ASSERT_FALSE(received.empty());
+  EXPECT_TRUE(std::is_sorted(received.begin(), received.end()));
+  EXPECT_LE(received.back(), contents.size());
+  EXPECT_EQ(expected, contents.size());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,10 @@ struct HttpRequest {
   /// The most the answer's body may hold after decompression: `kMaxResponseBodyBytes` by default,
   /// `kMaxDownloadBytes` for a download. A larger body fails with `responseTooLarge`.
   std::optional<std::uint64_t> maxBodyBytes;
+  /// Told on the main queue, on a later turn than the bytes' arrival, how many body bytes have
+  /// arrived and how many the answer announced (none without a length). Never called after the
+  /// completion.
+  std::function<void(std::uint64_t received, std::optional<std::uint64_t> expected)> onProgress;
 
   /// The value of the first header named `name` (case-insensitive), if any.
   std::optional<std::string> header(std::string_view name) const;

@@ -17,9 +17,14 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
     return 0;  // curl ends the transfer with a write error
   }
   sink.received += bytes;
-  if (sink.file != nullptr) return std::fwrite(data, 1, bytes, sink.file);
-  sink.body.append(data, bytes);
-  return bytes;
+  std::size_t taken = bytes;
+  if (sink.file != nullptr) {
+    taken = std::fwrite(data, 1, bytes, sink.file);
+  } else {
+    sink.body.append(data, bytes);
+  }
+  if (taken == bytes && sink.onBytes) sink.onBytes(sink.received);
+  return taken;
 }
 
 std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* user) {

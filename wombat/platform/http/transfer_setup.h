@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ struct TransferSink {
   char errorBuffer[CURL_ERROR_SIZE] = {};
   CurlSlistPtr headerList;
   CurlMimePtr mime;
+  /// Called after each piece of the body is taken, with the running count; may be empty.
+  std::function<void(std::uint64_t received)> onBytes;
 };
 
 /// Sets up the clean handle `easy` to send `request` (with `headers` in place of its own, and

@@ -1,6 +1,6 @@
 #pragma once
 
-// Operators that subscribe to more than one stream: flatMap, flatMapLatest, withLatestFrom,
+// Operators that subscribe to more than one stream: flatMap, flatMapFirst, flatMapLatest, withLatestFrom,
 // merge and combineLatest.
 
 #include "wombat/platform/rx/observable.h"
@@ -51,6 +51,61 @@ auto Observable<T>::flatMap(F f) const
         [o](std::exception_ptr e) { o.onError(e); }, completeOne);
     state->group.add(outer);
     return state->group.asDisposable();
+  });
+}
+
+template <class T>
+template <class F>
+auto Observable<T>::flatMapFirst(F f) const
+    -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type> {
+  using U = typename detail::ObservableOf<detail::Result<F, T>>::type::element_type;
+  return Observable<U>([source = *this, f](Observer<U> o) {
+    struct State {
+      std::mutex mutex;
+      bool innerActive = false;
+      bool sourceDone = false;
+      SerialDisposable inner;
+    };
+    auto state = std::make_shared<State>();
+    Disposable outer = source.subscribe(
+        [state, o, f](const T& v) mutable {
+          {
+            std::lock_guard lock(state->mutex);
+            if (state->innerActive) return;  // busy: this value is dropped, not queued
+            state->innerActive = true;
+          }
+          Observable<U> next;
+          try {
+            next = detail::toObservable(f(v));
+          } catch (...) {
+            o.onError(std::current_exception());
+            return;
+          }
+          state->inner.set(next.subscribe([o](const U& u) { o.onNext(u); }, [o](std::exception_ptr e) { o.onError(e); },
+                                          [o, state] {
+                                            bool done = false;
+                                            {
+                                              std::lock_guard lock(state->mutex);
+                                              state->innerActive = false;
+                                              done = state->sourceDone;
+                                            }
+                                            if (done) o.onCompleted();
+                                          }));
+        },
+        [o](std::exception_ptr e) { o.onError(e); },
+        [o, state] {
+          bool done = false;
+          {
+            std::lock_guard lock(state->mutex);
+            state->sourceDone = true;
+            done = !state->innerActive;
+          }
+          if (done) o.onCompleted();
+        });
+    return Disposable::create([outer, state] {
+      outer.dispose();
+      state->inner.dispose();
+    });
   });
 }
 

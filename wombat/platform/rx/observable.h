@@ -426,6 +426,10 @@ class Observable {
   /// completes once the source and every inner stream completed; any error ends it.
   template <class F>
   auto flatMap(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;
+  /// Like flatMap, but a value that arrives while an inner stream runs is dropped: one inner
+  /// stream at a time, and nothing queued behind it.
+  template <class F>
+  auto flatMapFirst(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;
   /// Like flatMap, but a new value ends the inner stream of the previous one.
   template <class F>
   auto flatMapLatest(F f) const -> Observable<typename detail::ObservableOf<detail::Result<F, T>>::type::element_type>;

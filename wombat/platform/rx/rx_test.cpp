@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -329,6 +330,33 @@ TEST(RxFlatMapTest, FlatMapLatestSwitchesToTheNewestInnerStream) {
   EXPECT_EQ(r.events, (Events{"10", "20"}));
   innerB.onCompleted();
   EXPECT_EQ(r.events, (Events{"10", "20", "completed"}));
+}
+
+TEST(RxFlatMapTest, FlatMapFirstDropsValuesWhileAnInnerStreamRuns) {
+  PublishSubject<int> outer;
+  std::map<int, PublishSubject<int>> inners;
+  std::vector<int> started;
+  Recorder<int> r;
+  r.subscribeTo(outer.asObservable().flatMapFirst([&](int v) {
+    started.push_back(v);
+    return inners[v].asObservable();
+  })).detach();
+  outer.onNext(1);
+  outer.onNext(2);  // dropped: 1 still runs
+  inners[1].onNext(10);
+  inners[1].onCompleted();
+  outer.onNext(3);
+  outer.onCompleted();
+  inners[3].onNext(30);
+  EXPECT_EQ(started, (std::vector<int>{1, 3}));
+  EXPECT_EQ(r.events, (Events{"10", "30"}));
+  inners[3].onCompleted();
+  EXPECT_EQ(r.events, (Events{"10", "30", "completed"}));
+  // A synchronous inner stream frees the slot at once.
+  Recorder<int> sync;
+  sync.subscribeTo(Observable<int>::from({1, 2}).flatMapFirst([](int v) { return Observable<int>::just(v * 10); }))
+      .detach();
+  EXPECT_EQ(sync.events, (Events{"10", "20", "completed"}));
 }
 
 TEST(RxCombineTest, CombineLatestAndWithLatestFrom) {

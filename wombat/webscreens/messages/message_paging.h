@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/api/message_service.h"
+#include "wombat/api/network_settings.h"
+#include "wombat/platform/http/http_client.h"
+#include "wombat/platform/rx/observable.h"
+#include "wombat/sdk/sdk_app.h"
+#include "wombat/state/current_state_repository.h"
+#include "wombat/state/dialog_repository.h"
+#include "wombat/state/messages_manager.h"
+
+namespace wombat {
+
+/// A page of a dialog's messages as the message service answers it.
+using MessagesPageResult = WBResult<WBResponse<std::vector<std::shared_ptr<Message>>>>;
+
+/// Where the page and mark-read operations send their requests and keep what they learn. Its
+/// defaults, taken when an operation is called, are the runtime's current network settings and
+/// the process-wide repositories.
+struct MessagePagingContext {
+  std::shared_ptr<NetworkSettings> settings = SdkApp::shared().networkSetting.value();
+  std::shared_ptr<CurrentStateRepository> currentState = CurrentStateRepository::sharedPtr();
+  std::shared_ptr<DialogRepository> dialogs = DialogRepository::sharedPtr();
+  std::shared_ptr<MessagesManager> messages = MessagesManager::sharedPtr();
+  http::HttpClient* client = &http::HttpClient::shared();
+};
+
+/// Loads one page of a dialog's messages per dialog id: the page before the paging position that
+/// the current-state repository holds when the stream is subscribed (the newest page without
+/// one). A request runs at a time; ids that come meanwhile are dropped. A successful page is added
+/// to the message list of its first message's dialog and moves the paging position to the
+/// answer's next position. An error result, or a failing request (whose error the stream then
+/// ends with), sends `serverError` on the screen state. Yields every answered result. Nothing
+/// happens until subscribed; without network settings every id fails that way.
+rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> dialogIds,
+                                                    MessagePagingContext context = {});
+
+/// Marks dialogs read on the server and then in the dialog list and their message lists, with
+/// the settings of the moment of the call; see the form over mark-read actions for the rules
+/// (no "0", no none, one request at a time). Yields each marked id.
+rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::string>> dialogIds,
+                                             MessagePagingContext context = {});
+
+}  // namespace wombat
