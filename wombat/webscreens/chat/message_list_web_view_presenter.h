@@ -1,0 +1,128 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "wombat/model/message_entity.h"
+#include "wombat/navigation/presenter.h"
+#include "wombat/platform/flow/step.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/disposable.h"
+#include "wombat/state/user_property.h"
+#include "wombat/webscreens/pages/message_list_web_view.h"
+
+namespace wombat {
+
+/// Keeps the chat page in step with the open dialog's messages and turns the page's commands into
+/// requests, downloads and navigation steps. Every page call goes through the attached page view
+/// and is skipped while none is attached; the state (displayed messages, typing ids, flags)
+/// changes all the same. Main thread only. Make it with `make`: its handlers hold it weakly.
+class MessageListWebViewPresenter : public MessageListPagePresenter,
+                                    public StrongObjectPresenter<MessageListWebView>,
+                                    public std::enable_shared_from_this<MessageListWebViewPresenter> {
+ public:
+  /// How long a typing indicator stays on the page.
+  static constexpr std::chrono::seconds kTypingDuration{10};
+  /// How long the progress indicator of an identify command is shown.
+  static constexpr std::chrono::milliseconds kIdentifyProgress{500};
+
+  /// A presenter with its message-status and typing-indicator subscriptions made.
+  static std::shared_ptr<MessageListWebViewPresenter> make();
+  /// Use `make`.
+  MessageListWebViewPresenter() = default;
+  ~MessageListWebViewPresenter() override;
+
+  /// `SdkStep` and `WBStep` values for the chat flow.
+  rx::EventStream<flow::Step> steps;
+  /// The page view's load flag from attachment on (false before).
+  rx::Cell<bool> webViewIsLoaded{false};
+  /// Every lasting subscription; they end with the presenter.
+  rx::DisposeBag disposeBag;
+  /// The messages given to the page and still on it (typing indicators excluded).
+  std::vector<std::shared_ptr<MessageEntity>> displayedMessages;
+
+  /// Ids of the typing indicators on the page.
+  const std::vector<std::string>& typingList() const { return typingList_; }
+  /// True while an older page of messages is being loaded.
+  bool webViewIsLoadContent() const { return webViewIsLoadContent_; }
+
+  /// Where user properties of the identify command go; the library facade unless replaced.
+  std::function<void(const std::vector<UserProperty>&)> userPropertySink;
+
+  /// Stores the page view and follows its load flag and its commands (each kind debounced).
+  void attach(std::shared_ptr<MessageListWebView> view) override;
+
+  /// The whole new message list of the open dialog: compared with what the page shows, the
+  /// differences are sent as deletions, updates and one batch of additions. An empty list changes
+  /// nothing.
+  void update(const std::vector<std::shared_ptr<MessageEntity>>& messages);
+  /// Prepares `messages` for the page (in place), follows their download states, marks the dialog
+  /// read when the chat is on top, and gives them to the page.
+  void addMessages(const std::vector<std::shared_ptr<MessageEntity>>& messages);
+  /// Shows an operator's typing indicator for `kTypingDuration`; a repeated indicator restarts it.
+  void showTyping(const std::shared_ptr<MessageEntity>& typing);
+  /// Loads the page of messages before the oldest loaded one, one load at a time.
+  void loadPreviousMessages();
+
+  // Page commands.
+  void identify(const CommandParameters& parameters) override;
+  void sendContactDetails(const std::optional<std::string>& messageId, const std::optional<std::string>& type,
+                          const std::optional<std::string>& value);
+  void sendVote(const std::optional<std::string>& messageId, const std::optional<std::string>& vote,
+                const std::optional<std::string>& comment);
+  void openErrorMessage(const std::optional<std::string>& messageId);
+  void openImage(const std::optional<std::string>& url);
+  void openCalendly(const std::string& url, const std::string& signature);
+  /// Opens a link of the page outside the library, as http or https only.
+  void openExternalLink(const std::string& text);
+  /// Sends a failed message again (the retry action of the failed-message sheet).
+  void retrySending(const std::string& messageId);
+
+  // Attachment commands: each acts on the first attachment of the first matching message.
+  void startDownload(const std::optional<std::string>& messageId);
+  void openAttachment(const std::optional<std::string>& messageId);
+  void cancelDownload(const std::optional<std::string>& messageId);
+
+  /// Changes `message` for the page: a local copy shows "loading", votes and auto replies get the
+  /// meta data members the page reads.
+  static MessageEntity& prepareForPage(MessageEntity& message);
+  /// The update list of a message whose displayed copy `shown` changed to `message`.
+  static JsonValue updateList(const MessageEntity& shown, const MessageEntity& message);
+  /// The link text as a URL to open outside the library: http and https only, a text without
+  /// scheme gets "https://"; absent for anything else.
+  static std::optional<std::string> externalLinkUrl(const std::string& text);
+
+ private:
+  struct Operation {
+    enum class Kind { add, update, remove };
+    Kind kind;
+    std::shared_ptr<MessageEntity> shown;
+    std::shared_ptr<MessageEntity> message;
+  };
+
+  void subscribeToRepositories();
+  void subscribeToTyping();
+  void collectOperation(const std::shared_ptr<MessageEntity>& message, std::vector<Operation>& operations);
+  std::shared_ptr<MessageEntity> findDisplayed(const MessageEntity& message) const;
+  void perform(const std::vector<Operation>& operations);
+  void hideTyping(const std::string& id);
+  void sendMessageStatus(const std::string& messageId, const std::string& status);
+  void markDialogReadIfOnTop(const MessageEntity& last);
+  bool isChatOnTop() const;
+  void followAttachmentStates(const std::vector<std::shared_ptr<MessageEntity>>& messages);
+
+  std::vector<std::string> typingList_;
+  bool webViewIsLoadContent_ = false;
+  /// The pending removal of each shown typing indicator, by its id.
+  std::map<std::string, rx::Disposable> typingTimers_;
+};
+
+/// The `asStringValue` of `from`'s "id" when `from` is an object with members.
+std::optional<std::string> senderId(const JsonValue& from);
+
+}  // namespace wombat

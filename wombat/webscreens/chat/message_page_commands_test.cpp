@@ -1,0 +1,180 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tools/local_service/local_service.h"
+#include "wombat/navigation/wb_step.h"
+#include "wombat/screens_core/sdk_step.h"
+#include "wombat/sdk/sdk_app.h"
+#include "wombat/state/current_state_repository.h"
+#include "wombat/state/messages_manager.h"
+#include "wombat/webscreens/chat/chat_page_test_support.h"
+
+namespace wombat {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
+  ChatPageCommandsTest() {
+    service.start();
+    library.writeInfoPlist("<key>widgetUrl</key><string>" + pagetest::kWidgetBase + "</string><key>apiUrl</key><string>" +
+                           service.baseUrl() + "</string>");
+  }
+  ~ChatPageCommandsTest() override {
+    SdkApp::shared().networkSetting.accept(nullptr);
+    CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
+  }
+  void connect() {
+    SdkApp::shared().networkSetting.accept(
+        std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "token", "app", "user"));
+  }
+  /// Runs the main queue until the page got `count` calls (or 10 s pass).
+  void waitForPageCalls(std::size_t count) {
+    EXPECT_TRUE(ui.scope.queue().runUntil([&] { return pageCalls().size() >= count; }, std::chrono::seconds(10)))
+        << ::testing::PrintToString(pageCalls());
+  }
+  const SdkStep* sdkStep(std::size_t index) const { return index < steps.size() ? steps[index].as<SdkStep>() : nullptr; }
+
+  local_service::LocalService service;
+};
+
+TEST_F(ChatPageCommandsTest, IdentifySendsThePropertiesAndShowsProgressForHalfASecond) {
+  // The page view's own presenter answers identify; it is not the attached one.
+  auto pagePresenter = MessageListWebViewPresenter::make();
+  view->setPresenter(pagePresenter);
+  std::vector<flow::Step> steps;
+  pagePresenter->steps.subscribe([&](const flow::Step& step) { steps.push_back(step); }).disposed(bag);
+  std::vector<std::string> sent;
+  pagePresenter->userPropertySink = [&](const std::vector<UserProperty>& properties) {
+    for (const auto& property : properties) {
+      sent.push_back(property.key() + "=" + property.value() + " " +
+                     std::string(UserProperty::rawValue(property.operation())));
+    }
+  };
+  command("zeverovezadu://identify?name=Ann&email=ann%40example.org");
+  EXPECT_THAT(sent, ::testing::UnorderedElementsAre("name=Ann update_or_create", "email=ann@example.org update_or_create"));
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].as<SdkStep>()->kind(), SdkStep::Kind::showProgress);
+  ui.advance(0.4);
+  EXPECT_EQ(steps.size(), 1u);
+  ui.advance(0.1);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1].as<SdkStep>()->kind(), SdkStep::Kind::hideProgress);
+  view->setPresenter(nullptr);
+}
+
+TEST_F(ChatPageCommandsTest, ContactDetailsGoAsTheyAreAndReportTheAnswer) {
+  connect();
+  command("zeverovezadu://sendContactDetails?messageId=5&type=phone&value=%2B7%20900%20");
+  ui.advance(0.2);
+  EXPECT_THAT(pageCalls(), ElementsAre(R"(updateMessageInputStatus 5 [{"loading":false}])"));
+  waitForPageCalls(2);
+  EXPECT_EQ(pageCalls().at(1), R"(updateMessageInputStatus 5 [{"loading":true},{"replied":true}])");
+  auto sent = service.requests("POST", "users/*/props");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].formValue("operations"), R"([{"op":"update_or_create","key":"$phone","value":"+7 900 "}])");
+
+  // A blank value sends nothing at all.
+  takePageCalls();
+  command("zeverovezadu://sendContactDetails?messageId=5&type=phone&value=%20%20");
+  ui.advance(0.2);
+  EXPECT_TRUE(pageCalls().empty());
+  EXPECT_EQ(service.requests("POST", "users/*/props").size(), 1u);
+}
+
+TEST_F(ChatPageCommandsTest, ContactDetailsWithAnErrorAnswerAreNotReplied) {
+  connect();
+  service.setFault("POST", "users/*/props", local_service::Fault::errorEnvelope(422, "invalid_params", "bad"));
+  presenter->sendContactDetails("5", "email", "a@b.c");
+  waitForPageCalls(2);
+  EXPECT_EQ(pageCalls().at(1).rfind(R"(updateMessageInputStatus 5 [{"loading":true},)", 0), 0u) << pageCalls().at(1);
+  EXPECT_EQ(pageCalls().at(1).find(R"({"replied":true})"), std::string::npos) << pageCalls().at(1);
+}
+
+TEST_F(ChatPageCommandsTest, FailedMessageSheetOffersRetryDeleteAndCancel) {
+  command("zeverovezadu://clickErrorMessage?messageId=31");
+  ui.advance(0.2);
+  ASSERT_EQ(steps.size(), 1u);
+  ASSERT_NE(sdkStep(0), nullptr);
+  const auto& actions = *sdkStep(0)->actions();
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0].style, AlertAction::Style::default_);
+  EXPECT_EQ(actions[1].title, "Удалить");
+  EXPECT_EQ(actions[1].style, AlertAction::Style::destructive);
+  EXPECT_EQ(actions[2].title, "Отмена");
+  EXPECT_EQ(actions[2].style, AlertAction::Style::cancel);
+  takePageCalls();
+  actions[1].handler();
+  EXPECT_THAT(pageCalls(), ElementsAre("deleteMessage 31"));
+}
+
+TEST_F(ChatPageCommandsTest, LinksOpenOnlyAsWebAddresses) {
+  const struct {
+    std::string text;
+    std::optional<std::string> opened;
+  } cases[] = {
+      {"https://example.org/a?b=1", "https://example.org/a?b=1"},
+      {"http://example.org", "http://example.org"},
+      {"example.org", "https://example.org"},
+      {"example.org/path?q=1", "https://example.org/path?q=1"},
+      {"localhost:8080/x", "https://localhost:8080/x"},
+      {"javascript:alert(1)", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"mailto:ann@example.org", std::nullopt},
+      {"ftp://example.org/file", std::nullopt},
+      {"two words", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageListWebViewPresenter::externalLinkUrl(c.text), c.opened) << c.text;
+  }
+
+  // Through the page: a burst of links opens the last one, once.
+  command("zeverovezadu://openLink?url=example.org%2Ffirst");
+  command("zeverovezadu://openLink?url=example.org%2Fsecond");
+  ui.advance(0.2);
+  EXPECT_THAT(ui.services->openedURLs(), ElementsAre("https://example.org/second"));
+}
+
+TEST_F(ChatPageCommandsTest, ImageTapOpensTheDialogsImagesAtTheTappedOne) {
+  auto message = [](std::string id, JsonValue attachments) {
+    auto m = std::make_shared<Message>();
+    m->id = std::move(id);
+    m->conversation = "77";
+    m->attachments = std::move(attachments);
+    return m;
+  };
+  auto attachment = [](std::string mime, std::string url) {
+    return JsonValue::array({JsonValue::object({{"mime_type", JsonValue::string(mime)}, {"url", JsonValue::string(url)}})});
+  };
+  auto repository = MessagesManager::shared().repository("77");
+  repository->clear();
+  repository->add(message("1", attachment("image/png", "https://cdn/a.png")));
+  repository->add(message("2", attachment("application/pdf", "https://cdn/b.pdf")));
+  repository->add(message("3", JsonValue::array({})));
+  repository->add(message("4", attachment("image/jpeg", "https://cdn/c.jpg")));
+  CurrentStateRepository::shared().saveOpenDialogId("77");
+
+  presenter->openImage("https://cdn/c.jpg");
+  presenter->openImage("https://cdn/unknown.png");
+  presenter->openImage(std::nullopt);
+  ASSERT_EQ(steps.size(), 2u);
+  const auto* images = steps[0].as<WBStep>()->images();
+  EXPECT_THAT(images->urls, ElementsAre("https://cdn/a.png", "https://cdn/c.jpg"));
+  EXPECT_EQ(images->index, 1);
+  EXPECT_EQ(steps[1].as<WBStep>()->images()->index, 0);
+  repository->clear();
+}
+
+TEST_F(ChatPageCommandsTest, MeetingCommandsBecomeSteps) {
+  command("zeverovezadu://clickOnChooseDateCalendly?joinUrl=https%3A%2F%2Fcalendly.com%2Fx&signature=sig");
+  command("zeverovezadu://clickOnJoinMeetingZoom?joinUrl=https%3A%2F%2Fzoom.us%2Fj%2F1");
+  ui.advance(0.2);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(sdkStep(0)->calendly()->url, "https://calendly.com/x");
+  EXPECT_EQ(sdkStep(0)->calendly()->signature, "sig");
+  EXPECT_THAT(ui.services->openedURLs(), ElementsAre("https://zoom.us/j/1"));
+}
+
+}  // namespace
+}  // namespace wombat
