@@ -141,6 +141,7 @@ TEST_F(InputBarPresenterTest, RepliesCarryTheirRandomIdsAndFailuresAreMarkedWarn
   // Two sends in the same second: two requests with ids of their own; the second fails.
   type("one");
   tapSend();
+  ASSERT_TRUE(waitFor([&] { return answers == 1; }));
   service.setFault("POST", "conversations/*/reply", Fault::errorEnvelope(500, "boom", "Broken"));
   type("two");
   tapSend();
