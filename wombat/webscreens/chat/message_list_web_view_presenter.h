@@ -14,6 +14,7 @@
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/state/user_property.h"
+#include "wombat/webscreens/downloads/download_service.h"
 #include "wombat/webscreens/pages/message_list_web_view.h"
 
 namespace wombat {
@@ -88,6 +89,12 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   void openAttachment(const std::optional<std::string>& messageId);
   void cancelDownload(const std::optional<std::string>& messageId);
 
+  /// The message's id with every state of its first attachment's download, the current one first;
+  /// nothing for a message without attachments.
+  static rx::Observable<std::pair<std::string, DownloadService::State>> attachmentStates(const MessageEntity& message);
+  /// The URL of the first attachment; absent when the list is absent or empty.
+  static std::optional<std::string> firstAttachmentUrl(const MessageEntity& message);
+
   /// Changes `message` for the page: a local copy shows "loading", votes and auto replies get the
   /// meta data members the page reads.
   static MessageEntity& prepareForPage(MessageEntity& message);
@@ -115,6 +122,8 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   void markDialogReadIfOnTop(const MessageEntity& last);
   bool isChatOnTop() const;
   void followAttachmentStates(const std::vector<std::shared_ptr<MessageEntity>>& messages);
+  void sendAttachmentState(const std::string& messageId, const DownloadService::State& state);
+  std::shared_ptr<MessageEntity> firstDisplayed(const std::optional<std::string>& messageId) const;
 
   std::vector<std::string> typingList_;
   bool webViewIsLoadContent_ = false;

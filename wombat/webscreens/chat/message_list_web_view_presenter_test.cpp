@@ -1,5 +1,7 @@
 #include "wombat/webscreens/chat/message_list_web_view_presenter.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,45 @@ TEST_F(ChatPageMessagesTest, ASecondTypingEventRestartsTheTimer) {
   ui.advance(4.1);
   EXPECT_THAT(takePageCalls(), ElementsAre("deleteMessage 7"));
   EXPECT_TRUE(presenter->typingList().empty());
+}
+
+TEST_F(ChatPageMessagesTest, TypingIndicatorsOfTheOpenDialogOnly) {
+  CurrentStateRepository::shared().saveOpenDialogId("10");
+  auto typing = [](std::string conversation) {
+    auto message = std::make_shared<Message>();
+    message->id = "7";
+    message->type = "typing_admin";
+    message->conversation = std::move(conversation);
+    message->from = JsonValue::object({});
+    return message;
+  };
+  CurrentStateRepository::shared().typingIndicator().accept(typing("11"));
+  EXPECT_TRUE(pageCalls().empty());
+  CurrentStateRepository::shared().typingIndicator().accept(typing("10"));
+  EXPECT_THAT(takePageCalls(), ElementsAre(::testing::HasSubstr(R"("type":"typing_admin")")));
+  EXPECT_THAT(presenter->typingList(), ElementsAre("7"));
+  CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
+}
+
+TEST_F(ChatPageMessagesTest, OlderPagesLoadOneAtATime) {
+  CurrentStateRepository::shared().setPaginatePosition(std::nullopt);
+  command("zeverovezadu://onScrollTop");
+  ui.advance(0.2);
+  EXPECT_TRUE(pageCalls().empty());
+  EXPECT_FALSE(presenter->webViewIsLoadContent());
+
+  // Without network settings the load fails at once; the flag is free again for the next one.
+  CurrentStateRepository::shared().saveOpenDialogId("10");
+  CurrentStateRepository::shared().setPaginatePosition("500");
+  command("zeverovezadu://onScrollTop");
+  ui.advance(0.15);
+  command("zeverovezadu://onScrollTop");
+  ui.advance(0.2);
+  EXPECT_EQ(engine().scripts().back(), "window.webView.showBackContentLoader()");
+  EXPECT_EQ(std::count(engine().scripts().begin(), engine().scripts().end(), "window.webView.showBackContentLoader()"), 1);
+  EXPECT_FALSE(presenter->webViewIsLoadContent());
+  CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
+  CurrentStateRepository::shared().setPaginatePosition(std::nullopt);
 }
 
 TEST_F(ChatPageMessagesTest, WithoutAViewTheStateStillChanges) {

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "wombat/api/event_prop_service.h"
+#include "wombat/api/message_service.h"
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/http/url.h"
@@ -18,6 +19,7 @@
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/messages_manager.h"
 #include "wombat/webscreens/chat/message_list_web_view_presenter.h"
+#include "wombat/webscreens/messages/message_rating.h"
 
 namespace wombat {
 
@@ -32,7 +34,7 @@ bool isBlank(const std::string& text) {
 }
 
 /// The whole number `text` spells in base 10 (an optional sign, then digits only).
-[[maybe_unused]] std::optional<int> wholeNumber(const std::string& text) {
+std::optional<int> wholeNumber(const std::string& text) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty() || digits.front() == '+') return std::nullopt;
@@ -101,6 +103,49 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
                                                                    member("status", JsonValue::string("warning"))}));
             }
           })
+      .disposed(disposeBag);
+}
+
+void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& messageId,
+                                           const std::optional<std::string>& voteText,
+                                           const std::optional<std::string>& comment) {
+  if (!messageId || !voteText) return;
+  auto vote = wholeNumber(*voteText);
+  if (!vote) return;
+  if (comment && isBlank(*comment)) return;
+  const std::string id = *messageId;
+  if (comment) {
+    if (auto view = object()) view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(true))}));
+  }
+  auto settings = SdkApp::shared().networkSetting.value();
+  if (!settings) return;
+  auto service = std::make_shared<MessageService>(settings);
+  std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
+  auto warn = [weak, id] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto view = self->object()) {
+      view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(false)),
+                                                           member("status", JsonValue::string("warning"))}));
+    }
+  };
+  const bool withComment = comment.has_value();
+  const int votes = *vote;
+  sendRating(id, votes, comment, *service)
+      .subscribe(
+          // The service is kept until the request ends: its provider is what sends it.
+          [weak, id, service, withComment, votes, warn](const WBResult<WBResponse<JsonValue>>& result) {
+            if (!withComment) return;
+            // A comment the server refused is reported, not shown as accepted.
+            if (!result.succeed()) return warn();
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto view = self->object()) {
+              view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(false)),
+                                                                   member("vote", JsonValue::int_(votes))}));
+            }
+          },
+          [warn, service](std::exception_ptr) { warn(); })
       .disposed(disposeBag);
 }
 

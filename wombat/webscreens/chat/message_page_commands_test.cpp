@@ -91,6 +91,46 @@ TEST_F(ChatPageCommandsTest, ContactDetailsWithAnErrorAnswerAreNotReplied) {
   EXPECT_EQ(pageCalls().at(1).find(R"({"replied":true})"), std::string::npos) << pageCalls().at(1);
 }
 
+TEST_F(ChatPageCommandsTest, VoteWithACommentReportsTheVoteOrAWarning) {
+  connect();
+  auto user = service.world().addUser();
+  auto dialog = service.world().addDialog(user.id, "question");
+  auto rated = service.world().addOperatorMessage(dialog, "rate me");
+  ASSERT_TRUE(rated);
+
+  presenter->sendVote(rated->id, "5", "ok");
+  EXPECT_THAT(pageCalls(), ElementsAre("updateMessageInputStatus " + rated->id + R"( [{"loading":true}])"));
+  waitForPageCalls(2);
+  EXPECT_EQ(takePageCalls().at(1), "updateMessageInputStatus " + rated->id + R"( [{"loading":false},{"vote":5}])");
+
+  // The server refuses a vote on a message it does not know: the page shows the warning.
+  presenter->sendVote("404", "4", "comment");
+  waitForPageCalls(2);
+  EXPECT_EQ(takePageCalls().at(1), R"(updateMessageInputStatus 404 [{"loading":false},{"status":"warning"}])");
+}
+
+TEST_F(ChatPageCommandsTest, VoteWithoutACommentIsQuietAndBadVotesSendNothing) {
+  connect();
+  auto user = service.world().addUser();
+  auto rated = service.world().addOperatorMessage(service.world().addDialog(user.id, "question"), "rate me");
+  // Two votes within 200 ms: only the second is sent.
+  command("zeverovezadu://sendEvaluation?messageId=" + rated->id + "&value=1");
+  ui.advance(0.1);
+  command("zeverovezadu://sendEvaluation?messageId=" + rated->id + "&value=-2");
+  ui.advance(0.2);
+  EXPECT_TRUE(ui.scope.queue().runUntil(
+      [&] { return service.requests("POST", "conversationparts/*/meta_data").size() == 1; }, std::chrono::seconds(10)));
+  auto sent = service.requests("POST", "conversationparts/*/meta_data");
+  EXPECT_EQ(sent.at(0).formValue("meta_data"), R"({"vote":-2})");
+
+  for (const char* vote : {"five", "5.5", "", "+"}) presenter->sendVote(rated->id, vote, std::nullopt);
+  presenter->sendVote(rated->id, "5", " \n ");
+  presenter->sendVote(std::nullopt, "5", "ok");
+  ui.advance(0.5);
+  EXPECT_TRUE(pageCalls().empty()) << pageCalls().front();
+  EXPECT_EQ(service.requests("POST", "conversationparts/*/meta_data").size(), 1u);
+}
+
 TEST_F(ChatPageCommandsTest, FailedMessageSheetOffersRetryDeleteAndCancel) {
   command("zeverovezadu://clickErrorMessage?messageId=31");
   ui.advance(0.2);

@@ -1,0 +1,110 @@
+// The chat page presenter's file attachments: download, open and cancel commands, and the
+// download states of the messages on the page.
+
+#include "wombat/navigation/wb_step.h"
+#include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/time.h"
+#include "wombat/state/messages_manager.h"
+#include "wombat/webscreens/chat/message_list_web_view_presenter.h"
+#include "wombat/webscreens/downloads/download_service.h"
+
+namespace wombat {
+
+namespace {
+
+JsonValue member(std::string key, JsonValue value) {
+  return JsonValue::object(JsonObject{{std::move(key), std::move(value)}});
+}
+
+/// The URL of the first attachment of a stored message: its attachments must be a non-empty
+/// array whose first element is an object with members and a "url" with a text form.
+std::optional<std::string> firstAttachmentUrl(const Message& message) {
+  if (!message.attachments) return std::nullopt;
+  auto first = message.attachments->getItemFromArray(0);
+  if (!first || !first->ifObject() || first->ifObject()->empty()) return std::nullopt;
+  return first->getString("url");
+}
+
+}  // namespace
+
+std::optional<std::string> MessageListWebViewPresenter::firstAttachmentUrl(const MessageEntity& message) {
+  if (!message.attachments || message.attachments->empty()) return std::nullopt;
+  return message.attachments->front().url;
+}
+
+std::shared_ptr<MessageEntity> MessageListWebViewPresenter::firstDisplayed(
+    const std::optional<std::string>& messageId) const {
+  if (!messageId) return nullptr;
+  for (const auto& message : displayedMessages) {
+    if (message->id == *messageId) return message;
+  }
+  return nullptr;
+}
+
+void MessageListWebViewPresenter::startDownload(const std::optional<std::string>& messageId) {
+  if (!messageId) return;
+  // The first stored copy of the message starts the download, once: later lists that still hold
+  // it do not start it again.
+  getMessageUseCase(*messageId)
+      .take(1)
+      .subscribe([](const std::shared_ptr<Message>& message) {
+        if (!message) return;
+        if (auto url = wombat::firstAttachmentUrl(*message)) DownloadService::shared().startDownload(*url);
+      })
+      .disposed(disposeBag);
+}
+
+void MessageListWebViewPresenter::openAttachment(const std::optional<std::string>& messageId) {
+  auto message = firstDisplayed(messageId);
+  if (!message) return;
+  auto url = firstAttachmentUrl(*message);
+  if (!url) return;
+  // Opening never starts a download: only a finished file is offered.
+  auto state = DownloadService::shared().currentFileState(*url);
+  if (state && state->kind == DownloadService::State::Kind::done) {
+    steps.accept(WBStep::openFile(state->file.string()));
+  }
+}
+
+void MessageListWebViewPresenter::cancelDownload(const std::optional<std::string>& messageId) {
+  auto message = firstDisplayed(messageId);
+  if (!message) return;
+  if (auto url = firstAttachmentUrl(*message)) DownloadService::shared().cancel(*url);
+}
+
+rx::Observable<std::pair<std::string, DownloadService::State>> MessageListWebViewPresenter::attachmentStates(
+    const MessageEntity& message) {
+  using Pair = std::pair<std::string, DownloadService::State>;
+  auto url = firstAttachmentUrl(message);
+  if (!url) return rx::Observable<Pair>::empty();
+  return DownloadService::shared().fileStateCell(*url).asObservable().map(
+      [id = message.id](const DownloadService::State& state) { return Pair(id, state); });
+}
+
+void MessageListWebViewPresenter::followAttachmentStates(const std::vector<std::shared_ptr<MessageEntity>>& messages) {
+  std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
+  for (const auto& message : messages) {
+    attachmentStates(*message)
+        .observeOnMain()
+        .subscribe([weak](const std::pair<std::string, DownloadService::State>& state) {
+          if (auto self = weak.lock()) self->sendAttachmentState(state.first, state.second);
+        })
+        .disposed(disposeBag);
+  }
+}
+
+void MessageListWebViewPresenter::sendAttachmentState(const std::string& messageId,
+                                                      const DownloadService::State& state) {
+  using Kind = DownloadService::State::Kind;
+  // The error text and the local file stay here: the page shows only how far the file is.
+  JsonValue status = JsonValue::string(state.kind == Kind::error ? "warning" : "");
+  JsonValue attachment = JsonValue::string("");
+  if (state.kind == Kind::progress) attachment = JsonValue::int_(state.percent);
+  if (state.kind == Kind::done) attachment = JsonValue::string("loaded");
+  auto view = object();
+  if (!view) return;
+  view->updateMessage(messageId, JsonValue::array({member("status", status)}));
+  view->updateMessageAttachment(messageId, JsonValue::array({member("status", attachment)}));
+}
+
+}  // namespace wombat

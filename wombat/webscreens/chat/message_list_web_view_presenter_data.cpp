@@ -1,0 +1,66 @@
+// The chat page presenter's ties to the dialog data: typing indicators, read marking and older
+// pages.
+
+#include "wombat/platform/rx/combine.h"
+#include "wombat/platform/rx/time.h"
+#include "wombat/state/current_state_repository.h"
+#include "wombat/webscreens/chat/message_list_web_view_presenter.h"
+#include "wombat/webscreens/messages/message_entity_conversion.h"
+#include "wombat/webscreens/messages/message_paging.h"
+
+namespace wombat {
+
+namespace {
+
+/// The open dialog id now and after every change (of the repository's current cell).
+rx::Observable<std::optional<std::string>> openDialogIds() {
+  return currentDialogIdObservable(rx::Observable<rx::Unit>::just(rx::Unit{}));
+}
+
+}  // namespace
+
+void MessageListWebViewPresenter::subscribeToTyping() {
+  std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
+  CurrentStateRepository::shared().typingIndicator().asObservable()
+      .withLatestFrom(openDialogIds(),
+                      [](const std::shared_ptr<Message>& typing, const std::optional<std::string>& dialogId) {
+                        // Only the open dialog's operators show as typing; none equals none.
+                        return typing && typing->conversation == dialogId ? typing : nullptr;
+                      })
+      .subscribe([weak](const std::shared_ptr<Message>& typing) {
+        if (!typing) return;
+        if (auto self = weak.lock()) self->showTyping(makeEntity(*typing, "", ""));
+      })
+      .disposed(disposeBag);
+}
+
+void MessageListWebViewPresenter::markDialogReadIfOnTop(const MessageEntity& last) {
+  auto message = last.toMessage();
+  if (!message || !isChatOnTop()) return;
+  markDialogAsRead(rx::Observable<std::optional<std::string>>::just(message->conversation))
+      .subscribe([](const std::string&) {}, [](std::exception_ptr) {})
+      .disposed(disposeBag);
+}
+
+void MessageListWebViewPresenter::loadPreviousMessages() {
+  if (!CurrentStateRepository::shared().paginatePosition()) return;
+  if (webViewIsLoadContent_) return;
+  webViewIsLoadContent_ = true;
+  if (auto view = object()) view->evaluateJavaScript("window.webView.showBackContentLoader()");
+  std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
+  auto finished = [weak] {
+    if (auto self = weak.lock()) self->webViewIsLoadContent_ = false;
+  };
+  // One load takes one position of the open dialog and ends with its answer, so no loader is
+  // left behind to follow later dialog changes; the flag resets however the load ends.
+  auto dialogIds = openDialogIds()
+                       .compactMap([](const std::optional<std::string>& id) { return id; })
+                       .take(1);
+  loadMessagesPage(dialogIds)
+      .take(1)
+      .subscribe([finished](const MessagesPageResult&) { finished(); },
+                 [finished](std::exception_ptr) { finished(); }, finished)
+      .disposed(disposeBag);
+}
+
+}  // namespace wombat
