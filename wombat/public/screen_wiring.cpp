@@ -1,11 +1,15 @@
 #include "wombat/public/screen_wiring.h"
 
+#include "wombat/button/wombat_button.h"
+
 namespace wombat {
 
 ScreenFactories screenFactories() {
-  // No screen implements the factories yet: the headless defaults of the sdk serve. A screen
-  // layer that does returns its factory here (e.g. `ui = std::make_shared<ChatScreensFactory>()`).
-  return ScreenFactories{};
+  // The chat's own screens are not installed yet: the headless chat interface of the sdk serves
+  // until a screen layer returns its factory here (e.g. `ui = std::make_shared<ChatScreensFactory>()`).
+  ScreenFactories factories;
+  factories.buttons = std::make_shared<WombatButtonFactory>();
+  return factories;
 }
 
 }  // namespace wombat
