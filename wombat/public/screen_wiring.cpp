@@ -1,5 +1,6 @@
 #include "wombat/public/screen_wiring.h"
 
+#include "wombat/button/wombat_button.h"
 #include "wombat/webscreens/flow/chat_screens_factory.h"
 
 namespace wombat {
@@ -7,6 +8,7 @@ namespace wombat {
 ScreenFactories screenFactories() {
   ScreenFactories factories;
   factories.ui = std::make_shared<ChatScreensFactory>();
+  factories.buttons = std::make_shared<WombatButtonFactory>();
   return factories;
 }
 
