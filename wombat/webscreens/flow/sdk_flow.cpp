@@ -9,7 +9,10 @@
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/host_services.h"
 #include "wombat/platform/ui/window_root.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/sdk_app.h"
+#include "wombat/webscreens/chat/message_list_presenter.h"
+#include "wombat/webscreens/screens/message_list_screen.h"
 
 namespace wombat {
 
@@ -71,7 +74,7 @@ flow::FlowContributors SdkFlow::navigate(const flow::Step& step) {
     case SdkStep::Kind::openChat:
       return openChat();
     case SdkStep::Kind::messageList:
-      return flow::FlowContributors::none();
+      return messageList();
     case SdkStep::Kind::dialogList:
       return dialogList();
     case SdkStep::Kind::closeChat:
@@ -109,6 +112,29 @@ flow::FlowContributors SdkFlow::openChat() {
   navigationController->presenter->show(NavigationViewState::contentLoading());
   navigationBarPresenter->attach(header);
   return flow::FlowContributors::one(contributor(start, {navigationBarPresenter, startPresenter}));
+}
+
+flow::FlowContributors SdkFlow::messageList() {
+  navigationController->initLeftSwipe(WBSwipeAction::step(SdkStep::dialogList()));
+  auto pagePresenter = MessageListWebViewPresenter::make();
+  auto screen = MessageListScreen::make(navigationController->presenter, pagePresenter);
+  navigationController->setViewControllers({}, false);
+  navigationController->presenter->show(NavigationViewState::contentLoading());
+  auto presenter = MessageListPresenter::make(pagePresenter);
+  presenter->attach(screen);
+  // Both layout requests run after the push: reaching the dialog list's view loads its page
+  // before the user first opens the list.
+  std::weak_ptr<MessageListScreen> weakScreen = screen;
+  runloop::MainQueue::shared().post([weakScreen] {
+    if (auto shown = weakScreen.lock()) shown->view()->setNeedsLayout();
+  });
+  dialogListController = std::make_shared<DialogList>(navigationController->presenter);
+  std::weak_ptr<DialogList> weakList = dialogListController;
+  runloop::MainQueue::shared().post([weakList] {
+    if (auto list = weakList.lock()) list->view()->setNeedsLayout();
+  });
+  navigationController->pushViewController(screen, true);
+  return flow::FlowContributors::one(contributor(screen, {presenter, navigationBarPresenter, navigationController}));
 }
 
 flow::FlowContributors SdkFlow::openCalendly(const SdkStep& step) {

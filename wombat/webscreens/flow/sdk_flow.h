@@ -48,6 +48,7 @@ class SdkFlow final : public WBFlow {
  private:
   flow::FlowContributors openActionSheet(const SdkStep& step);
   flow::FlowContributors openChat();
+  flow::FlowContributors messageList();
   flow::FlowContributors openCalendly(const SdkStep& step);
   flow::FlowContributors dialogList();
   flow::FlowContributors closeChat();

@@ -1,0 +1,64 @@
+#include "wombat/webscreens/chat/message_list_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include "wombat/sdk/sdk_repositories.h"
+#include "wombat/sdk/sdk_test_support.h"
+#include "wombat/state/state_test_support.h"
+#include "wombat/webscreens/pages/page_test_support.h"
+
+namespace wombat {
+namespace {
+
+/// A chat screen with its presenter over fresh repositories, without network settings, its page
+/// on a recording engine.
+class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFixture {
+ protected:
+  void open() {
+    MessagePagingContext context;
+    context.settings = nullptr;
+    context.currentState = repositories.currentState;
+    context.dialogs = repositories.dialogs;
+    context.messages = repositories.messages;
+    auto navigation = std::make_shared<NavigationViewPresenter>(&reachability);
+    presenter = MessageListPresenter::make(nullptr, context, repositories.messenger);
+    screen = MessageListScreen::make(navigation, presenter->webViewPresenter(), environment);
+    presenter->attach(screen);
+    ui.show(screen);
+    screen->view()->layoutIfNeeded();
+    engine().commit(pagetest::kWidgetBase + "external-widget/test/0.4.4/ios/");
+    ui.advance(0);
+  }
+
+  sdk_test::ScopedDefaultsFolder folder;
+  SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
+  std::shared_ptr<MessageListPresenter> presenter;
+  std::shared_ptr<MessageListScreen> screen;
+};
+
+TEST_F(MessageListPresenterTest, WithoutOpenDialogTheLoadedPageShowsOnlyTheWelcomeMessage) {
+  open();
+  ASSERT_TRUE(presenter->webViewPresenter()->webViewIsLoaded.value());
+  EXPECT_TRUE(presenter->webViewIsInit().value());
+  const auto stored = repositories.messages->repository("0")->messages().value();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.front()->id, "0");
+  EXPECT_EQ(stored.front()->body, MessageListPresenter::kNoWelcomeText);
+  const auto& shown = presenter->webViewPresenter()->displayedMessages;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front()->body, MessageListPresenter::kNoWelcomeText);
+}
+
+TEST_F(MessageListPresenterTest, OpenDialogIsShownFromItsListOnceThePageIsInitialised) {
+  repositories.currentState->saveOpenDialogId(std::string("d1"));
+  repositories.messages->repository("d1")->add(testing::makeMessage("m1", std::string("d1")));
+  open();
+  // Without settings the first page fails; the page is initialised with what the dialog holds.
+  EXPECT_TRUE(presenter->webViewIsInit().value());
+  const auto& shown = presenter->webViewPresenter()->displayedMessages;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front()->id, "m1");
+}
+
+}  // namespace
+}  // namespace wombat
