@@ -116,7 +116,9 @@ TEST_F(DownloadServiceTest, DISABLED_EachDownloadGetsAFileOfItsOwnAndARestartSti
   EXPECT_EQ(service.requests("GET", "files/*/*").size(), requests);
 
   // A stored file that has gone reads as nothing known.
-  std::filesystem::remove(*defaults->string(other));
+  const auto stored = defaults->string(other);
+  ASSERT_TRUE(stored) << other;
+  std::filesystem::remove(*stored);
   downloads = makeService();
   EXPECT_EQ(downloads->currentFileState(other), State::none());
   EXPECT_EQ(downloads->currentFileState(third)->kind, Kind::done);
