@@ -27,6 +27,7 @@ class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFi
     ui.show(screen);
     screen->view()->layoutIfNeeded();
     engine().commit(pagetest::kWidgetBase + "external-widget/test/0.4.4/ios/");
+    engine().finish();
     ui.advance(0);
   }
 
@@ -49,15 +50,20 @@ TEST_F(MessageListPresenterTest, WithoutOpenDialogTheLoadedPageShowsOnlyTheWelco
   EXPECT_EQ(shown.front()->body, MessageListPresenter::kNoWelcomeText);
 }
 
-TEST_F(MessageListPresenterTest, OpenDialogIsShownFromItsListOnceThePageIsInitialised) {
+TEST_F(MessageListPresenterTest, AFirstPageThatCannotBeAskedForShowsTheConnectionErrorAndLeavesThePage) {
   repositories.currentState->saveOpenDialogId(std::string("d1"));
   repositories.messages->repository("d1")->add(testing::makeMessage("m1", std::string("d1")));
+  std::vector<NavigationViewState::Kind> states;
+  auto watch = repositories.currentState->state().subscribe(
+      [&](const NavigationViewState& state) { states.push_back(state.kind()); });
   open();
-  // Without settings the first page fails; the page is initialised with what the dialog holds.
-  EXPECT_TRUE(presenter->webViewIsInit().value());
-  const auto& shown = presenter->webViewPresenter()->displayedMessages;
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown.front()->id, "m1");
+  // Without network settings the first page's stream fails (not an error answer): the state goes
+  // to the connection error and the page is not initialised with a half-loaded dialog.
+  EXPECT_FALSE(presenter->webViewIsInit().value());
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), NavigationViewState::Kind::connectError);
+  EXPECT_TRUE(presenter->webViewPresenter()->displayedMessages.empty());
+  watch.dispose();
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "wombat/navigation/navigation_view_presenter.h"
-#include "wombat/navigation/start_controller.h"
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/ui/alert_controller.h"
 #include "wombat/platform/ui/image_viewer_controller.h"
@@ -48,6 +47,9 @@ TEST(SdkFlowTest, StepsLeaveTheirSwipeActionsAndContributors) {
        flow::FlowContributors::Kind::none},
       {"base step clears both", WBStep::openImage({"https://e.com/a.png"}, 0), "none", "none",
        flow::FlowContributors::Kind::none},
+      {"chat screen", SdkStep::messageList(), "step(dialogList)", "step(other)", flow::FlowContributors::Kind::one},
+      {"scheduling screen", SdkStep::openCalendly("https://calendly.com/a", "sig"), "step(other)", "pop",
+       flow::FlowContributors::Kind::none},
       {"progress", SdkStep::showProgress(), "step(other)", "step(other)", flow::FlowContributors::Kind::none},
       {"foreign step", flow::Step(), "step(other)", "step(other)", flow::FlowContributors::Kind::none},
   };
@@ -77,14 +79,39 @@ TEST(SdkFlowTest, DialogListBeforeTheChatScreenDoesNothing) {
   EXPECT_EQ(lone.flow->navigationController->viewControllers(), before);
 }
 
-TEST(SdkFlowTest, OpenChatShowsTheStartScreenWithoutAnimationUnderTheLoadingState) {
+TEST(SdkFlowTest, TheChatScreenReplacesTheStartScreenAndTheDialogListGoesOverIt) {
+  ChatFixture f;
+  LoneFlow lone(f);
+  auto& navigation = *lone.flow->navigationController;
+  lone.flow->navigate(SdkStep::openChat());
+  f.ui.advance(1);  // past the push animation
+  lone.flow->navigate(SdkStep::messageList());
+  f.ui.advance(1);  // past the push animation
+  ASSERT_EQ(navigation.viewControllers().size(), 1u);
+  auto chat = std::dynamic_pointer_cast<ChatScreen>(navigation.viewControllers().front());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->kind(), ChatScreenKind::messageList);
+  ASSERT_NE(lone.flow->dialogListController, nullptr) << "the list is built with the chat screen";
+
+  auto answer = lone.flow->navigate(SdkStep::dialogList());
+  f.ui.advance(1);  // past the push animation
+  EXPECT_EQ(answer.kind(), flow::FlowContributors::Kind::one);
+  ASSERT_EQ(navigation.viewControllers().size(), 2u);
+  EXPECT_EQ(navigation.viewControllers().back(), lone.flow->dialogListController);
+  EXPECT_EQ(describe(navigation.rightSwipeAction), "pop");
+}
+
+TEST(SdkFlowTest, OpeningTheChatShowsTheChatScreenOnceTheStartScreenHasAppeared) {
   ChatFixture f;
   f.open();
   auto navigation = f.navigation();
   ASSERT_NE(navigation, nullptr);
   EXPECT_TRUE(f.app->isOpen().value());
+  // The start screen asked for the chat screen as it appeared; the chat screen took its place.
   ASSERT_EQ(navigation->viewControllers().size(), 1u);
-  EXPECT_NE(std::dynamic_pointer_cast<StartController>(navigation->viewControllers().front()), nullptr);
+  auto chat = std::dynamic_pointer_cast<ChatScreen>(navigation->viewControllers().front());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->kind(), ChatScreenKind::messageList);
   EXPECT_EQ(f.shownState(*navigation), Kind::contentLoading);
   auto header = f.header();
   ASSERT_NE(header, nullptr);
@@ -199,11 +226,6 @@ TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {
   admin->name = "Ann";
   f.publishAdmin(admin);
   EXPECT_EQ(header->title()->text(), "Ann");
-
-  // The menu before the chat screen exists leads nowhere.
-  const auto stack = f.navigation()->viewControllers();
-  f.tapInChat(*header->menuButton());
-  EXPECT_EQ(f.navigation()->viewControllers(), stack);
 
   f.tapInChat(*header->closeButton());
   EXPECT_EQ(f.app->windowChat, nullptr);
