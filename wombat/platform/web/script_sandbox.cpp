@@ -10,7 +10,8 @@ namespace wombat::web {
 namespace {
 
 // The stub page. Every function of `window.webView` records its name and arguments; the
-// document offers what the widget scripts use (an element to listen on, a field to blur).
+// document offers what the widget scripts use (an element to listen on, a field to blur, the
+// body's scroll position).
 constexpr const char* kStubPage = R"JS(
 var window = this;
 window.webView = new Proxy({}, {
@@ -21,6 +22,7 @@ window.webView = new Proxy({}, {
   }
 });
 var document = {
+  body: { scrollTop: 0 },
   activeElement: { blur: function () { __record('document.activeElement.blur', '[]'); } },
   getElementById: function (id) {
     __record('document.getElementById', JSON.stringify([id]));

@@ -6,6 +6,8 @@
 #include "wombat/model/system_console.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/state/current_state_repository.h"
+#include "wombat/state/message_storing.h"
+#include "wombat/state/messages_manager.h"
 #include "wombat/state/user_repository.h"
 #include "wombat/webscreens/composer/outgoing_message.h"
 
@@ -119,6 +121,10 @@ bool InputBarPresenter::sendMessage(const std::string& text) {
     return false;
   }
   auto message = localOutgoingMessage(text, *user, CurrentStateRepository::shared().dialogId().value());
+  // The local copy goes into its dialog's list before delivery, so the page shows it at once; the
+  // server's echo (same random id and type) replaces it later.
+  const auto found = MessagesManager::shared().repository(message->conversation.value_or("0"))->find(*message);
+  storeMessage(message, found);
   deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message))
       .subscribe([this](const rx::Unit&) { sendAction_.accept(rx::Unit{}); })
       .disposed(disposeBag_);

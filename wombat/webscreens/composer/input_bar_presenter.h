@@ -26,7 +26,8 @@ class InputBarPresenter : public WeakObjectPresenter<InputBar> {
   /// Ends the bindings and the sends still waiting for a reply; forgets the composer.
   void dettach() override;
 
-  /// Sends `text` as typed. False when no user is stored: nothing is stored or sent then.
+  /// Stores a local copy of `text` as typed in the open dialog's list ("0" when none is open) and
+  /// sends it. False when no user is stored: nothing is stored or sent then.
   bool sendMessage(const std::string& text);
 
   /// One value each time a send has its answer.

@@ -12,6 +12,9 @@
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/sdk/sdk_test_support.h"
 #include "wombat/state/current_state_repository.h"
+#include "wombat/state/dialog_repository.h"
+#include "wombat/state/message_storing.h"
+#include "wombat/state/messages_manager.h"
 #include "wombat/state/user_repository.h"
 #include "wombat/webscreens/composer/outgoing_message.h"
 
@@ -37,6 +40,7 @@ class InputBarPresenterTest : public ::testing::Test {
         std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id));
     MessageClock::setSource([] { return std::int64_t{1'800'000'000}; });
     CurrentStateRepository::shared().reset();
+    clearStoredMessages();
     CurrentStateRepository::shared().updateMessageStatus()
         .subscribe([this](const MessageStatusUpdate& status) { statuses.push_back(status); })
         .disposed(bag);
@@ -52,8 +56,19 @@ class InputBarPresenterTest : public ::testing::Test {
     presenter.dettach();
     SdkApp::shared().networkSetting.accept(nullptr);
     CurrentStateRepository::shared().reset();
+    clearStoredMessages();
     MessageClock::reset();
     bundle::setLibraryBundleDirectory(std::nullopt);
+  }
+
+  // The message lists are process-wide and the stand-in's dialog ids repeat between tests.
+  void clearStoredMessages() {
+    MessagesManager::shared().repository("0")->clear();
+    MessagesManager::shared().repository(dialogId)->clear();
+    DialogRepository::shared().reset();
+  }
+  std::vector<std::shared_ptr<Message>> listOf(const std::string& id) {
+    return MessagesManager::shared().repository(id)->messages().value().toVector();
   }
 
   void type(const std::string& text) {
@@ -157,6 +172,42 @@ TEST_F(InputBarPresenterTest, RepliesCarryTheirRandomIdsAndFailuresAreMarkedWarn
   EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000001", "warning"}}));
 }
 
+TEST_F(InputBarPresenterTest, LocalCopyIsListedBeforeTheAnswerAndTheServersEchoReplacesIt) {
+  saveOpenDialogIdNonOptional(dialogId);
+  type("echo me");
+  tapSend();
+  // Listed within the tap, before the service has answered.
+  auto listed = listOf(dialogId);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->id, "1800000000");
+  EXPECT_EQ(listed[0]->body, "echo me");
+  EXPECT_EQ(listed[0]->conversation, dialogId);
+  EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(listOf("0").empty());
+  ASSERT_TRUE(waitFor([&] { return answers == 1; }));
+  EXPECT_EQ(listOf(dialogId).size(), 1u) << "a successful reply leaves the local copy as it is";
+
+  // The server's copy carries the same random id and type under an id of its own, and is stored
+  // the way the real-time channel stores arriving messages.
+  auto echo = makeMessage("echo me", JsonValue::string(user.id), dialogId, 1'800'000'000, "reply_user");
+  echo->id = "server-981";
+  storeMessage(echo, MessagesManager::shared().repository(dialogId)->find(*echo));
+  listed = listOf(dialogId);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->id, "server-981");
+}
+
+TEST_F(InputBarPresenterTest, WithoutDialogTheLocalCopyGoesToTheListOfDialogZero) {
+  type("first words");
+  tapSend();
+  const auto listed = listOf("0");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->body, "first words");
+  EXPECT_EQ(listed[0]->conversation, "0");
+  ASSERT_TRUE(waitFor([&] { return answers == 1; }));
+  EXPECT_EQ(listOf("0").size(), 1u) << "the copy stays under dialog 0 once the conversation started";
+}
+
 TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
   UserRepository().clear();
   type("keep me");
@@ -165,6 +216,7 @@ TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
   EXPECT_EQ(service.requestCount(), 0u);
   EXPECT_EQ(text(), "keep me");
   EXPECT_EQ(answers, 0);
+  EXPECT_TRUE(listOf("0").empty()) << "nothing is stored either";
 }
 
 TEST_F(InputBarPresenterTest, WithoutNetworkSettingsTheMessageIsMarkedWarning) {

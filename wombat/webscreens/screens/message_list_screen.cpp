@@ -41,6 +41,9 @@ MessageListScreen::MessageListScreen(std::shared_ptr<NavigationViewPresenter> na
       pagePresenter_(std::move(pagePresenter)),
       navigationPresenter_(std::move(navigationPresenter)) {
   page_ = std::static_pointer_cast<MessageListWebView>(webView());
+  // The composer starts at its one-line height: the screen places it by its height before the
+  // bar's first layout has measured its text.
+  inputBar_->setFrame(ui::Rect{0, 0, ui::Screen::main().bounds().width, inputBar_->defaultHeight()});
 }
 
 void MessageListScreen::viewDidLoad() {

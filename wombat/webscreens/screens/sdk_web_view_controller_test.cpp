@@ -19,6 +19,8 @@ TEST_F(SdkWebViewControllerTest, ViewStartsBelowTheHeaderAndThePageKeepsClearOfT
       {{44, 0, 34, 0}, 88, 44 + 34 + 50},
       {{20, 0, 0, 0}, 60, 20 + 50},
   };
+  // The screens are shown in the chat's window, which is already the key window.
+  ui.window->makeKeyAndVisible();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.viewTop);
     ui.window->setSafeAreaInsets(c.safeArea);
