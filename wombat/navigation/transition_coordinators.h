@@ -14,12 +14,9 @@ class EntersFromRightScreen {
   virtual ~EntersFromRightScreen() = default;
 };
 
-/// The delegate of the chat's navigation controller: animates every push and pop with a
-/// `TransitionAnimator` over the controller's header bar, a pushed screen entering from the left
-/// (screens marked `EntersFromRightScreen` from the right), and hands the platform the interaction
-/// controller of an edge pan in progress. The navigation controller holds it weakly.
-class FromLeftTransitionCoordinator final : public ui::NavigationControllerDelegate,
-                                            public IteractionCoordinatorProtocol {
+/// What both coordinators share: they keep the interaction controller of an edge pan in progress
+/// and hand it to the platform; each picks the direction of its animations.
+class EdgeTransitionCoordinator : public ui::NavigationControllerDelegate, public IteractionCoordinatorProtocol {
  public:
   std::shared_ptr<ui::PercentDrivenInteractiveTransition> interactionController() const override {
     return interactionController_;
@@ -27,11 +24,6 @@ class FromLeftTransitionCoordinator final : public ui::NavigationControllerDeleg
   void setInteractionController(std::shared_ptr<ui::PercentDrivenInteractiveTransition> controller) override {
     interactionController_ = std::move(controller);
   }
-
-  /// A `TransitionAnimator` for a push or a pop; none (the platform's slide) for anything else.
-  std::shared_ptr<ui::AnimatedTransitioning> animationController(
-      ui::NavigationController& navigationController, ui::NavigationOperation operation,
-      const std::shared_ptr<ui::ViewController>& from, const std::shared_ptr<ui::ViewController>& to) override;
   std::shared_ptr<ui::InteractiveTransitioning> interactionController(
       ui::NavigationController& navigationController,
       const std::shared_ptr<ui::AnimatedTransitioning>& animationController) override {
@@ -42,28 +34,25 @@ class FromLeftTransitionCoordinator final : public ui::NavigationControllerDeleg
   std::shared_ptr<ui::PercentDrivenInteractiveTransition> interactionController_;
 };
 
-/// The mirror of `FromLeftTransitionCoordinator` for every screen: a pushed screen enters from the
-/// right, a popped one leaves to the right.
-class FromRightTransitionCoordinator : public ui::NavigationControllerDelegate, public IteractionCoordinatorProtocol {
+/// The delegate of the chat's navigation controller: animates every push and pop with a
+/// `TransitionAnimator` over the controller's header bar, a pushed screen entering from the left
+/// (screens marked `EntersFromRightScreen` from the right), and hands the platform the interaction
+/// controller of an edge pan in progress. The navigation controller holds it weakly.
+class FromLeftTransitionCoordinator final : public EdgeTransitionCoordinator {
  public:
-  std::shared_ptr<ui::PercentDrivenInteractiveTransition> interactionController() const override {
-    return interactionController_;
-  }
-  void setInteractionController(std::shared_ptr<ui::PercentDrivenInteractiveTransition> controller) override {
-    interactionController_ = std::move(controller);
-  }
-
+  /// A `TransitionAnimator` for a push or a pop; none (the platform's slide) for anything else.
   std::shared_ptr<ui::AnimatedTransitioning> animationController(
       ui::NavigationController& navigationController, ui::NavigationOperation operation,
       const std::shared_ptr<ui::ViewController>& from, const std::shared_ptr<ui::ViewController>& to) override;
-  std::shared_ptr<ui::InteractiveTransitioning> interactionController(
-      ui::NavigationController& navigationController,
-      const std::shared_ptr<ui::AnimatedTransitioning>& animationController) override {
-    return interactionController_;
-  }
+};
 
- private:
-  std::shared_ptr<ui::PercentDrivenInteractiveTransition> interactionController_;
+/// The mirror of `FromLeftTransitionCoordinator` for every screen: a pushed screen enters from the
+/// right, a popped one leaves to the right.
+class FromRightTransitionCoordinator : public EdgeTransitionCoordinator {
+ public:
+  std::shared_ptr<ui::AnimatedTransitioning> animationController(
+      ui::NavigationController& navigationController, ui::NavigationOperation operation,
+      const std::shared_ptr<ui::ViewController>& from, const std::shared_ptr<ui::ViewController>& to) override;
 };
 
 }  // namespace wombat
