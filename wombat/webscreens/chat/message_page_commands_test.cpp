@@ -176,6 +176,41 @@ TEST_F(ChatPageCommandsTest, LinksOpenOnlyAsWebAddresses) {
   EXPECT_THAT(ui.services->openedURLs(), ElementsAre("https://example.org/second"));
 }
 
+TEST_F(ChatPageCommandsTest, RetryShowsTheFailedMessageLoadingAndSendsItOnceOrNothingForAnUnknownId) {
+  auto repository = MessagesManager::shared().repository("77");
+  repository->clear();
+  auto failed = std::make_shared<Message>();
+  failed->id = "31";
+  failed->randomId = 31;
+  failed->conversation = "77";
+  failed->body = "hello";
+  failed->type = "reply_user";
+  repository->add(failed);
+  CurrentStateRepository::shared().saveOpenDialogId("77");
+  std::vector<std::string> statuses;
+  auto watch = CurrentStateRepository::shared().updateMessageStatus().subscribe(
+      [&](const auto& update) { statuses.push_back(update.second); });
+
+  command("zeverovezadu://clickErrorMessage?messageId=31");
+  ui.advance(0.2);
+  ASSERT_EQ(steps.size(), 1u);
+  takePageCalls();
+  (*sdkStep(0)->actions())[0].handler();
+  ui.advance(0);
+  ASSERT_FALSE(pageCalls().empty());
+  EXPECT_EQ(pageCalls().front(), R"(updateMessage 31 [{"status":"loading"}])");
+  // Without network settings the one delivery marks it "warning" and sends nothing.
+  EXPECT_THAT(statuses, ElementsAre("warning"));
+  EXPECT_TRUE(service.requests().empty());
+
+  takePageCalls();
+  presenter->retrySending("no-such-message");
+  ui.advance(0);
+  EXPECT_TRUE(pageCalls().empty());
+  watch.dispose();
+  repository->clear();
+}
+
 TEST_F(ChatPageCommandsTest, ImageTapOpensTheDialogsImagesAtTheTappedOne) {
   auto message = [](std::string id, JsonValue attachments) {
     auto m = std::make_shared<Message>();
