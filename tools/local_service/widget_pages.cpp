@@ -129,16 +129,22 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
 constexpr std::string_view kListPage = R"HTML(<title>Conversations</title>
 <div id="webView"><div id="conversations"></div></div>
 <script>
-// The conversation list: one row per conversation; a tap selects it.
+// The conversation list: one row per conversation with its last message; a tap selects it.
 (function () {
   var conversations = [];
   var list = document.getElementById('conversations');
+  // Records come as objects; updates (and the parts inside them) as lists of one-member objects.
+  function merged(value) {
+    return Array.isArray(value) ? Object.assign.apply(null, [{}].concat(value)) : (value || {});
+  }
   function render() {
     list.textContent = '';
     conversations.forEach(function (conversation) {
       var id = String(conversation.id);
-      var row = standIn.element('div', 'Conversation ' + id, 'item');
+      var row = standIn.element('div', undefined, 'item');
       row.id = 'conversation-' + id;
+      row.appendChild(standIn.element('div', 'Conversation ' + id));
+      row.appendChild(standIn.element('div', standIn.text(merged(conversation.part_last).body || ''), 'meta'));
       row.onclick = function () { standIn.send('selectDialogue', { conversationId: id }); };
       list.appendChild(row);
     });
@@ -156,7 +162,7 @@ constexpr std::string_view kListPage = R"HTML(<title>Conversations</title>
     },
     updateConversation: function (id, json) {
       standIn.record('updateConversation', arguments);
-      conversations.forEach(function (conversation) { if (String(conversation.id) === id) Object.assign(conversation, json); });
+      conversations.forEach(function (conversation) { if (String(conversation.id) === id) Object.assign(conversation, merged(json)); });
       render();
     },
     removeConversation: function (id) {
@@ -172,10 +178,11 @@ constexpr std::string_view kListPage = R"HTML(<title>Conversations</title>
 constexpr std::string_view kPopupPage = R"HTML(<title>Pop-up</title>
 <div id="webView">
   <div id="body"></div>
-  <button onclick="standIn.send('closePopUp')">Close</button>
+  <button id="close" onclick="standIn.send('closePopUp')">Close</button>
 </div>
 <script>
-// The pop-up: shows its body, then reports its height so that the card can take it.
+// The pop-up: shows its body, then reports the height of its content (not of the view it is
+// in, which starts smaller or larger) so that the card can take it.
 Object.assign(window.webView, {
   initPopup: function (data) {
     standIn.record('initPopup', arguments);
@@ -184,7 +191,7 @@ Object.assign(window.webView, {
     box.textContent = '';
     box.appendChild(standIn.element('h3', body.title || 'Pop-up'));
     box.appendChild(standIn.element('p', body.text || standIn.text(body)));
-    standIn.send('popUpIsReady', { height: document.documentElement.scrollHeight });
+    standIn.send('popUpIsReady', { height: Math.ceil(document.getElementById('webView').getBoundingClientRect().height) });
   }
 });
 </script>
