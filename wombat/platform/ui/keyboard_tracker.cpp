@@ -1,18 +1,14 @@
 #include "wombat/platform/ui/keyboard_tracker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/notification_center.h"
-#if __has_include("wombat/platform/ui/pan_gesture_recognizer.h")
 #include "wombat/platform/ui/pan_gesture_recognizer.h"
-#define WOMBAT_KEYBOARD_PAN_RECOGNIZER PanGestureRecognizer
-#else
-#include "wombat/platform/ui/gesture_recognizer.h"
-#define WOMBAT_KEYBOARD_PAN_RECOGNIZER GestureRecognizer
-#endif
 #include "wombat/platform/ui/screen.h"
+#include "wombat/platform/ui/scroll_view.h"
 #include "wombat/platform/ui/window.h"
 
 namespace wombat::ui {
@@ -29,12 +25,33 @@ double coveredHeight(const Rect& frame) {
   return std::max(0.0, screen.y + screen.height - frame.y);
 }
 
+// The keyboard lies over the app's views, so the only drags that reach it are those that start in
+// the app and slide down into it; like the system, only drags that start on a scroll view whose
+// keyboard dismissal is interactive take the keyboard along (an edge swipe or a drag on the composer
+// must not).
+class KeyboardPanRecognizer : public PanGestureRecognizer {
+ protected:
+  bool mayBeginAt(Point) const override {
+    for (const auto& touch : trackedTouches()) {
+      for (auto v = touch->view(); v; v = v->superview()) {
+        auto* scroll = dynamic_cast<ScrollView*>(v.get());
+        if (scroll && scroll->keyboardDismissMode() == KeyboardDismissMode::interactive) return true;
+      }
+    }
+    return false;
+  }
+};
+
+// A release that moves the finger faster than this (points per second) decides by its direction;
+// a slower one by whether the keyboard was pulled down past half its height.
+constexpr double flickSpeed = 500;
+
 }  // namespace
 
 KeyboardTracker::KeyboardTracker(NotificationCenter* center)
     : center_(center ? center : &NotificationCenter::defaultCenter()),
       frame_(hiddenFrame()),
-      pan_(std::make_shared<WOMBAT_KEYBOARD_PAN_RECOGNIZER>()) {
+      pan_(std::make_shared<KeyboardPanRecognizer>()) {
   pan_->setCancelsTouchesInView(false);
   std::weak_ptr<int> alive = alive_;
   pan_->addTarget(alive, [this](GestureRecognizer& recognizer) { panned(recognizer); });
@@ -107,17 +124,45 @@ void KeyboardTracker::registerView(const std::shared_ptr<View>& view) {
 }
 
 void KeyboardTracker::panned(GestureRecognizer& recognizer) {
-  // A finger dragging over the keyboard pulls its top edge down with it (never above where the
-  // keyboard stands, and only while it is shown).
-  if (recognizer.state() != GestureState::changed) return;
-  Rect current = frame_.value();
-  if (coveredHeight(current) <= 0) return;
-  Point finger = recognizer.location(nullptr);
+  const Rect current = frame_.value();
+  if (coveredHeight(current) <= 0) {  // hidden meanwhile: nothing to follow or settle
+    draggingKeyboard_ = false;
+    return;
+  }
   Rect screen = Screen::main().bounds();
-  double restingTop = screen.y + screen.height - current.height;
-  Rect moved = current;
-  moved.y = std::max(finger.y, restingTop);
-  if (moved.y != current.y) frame_.accept(moved);
+  Rect resting = current;
+  resting.y = screen.y + screen.height - current.height;
+  switch (recognizer.state()) {
+    case GestureState::began:
+    case GestureState::changed: {
+      // The finger pulls the keyboard's top edge down with it, never above where the keyboard rests.
+      Rect moved = current;
+      moved.y = std::max(recognizer.location(nullptr).y, resting.y);
+      if (moved.y == current.y) return;
+      draggingKeyboard_ = true;
+      frame_.accept(moved);
+      return;
+    }
+    case GestureState::ended:
+    case GestureState::cancelled: {
+      // On release the keyboard goes or slides back, as the host's keyboard would, with the
+      // notifications of that move.
+      if (!std::exchange(draggingKeyboard_, false) || current.y == resting.y) return;
+      double speed = static_cast<PanGestureRecognizer&>(recognizer).velocity(nullptr).y;
+      bool pastHalf = current.y - resting.y > current.height / 2;
+      bool hides = recognizer.state() == GestureState::ended &&
+                   (speed > flickSpeed || (speed >= -flickSpeed && pastHalf));
+      if (!hides) return setKeyboardFrame(resting);
+      // The keyboard belongs to the editing view: dismissing it ends the editing.
+      if (auto view = recognizer.view()) {
+        auto window = view->window();
+        (window ? static_cast<View&>(*window) : *view).endEditing(true);
+      }
+      return hideKeyboard();
+    }
+    default:
+      return;
+  }
 }
 
 }  // namespace wombat::ui

@@ -27,8 +27,11 @@ inline constexpr std::string_view keyboardAnimationDurationUserInfoKey = "UIKeyb
 /// Follows the on-screen keyboard: its frame, the height it covers at the bottom of the screen, and
 /// that height each time the keyboard grows (shows). The host (or a test) reports the keyboard's
 /// frame with `setKeyboardFrame`, which posts the keyboard notifications. A pan recogniser of the
-/// tracker's own follows a finger that drags the keyboard down (interactive dismissal); it sits on
-/// the application's first window, or on the view given to `registerView`.
+/// tracker's own follows a finger that drags the keyboard down (interactive dismissal): a drag that
+/// starts on a scroll view with interactive keyboard dismissal and slides over the keyboard moves
+/// its frame with the finger (streams only); on release the keyboard hides (ending the editing) when
+/// flicked down or pulled past half its height, else slides back, both with the notifications. The
+/// recogniser sits on the application's first window, or on the view given to `registerView`.
 class KeyboardTracker {
  public:
   /// A tracker that posts on `center` (the default centre when null).
@@ -71,6 +74,7 @@ class KeyboardTracker {
   rx::Cell<Rect> frame_;
   rx::EventStream<double> willShow_;
   std::shared_ptr<GestureRecognizer> pan_;
+  bool draggingKeyboard_ = false;  // the current pan has moved the keyboard
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

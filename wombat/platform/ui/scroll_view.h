@@ -26,7 +26,9 @@ class ScrollViewDelegate {
 enum class KeyboardDismissMode { none, onDrag, interactive };
 
 /// A view that shows a movable window onto larger content: its bounds origin is the content offset.
-/// A drag (its own pan recogniser) moves the content within the content size and insets.
+/// A drag (its own pan recogniser) moves the content within the content size and insets; the content
+/// stops where the finger lifts (no momentum: the screens react to offsets only, never to the end
+/// of a deceleration), springing back within the limits when it was pulled past them.
 class ScrollView : public View {
  public:
   explicit ScrollView(const Rect& frame = {});
@@ -67,6 +69,12 @@ class ScrollView : public View {
   ContentInsetAdjustmentBehavior contentInsetAdjustmentBehavior() const { return insetAdjustment_; }
   void setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior v) { insetAdjustment_ = v; }
   bool isDragging() const { return dragging_; }
+  /// How fast content would slow down after a flick, as the fraction of speed kept per millisecond.
+  /// Stored for the screens that choose one; the content does not glide after a drag.
+  static constexpr double decelerationRateNormal = 0.998;
+  static constexpr double decelerationRateFast = 0.99;
+  double decelerationRate() const { return decelerationRate_; }
+  void setDecelerationRate(double rate) { decelerationRate_ = rate; }
 
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -89,6 +97,7 @@ class ScrollView : public View {
   bool scrollsToTop_ = true;
   ContentInsetAdjustmentBehavior insetAdjustment_ = ContentInsetAdjustmentBehavior::automatic;
   bool dragging_ = false;
+  double decelerationRate_ = decelerationRateNormal;
   Point dragStartOffset_;
   std::weak_ptr<ScrollViewDelegate> delegate_;
   std::shared_ptr<PanGestureRecognizer> pan_;

@@ -48,6 +48,7 @@ WebView::WebView(Mode mode, std::shared_ptr<WebViewPresenter> presenter, WebView
   auto& scroll = *scrollView();
   scroll.setKeyboardDismissMode(ui::KeyboardDismissMode::interactive);
   setUserInteractionEnabled(true);
+  scroll.setDecelerationRate(ui::ScrollView::decelerationRateNormal);
   hideKeyboardAccessoryBar();
   scroll.setBackgroundColor(ui::Color::white());
   scroll.setShowsVerticalScrollIndicator(false);

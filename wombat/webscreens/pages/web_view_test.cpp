@@ -65,6 +65,7 @@ TEST_F(WidgetWebViewTest, IsConfiguredForTheWidgetPages) {
   EXPECT_EQ(view->keyboardAccessoryBarHideCount(), 1);
   EXPECT_EQ(view->scrollView()->keyboardDismissMode(), ui::KeyboardDismissMode::interactive);
   EXPECT_FALSE(view->scrollView()->showsVerticalScrollIndicator());
+  EXPECT_EQ(view->scrollView()->decelerationRate(), ui::ScrollView::decelerationRateNormal);
   EXPECT_EQ(view->scrollView()->contentInsetAdjustmentBehavior(), ui::ContentInsetAdjustmentBehavior::never);
   EXPECT_EQ(view->navigationDelegate(), view) << "the view decides its own navigations";
 }
