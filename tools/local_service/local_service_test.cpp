@@ -187,5 +187,31 @@ TEST_F(LocalServiceTest, ConversationListPagesByNextAfter) {
   EXPECT_EQ(second.body.find("dialog 2"), std::string::npos) << second.body;
 }
 
+TEST_F(LocalServiceTest, AConversationTheUserStartsIsTheChatsOwnKindAndSeededOnesArePlainChats) {
+  const std::string user = service.world().addUser().id;
+  const Reply started = fetch("POST", url("users/" + user + "/startconversation"), "body=Hello");
+  ASSERT_EQ(started.status, 200) << started.body;
+  const auto dialogs = service.world().dialogsOf(user);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs.front().type, "popup_chat");
+  EXPECT_NE(fetch("GET", url("conversations/" + dialogs.front().id)).body.find(R"("type":"popup_chat")"),
+            std::string::npos);
+  EXPECT_EQ(service.world().dialog(service.world().addDialog(user, "seeded"))->type, "chat");
+}
+
+TEST_F(LocalServiceTest, ARepliesTypeIsKeptAndAnEmptyOrMissingOneIsAUserReply) {
+  const std::string user = service.world().addUser().id;
+  const std::string dialog = service.world().addDialog(user, "first");
+  for (const char* form : {"body=a&random_id=5&type=", "body=b&random_id=6", "body=c&type=reply_admin"}) {
+    ASSERT_EQ(fetch("POST", url("conversations/" + dialog + "/reply"), form).status, 200) << form;
+  }
+  const auto messages = service.world().dialog(dialog)->messages;
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[1].type, "reply_user");
+  EXPECT_EQ(messages[1].randomId, 5);
+  EXPECT_EQ(messages[2].type, "reply_user");
+  EXPECT_EQ(messages[3].type, "reply_admin");
+}
+
 }  // namespace
 }  // namespace wombat::local_service

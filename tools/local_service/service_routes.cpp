@@ -143,7 +143,9 @@ void installServiceRoutes(RouteTable& table, ServiceWorld& world, const ServiceC
     if (!dialog) return failure(404, "not_found", "Dialog not found");
     WorldMessage message;
     message.body = formOr(request, "body");
-    message.type = formOr(request, "type", "reply_user");
+    // An empty type (what the chat's composer sends) is a plain user reply, as a missing one.
+    message.type = formOr(request, "type");
+    if (message.type.empty()) message.type = "reply_user";
     message.randomId = std::strtoll(formOr(request, "random_id", "0").c_str(), nullptr, 10);
     const bool fromUser = formOr(request, "from_user", "1") != "0";
     message.direction = fromUser ? "u2a" : "a2u";

@@ -144,11 +144,13 @@ Json ServiceWorld::userJson(const WorldUser& user) const {
                        {"conversations_unread", unread}});
 }
 
-std::string ServiceWorld::addDialog(const std::string& userId, const std::string& firstBody, bool fromOperator) {
+std::string ServiceWorld::addDialog(const std::string& userId, const std::string& firstBody, bool fromOperator,
+                                    const std::string& type) {
   std::lock_guard lock(mutex_);
   WorldDialog dialog;
   dialog.id = std::to_string(nextDialog_++);
   dialog.userId = userId;
+  dialog.type = type;
   dialog.created = ++clock_;
   dialog.lastUpdate = dialog.created;
   const std::string id = dialog.id;
@@ -167,10 +169,11 @@ std::string ServiceWorld::addDialog(const std::string& userId, const std::string
   return id;
 }
 
-std::optional<WorldMessage> ServiceWorld::addOperatorMessage(const std::string& dialogId, const std::string& body) {
+std::optional<WorldMessage> ServiceWorld::addOperatorMessage(const std::string& dialogId, const std::string& body,
+                                                             const std::string& type) {
   WorldMessage message;
   message.body = body;
-  message.type = "reply_admin";
+  message.type = type;
   message.direction = "a2u";
   message.sentVia = "web_admin";
   message.from = operatorPerson();
@@ -274,7 +277,7 @@ std::optional<ServiceWorld::Page> ServiceWorld::messagePage(const std::string& d
 }
 
 std::string ServiceWorld::startDialog(const std::string& userId, const std::string& body) {
-  return addDialog(userId, body, false);
+  return addDialog(userId, body, false, "popup_chat");
 }
 
 void ServiceWorld::emit(const std::string& channel, const Json& message, const std::string& userId) {

@@ -79,10 +79,13 @@ class ServiceWorld {
   WorldUser addUser(const std::string& externalId = "");
   std::optional<WorldUser> user(const std::string& userId) const;
   std::optional<WorldUser> userByToken(const std::string& token) const;
-  // A dialog of `userId` with one first message (from the user, or from the operator).
-  std::string addDialog(const std::string& userId, const std::string& firstBody, bool fromOperator = false);
-  // Adds an operator's message to a dialog and returns it; raises the user's unread count.
-  std::optional<WorldMessage> addOperatorMessage(const std::string& dialogId, const std::string& body);
+  // A dialog of `userId` and `type` with one first message (from the user, or from the operator).
+  std::string addDialog(const std::string& userId, const std::string& firstBody, bool fromOperator = false,
+                        const std::string& type = "chat");
+  // Adds an operator's message of `type` ("vote" for a rating request) to a dialog and returns
+  // it; raises the user's unread count.
+  std::optional<WorldMessage> addOperatorMessage(const std::string& dialogId, const std::string& body,
+                                                 const std::string& type = "reply_admin");
   std::optional<WorldDialog> dialog(const std::string& dialogId) const;
   std::vector<WorldDialog> dialogsOf(const std::string& userId) const;
   std::vector<PushSubscription> pushSubscriptions() const;
@@ -111,6 +114,7 @@ class ServiceWorld {
   Page dialogPage(const std::optional<std::string>& userId, const std::string& after, bool including) const;
   std::optional<Page> messagePage(const std::string& dialogId, const std::optional<std::string>& before) const;
   std::optional<Json> dialogJson(const std::string& dialogId) const;
+  // The conversation a user starts from the chat: a "popup_chat" dialog, the chat's own kind.
   std::string startDialog(const std::string& userId, const std::string& body);
   // Stores a user's (or operator's) reply; returns the new message, or nothing for an unknown dialog.
   std::optional<WorldMessage> reply(const std::string& dialogId, WorldMessage message);

@@ -64,7 +64,8 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
   <div id="messages"></div>
 </div>
 <script>
-// The chat page: a list of messages with their status, attachments and typing indicator.
+// The chat page: a list of messages with their status, attachments, rating buttons and typing
+// indicator.
 (function () {
   var messages = {};  // id -> message object
   var order = [];
@@ -82,6 +83,14 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
         link.onclick = function () { standIn.send('downloadAttachMessage', { messageId: id }); };
         row.appendChild(link);
       });
+      // A rating request: one button per mark, each sending its mark as the vote.
+      if (message.type === 'vote') {
+        [1, 2, 3, 4, 5].forEach(function (value) {
+          var mark = standIn.element('button', String(value), 'rate');
+          mark.onclick = function () { standIn.send('sendEvaluation', { messageId: id, value: value }); };
+          row.appendChild(mark);
+        });
+      }
       if (message.inputStatus) row.appendChild(standIn.element('div', 'typing: ' + standIn.text(message.inputStatus), 'meta'));
       list.appendChild(row);
     });
@@ -90,6 +99,13 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
     if (!messages[id]) return;
     var changes = Array.isArray(json) ? json : [json];
     changes.forEach(function (change) { Object.assign(messages[id], change); });
+    // A local message that the service echoed takes the service's id, which later calls name.
+    var changed = String(messages[id].id);
+    if (changed !== id && !messages[changed]) {
+      messages[changed] = messages[id];
+      delete messages[id];
+      order[order.indexOf(id)] = changed;
+    }
   }
   Object.assign(window.webView, {
     initDialogue: function (data) { standIn.record('initDialogue', arguments); standIn.settings = data && data.appSettings; },

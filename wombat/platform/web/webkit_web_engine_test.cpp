@@ -157,6 +157,14 @@ TEST_F(WebKitWebEngineTest, ScriptsFromNativeCodeChangeThePage) {
             "\"in: Hello </script> \\\"quoted\\\"\u2028status: read\"");
 }
 
+TEST_F(WebKitWebEngineTest, ScriptResultsKeepComingAfterTheEngineLetItsScriptContextGo) {
+  loadPage();
+  EXPECT_EQ(evaluate("1 + 1"), "2");
+  // WebKit frees the context that holds script results after ten idle seconds, while the loop runs.
+  queue_->queue().runFor(11s);
+  EXPECT_EQ(evaluate("2 + 2"), "4");
+}
+
 TEST_F(WebKitWebEngineTest, SnapshotsDrawThePage) {
   loadPage("calendly");
   std::optional<std::optional<PageSnapshot>> snapshot;
