@@ -4,7 +4,9 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 RELEASE_DIR := build/release
+# Seconds per fuzz target: a smoke run in `make test`, a long run in `make fuzz`.
 FUZZ_SECONDS ?= 5
+FUZZ_LONG_SECONDS ?= 600
 
 .PHONY: deps test tsan demo bench fuzz clean
 
@@ -31,7 +33,7 @@ tsan:
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure -j $(JOBS) -L tsan
 
 fuzz: deps
-	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
+	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 
 # Release build; starts the loopback stand-in of the messaging service and runs the console host against it.
 demo: deps

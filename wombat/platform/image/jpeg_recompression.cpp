@@ -8,13 +8,11 @@
 
 #include <jpeglib.h>
 
+#include "wombat/platform/image/jpeg_decoder_limits.h"
+
 namespace wombat::image {
 
 namespace {
-
-// libjpeg's own working memory (progressive coefficient buffers and the like) beyond this fails
-// the decode instead of growing.
-constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 
 // libjpeg reports fatal errors through a callback that must not return; jump back instead.
 struct ErrorManager {
@@ -50,7 +48,7 @@ bool decode(std::string_view bytes, Picture& picture) {
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-  info.mem->max_memory_to_use = kMaxDecoderMemory;
+  limitJpegDecoder(info);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
     jpeg_destroy_decompress(&info);
     return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/image/jpeg_decoder_limits.h"
 #include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat::image {
@@ -46,6 +47,13 @@ TEST(JpegRecompressionTest, RefusesAPictureDeclaringMorePixelsThanTheLimitBefore
   EXPECT_FALSE(recompressJpeg(declaring(small, 12000, 12000), 0));
   EXPECT_FALSE(recompressJpeg(declaring(small, 65535, 65535), 0));
   EXPECT_FALSE(recompressJpeg(declaring(small, 8000, 6001), 0));
+}
+
+// Each scan is a pass over the whole picture: a file of a few thousand empty scans declaring 36
+// megapixels took many seconds.
+TEST(JpegRecompressionTest, RefusesAPictureOfMoreScansThanTheLimit) {
+  EXPECT_TRUE(recompressJpeg(jpegOfEmptyScans(500, 400, 20), 0));
+  EXPECT_FALSE(recompressJpeg(jpegOfEmptyScans(500, 400, kMaxJpegScans + 1), 0));
 }
 
 }  // namespace

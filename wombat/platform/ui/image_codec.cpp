@@ -11,6 +11,8 @@
 #include <jerror.h>
 #include <png.h>
 
+#include "wombat/platform/image/jpeg_decoder_limits.h"
+
 namespace wombat::ui {
 namespace {
 
@@ -22,15 +24,14 @@ bool acceptableSize(long long width, long long height) {
 struct JpegErrors {
   jpeg_error_mgr base;
   std::jmp_buf jump;
-  bool truncated;
 };
 
 void onJpegFatalError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 
-// libjpeg pads a file that ends early with grey and only warns; such a picture is refused, so
-// a cut-off download never shows (or is cached) half grey.
+// libjpeg pads a file that ends early with grey and only warns; such a picture is refused at
+// once, so a cut-off download never shows (or is cached) half grey, nor costs a full decode.
 void onJpegMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<JpegErrors*>(info->err)->truncated = true;
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) onJpegFatalError(info);
 }
 
 // Kept free of objects with destructors between setjmp and longjmp; `out` lives outside.
@@ -46,6 +47,7 @@ bool decodeJpegInto(std::string_view bytes, Bitmap& out) {
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  image::limitJpegDecoder(info);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
       !acceptableSize(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
@@ -64,7 +66,6 @@ bool decodeJpegInto(std::string_view bytes, Bitmap& out) {
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  if (errors.truncated) return false;
   if (cmyk) {
     // Adobe writes CMYK inverted: each stored value is 255 minus the ink.
     for (std::size_t i = 0; i < out.rgba.size(); i += 4) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/image/jpeg_decoder_limits.h"
 #include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat::ui {
@@ -105,6 +106,15 @@ TEST(ImageCodecTest, RefusesDamagedAndOversizedInput) {
     EXPECT_FALSE(decodeImage(c.bytes).has_value()) << c.what;
   }
   EXPECT_TRUE(decodeImage(pngClaiming(1, 1)).has_value()) << "the checksum fix-up itself is sound";
+}
+
+// Each scan is a pass over the whole picture: a file of a few thousand empty scans declaring 36
+// megapixels took many seconds to refuse or show.
+TEST(ImageCodecTest, RefusesAJpegOfMoreScansThanTheLimit) {
+  const auto few = decodeImage(image::jpegOfEmptyScans(500, 400, 20));
+  ASSERT_TRUE(few.has_value());
+  EXPECT_EQ(few->size, (Size{500, 400}));
+  EXPECT_FALSE(decodeImage(image::jpegOfEmptyScans(500, 400, image::kMaxJpegScans + 1)).has_value());
 }
 
 TEST(ImageCodecTest, EncodingRefusesAnInconsistentBitmap) {

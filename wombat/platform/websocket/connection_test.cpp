@@ -444,6 +444,18 @@ TEST(WebSocketUrlTest, SplitsUrls) {
       {"ws://host:99999/", false, false, "", "", "", ""},
       {"ws://host:x/", false, false, "", "", "", ""},
       {"ws://:80/", false, false, "", "", "", ""},
+      {"ws://host:0080/", true, false, "host", "80", "/", "host"},
+      // What the handshake would write into its request line or Host header as it stands.
+      {"WS://\xcb", false, false, "", "", "", ""},
+      {"ws://evil\r\nX-Injected:1/", false, false, "", "", "", ""},
+      {"ws://host/a b", false, false, "", "", "", ""},
+      {"ws://host/\x7f", false, false, "", "", "", ""},
+      {"ws://a:b:80/", false, false, "", "", "", ""},
+      {"ws://a]b/", false, false, "", "", "", ""},
+      {"ws://[host]/", false, false, "", "", "", ""},
+      {"ws://[]/", false, false, "", "", "", ""},
+      {"ws://[::1]x/", false, false, "", "", "", ""},
+      {"ws://host:/", false, false, "", "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
