@@ -123,6 +123,8 @@ void SdkApp::closeChatWindow() {
   // The coordinator may be the caller (the close step runs inside it): release it afterwards.
   auto finished = std::move(coordinator);
   coordinator.reset();
+  // The readiness subscription holds the flow, and with it the navigation controller.
+  flowBag_.dispose();
   windowChat.reset();
   repositories_.currentState->setOpen(false);
   if (finished) runloop::MainQueue::shared().post([finished] {});

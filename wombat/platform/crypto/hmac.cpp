@@ -3,11 +3,13 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "wombat/platform/crypto/openssl_start.h"
 #include "wombat/platform/text/hex.h"
 
 namespace wombat::crypto {
 
 std::string hmacSha256Hex(std::string_view key, std::string_view message) {
+  startOpenSsl();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   // A non-null key pointer is required even for an empty key.

@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "wombat/platform/crypto/openssl_start.h"
+
 namespace wombat::test_support {
 
 /// A self-signed certificate with its key, made in memory for one test.
@@ -26,6 +28,7 @@ class SelfSignedCertificate {
  public:
   /// A certificate for `subjectAltName` (e.g. "IP:127.0.0.1" or "DNS:other.example").
   explicit SelfSignedCertificate(const std::string& subjectAltName) {
+    crypto::startOpenSsl();
     key_.reset(EVP_EC_gen("P-256"));
     certificate_.reset(X509_new());
     if (!key_ || !certificate_) return;
@@ -76,6 +79,7 @@ class SelfSignedCertificate {
 class TlsTestServer {
  public:
   explicit TlsTestServer(const SelfSignedCertificate& certificate) {
+    crypto::startOpenSsl();
     context_ = SSL_CTX_new(TLS_server_method());
     if (!context_ || SSL_CTX_use_certificate(context_, certificate.certificate()) != 1 ||
         SSL_CTX_use_PrivateKey(context_, certificate.key()) != 1) {

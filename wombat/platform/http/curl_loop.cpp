@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "wombat/platform/crypto/openssl_start.h"
+
 namespace wombat::http {
 
 namespace {
@@ -11,7 +13,10 @@ constexpr std::size_t kPooledEasyHandles = 8;
 
 void ensureCurlInitialised() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    crypto::startOpenSsl();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 CurlLoop::CurlLoop(std::shared_ptr<runloop::MainQueue> queue) : queue_(std::move(queue)) {

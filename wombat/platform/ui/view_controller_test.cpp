@@ -70,6 +70,21 @@ TEST(ViewControllerTest, WindowRootAppearsWithTheWindowAndNeverTwiceInARow) {
   EXPECT_EQ(ui.take(), (Events{"B.willDisappear", "B.didDisappear"}));
 }
 
+TEST(ViewControllerTest, AWindowThatGoesAwayLetsGoOfItsRootAtOnce) {
+  UiFixture ui;
+  auto shown = std::make_shared<Window>(Rect{0, 0, 100, 100});
+  auto root = ui.make("R");
+  std::weak_ptr<ViewController> weakRoot = root;
+  setRootViewController(*shown, root);
+  shown->makeKeyAndVisible();
+  ui.take();
+  root.reset();
+  shown.reset();
+  // The root disappears with its window and nothing keeps it, with no other window call after.
+  EXPECT_EQ(ui.take(), (Events{"R.willDisappear", "R.didDisappear"}));
+  EXPECT_TRUE(weakRoot.expired());
+}
+
 TEST(ViewControllerTest, FlowSeesVisibilityAroundDidAppearAndDismissalOnRemovalFromParent) {
   UiFixture ui;
   auto parent = ui.make("P");

@@ -12,6 +12,7 @@ Window::Window(const Rect& frame) : View(frame) { View::setHidden(true); }
 
 Window::~Window() {
   WindowList::shared().windowDidHide(*this);
+  windowWillBeDestroyed(*this);
 }
 
 void Window::setWindowLevel(double level) {

@@ -11,15 +11,10 @@ namespace wombat::ui {
 
 namespace {
 
-struct RootEntry {
-  std::weak_ptr<View> window;
-  std::shared_ptr<ViewController> controller;
-};
-
-/// Windows and their roots. A window owns its root; an entry whose window went away is dropped
-/// (its root disappearing first) the next time the table is used.
-std::map<const Window*, RootEntry>& roots() {
-  static std::map<const Window*, RootEntry> table;
+/// Windows and their roots. A window owns its root; its entry goes with it (see
+/// `windowWillBeDestroyed`).
+std::map<const Window*, std::shared_ptr<ViewController>>& roots() {
+  static std::map<const Window*, std::shared_ptr<ViewController>> table;
   return table;
 }
 
@@ -48,38 +43,23 @@ void appear(const std::shared_ptr<ViewController>& root) {
   for (const auto& c : shown) c->endAppearanceTransition();
 }
 
-void prune() {
-  auto& table = roots();
-  for (auto it = table.begin(); it != table.end();) {
-    if (it->second.window.expired()) {
-      auto controller = std::move(it->second.controller);
-      it = table.erase(it);
-      if (controller) disappear(controller);
-    } else {
-      ++it;
-    }
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<ViewController> rootViewController(const Window& window) {
-  prune();
   auto it = roots().find(&window);
-  return it == roots().end() ? nullptr : it->second.controller;
+  return it == roots().end() ? nullptr : it->second;
 }
 
 void setRootViewController(Window& window, std::shared_ptr<ViewController> controller) {
   WOMBAT_ASSERT_MAIN();
-  prune();
   auto& table = roots();
   std::shared_ptr<ViewController> old;
   if (auto it = table.find(&window); it != table.end()) {
-    old = it->second.controller;
+    old = it->second;
     table.erase(it);
   }
   if (old == controller) {
-    if (controller) table[&window] = RootEntry{window.sharedView(), controller};
+    if (controller) table[&window] = controller;
     return;
   }
   const bool visible = !window.isHidden();
@@ -88,12 +68,21 @@ void setRootViewController(Window& window, std::shared_ptr<ViewController> contr
     if (auto v = old->viewIfLoaded(); v && v->superview().get() == &window) v->removeFromSuperview();
   }
   if (!controller) return;
-  table[&window] = RootEntry{window.sharedView(), controller};
+  table[&window] = controller;
   const auto& view = controller->view();
   view->setFrame(window.bounds());
   view->setAutoresizingMask({AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight});
   window.insertSubview(view, 0);
   if (visible) appear(controller);
+}
+
+void windowWillBeDestroyed(const Window& window) {
+  auto& table = roots();
+  auto it = table.find(&window);
+  if (it == table.end()) return;
+  auto controller = std::move(it->second);
+  table.erase(it);
+  if (controller && !window.isHidden()) disappear(controller);
 }
 
 void windowVisibilityDidChange(Window& window) {

@@ -14,6 +14,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "wombat/platform/crypto/openssl_start.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/websocket/websocket_url.h"
 
@@ -391,6 +392,7 @@ class FailedSession final : public Session {
 
 std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request,
                                         std::shared_ptr<runloop::MainQueue> queue) {
+  crypto::startOpenSsl();  // before the session's TLS context, whichever scheme
   auto url = parseWebSocketUrl(request.url);
   if (!url) return std::make_shared<FailedSession>(std::move(core), generation, queue);
   const auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));

@@ -57,9 +57,7 @@ struct ChatPageAttachmentsTest : ::testing::Test, chattest::ChatPageFixture {
   std::string other;
 };
 
-// Disabled until downloads report their end again: a download after the first one never
-// becomes done (the same fault keeps two download service tests disabled).
-TEST_F(ChatPageAttachmentsTest, DISABLED_ShownMessagesFollowTheirFirstFilesState) {
+TEST_F(ChatPageAttachmentsTest, ShownMessagesFollowTheirFirstFilesState) {
   presenter->update({withFiles("1", {url, other}), entity("2")});
   ui.advance(0);
   auto calls = takePageCalls();
@@ -82,9 +80,7 @@ TEST_F(ChatPageAttachmentsTest, DISABLED_ShownMessagesFollowTheirFirstFilesState
   EXPECT_EQ(state(other).kind, DownloadService::State::Kind::none);
 }
 
-// Disabled until downloads report their end again: a download after the first one never
-// becomes done (the same fault keeps two download service tests disabled).
-TEST_F(ChatPageAttachmentsTest, DISABLED_OpenOffersOnlyAFinishedFile) {
+TEST_F(ChatPageAttachmentsTest, OpenOffersOnlyAFinishedFile) {
   presenter->update({withFiles("1", {url})});
   presenter->openAttachment("1");
   EXPECT_TRUE(steps.empty());

@@ -210,8 +210,11 @@ MessageEntity& MessageListWebViewPresenter::prepareForPage(MessageEntity& messag
 void MessageListWebViewPresenter::addMessages(const std::vector<std::shared_ptr<MessageEntity>>& messages) {
   if (!messages.empty()) markDialogReadIfOnTop(*messages.back());
   for (const auto& message : messages) prepareForPage(*message);
-  followAttachmentStates(messages);
+  // The page gets the messages before their download states, which are delivered at once when
+  // known: a state sent first would name a message the page does not have yet, and a file
+  // finished earlier would not show as loaded.
   if (auto view = object()) view->addMessages(messages);
+  followAttachmentStates(messages);
 }
 
 // Typing indicator.

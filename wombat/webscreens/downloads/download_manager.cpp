@@ -38,8 +38,12 @@ DownloadManager::~DownloadManager() {
 
 void DownloadManager::download(const std::string& url, const std::filesystem::path& destination,
                                std::chrono::milliseconds timeout, Progress progress, Completion completion) {
-  if (rebind(url, std::move(progress), std::move(completion))) {
-    if (destination != running_[url].destination) removeQuietly(destination);
+  // Looked up before anything is moved: handing the handlers to `rebind` would empty them
+  // even when nothing runs under the key, and the new download would report to no one.
+  if (auto running = running_.find(url); running != running_.end()) {
+    running->second.progress = std::move(progress);
+    running->second.completion = std::move(completion);
+    if (destination != running->second.destination) removeQuietly(destination);
     return;
   }
   const std::uint64_t generation = ++nextGeneration_;
@@ -53,7 +57,9 @@ void DownloadManager::download(const std::string& url, const std::filesystem::pa
     auto found = running_.find(url);
     if (found == running_.end() || found->second.generation != generation || !found->second.progress) return;
     if (!expected || *expected == 0) return;  // no share can be told without a length
-    found->second.progress(std::min(1.0, static_cast<double>(received) / static_cast<double>(*expected)));
+    // Called through a copy: the handler may rebind this download, replacing itself.
+    const Progress report = found->second.progress;
+    report(std::min(1.0, static_cast<double>(received) / static_cast<double>(*expected)));
   };
   Running entry;
   entry.destination = destination;

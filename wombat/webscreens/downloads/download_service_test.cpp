@@ -88,8 +88,7 @@ class DownloadServiceTest : public ::testing::Test {
   std::unique_ptr<DownloadService> downloads = makeService();
 };
 
-// Disabled: a second download after the first one completes never reports done yet.
-TEST_F(DownloadServiceTest, DISABLED_EachDownloadGetsAFileOfItsOwnAndARestartStillReadsItDone) {
+TEST_F(DownloadServiceTest, EachDownloadGetsAFileOfItsOwnAndARestartStillReadsItDone) {
   const std::string url = fileUrl("1", "report.pdf");
   for (const char* expected : {"report.pdf", "report_1.pdf"}) {
     downloads->startDownload(url);
@@ -124,8 +123,7 @@ TEST_F(DownloadServiceTest, DISABLED_EachDownloadGetsAFileOfItsOwnAndARestartSti
   EXPECT_EQ(downloads->currentFileState(third)->kind, Kind::done);
 }
 
-// Disabled with the test above: larger downloads do not report done yet.
-TEST_F(DownloadServiceTest, DISABLED_ReportsProgressInPercentBeforeItIsDone) {
+TEST_F(DownloadServiceTest, ReportsProgressInPercentBeforeItIsDone) {
   body.assign(4 << 20, 'x');
   const std::string url = fileUrl("9", "big.bin");
   std::vector<State> seen;

@@ -194,6 +194,8 @@ TEST(SdkFlowTest, CloseChatDismissesWhatIsPresentedResetsTheStateAndDropsTheWind
   navigation->present(viewer, false);
   f.settle();
   ASSERT_EQ(navigation->presentedViewController(), viewer);
+  std::weak_ptr<ui::ViewController> weakNavigation = navigation;
+  std::weak_ptr<flow::FlowCoordinator> weakCoordinator = f.app->coordinator;
   navigation.reset();
 
   f.app->sdkStepper->steps.accept(SdkStep::closeChat());
@@ -205,8 +207,10 @@ TEST(SdkFlowTest, CloseChatDismissesWhatIsPresentedResetsTheStateAndDropsTheWind
   // The viewer leaves with its animation.
   f.ui.advance(1);
   EXPECT_EQ(viewer->presentingViewController(), nullptr);
-  // Nothing keeps the chat window once it closed.
+  // Nothing keeps the chat window or its screens once it closed.
   EXPECT_TRUE(window.expired());
+  EXPECT_TRUE(weakCoordinator.expired());
+  EXPECT_TRUE(weakNavigation.expired());
 
   // The next opening builds a new chat.
   f.open();
