@@ -35,10 +35,11 @@ tsan:
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 
-# Release build; starts the loopback stand-in of the messaging service and runs the console host against it.
+# Release build; starts the loopback stand-in of the messaging service and runs the console host against it,
+# which then opens the chat (on a private Xvfb when DISPLAY is unset) and writes pictures of it.
 demo: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host wombat_bundle
 	$(RELEASE_DIR)/console_host
 
 bench: deps

@@ -1,10 +1,11 @@
-// A small host program that runs the library end to end, through the public header alone:
-// setup, authentication, a user property, an event, the chat button and the unread count, an
-// operator's message that raises the count, and logout. By default it talks to the loopback
-// stand-in of the messaging service, started in-process; --api-url and --wss-url point it at
-// another service instead (the steps that need the stand-in's own data are then skipped). Each
-// step is printed as it happens; a failure prints what went wrong and the program exits with
-// status 1, a wrong command line with status 2.
+// A small host program that runs the library end to end. Its console steps use the public header
+// alone: setup, authentication, a user property, an event, the chat button and the unread count,
+// an operator's message that raises the count, and logout. Then it opens the chat itself on an X
+// display (chat_steps.h). By default it talks to the loopback stand-in of the messaging service,
+// started in-process; --api-url and --wss-url point it at another service instead (the steps that
+// need the stand-in's own data, the chat among them, are then skipped). Each step is printed as it
+// happens; a failure prints what went wrong and the program exits with status 1, a wrong command
+// line with status 2.
 
 #include <unistd.h>
 
@@ -15,35 +16,38 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "examples/console_host/chat_steps.h"
+#include "examples/console_host/console_steps.h"
+#include "examples/console_host/virtual_display.h"
 #include "tools/local_service/local_service.h"
 #include "wombat/public/wombat_sdk.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using console_host::fail;
+using console_host::ok;
+using console_host::step;
+using console_host::waitFor;
 
-constexpr std::chrono::milliseconds kStepTimeout = 15s;
 constexpr const char* kHostUserId = "console-host-user-1";
 
 std::filesystem::path scratchPath;
 volatile std::sig_atomic_t interrupted = 0;
 
-/// Leaves at once, after removing the scratch folder: the library's objects live for the process
-/// and are not torn down, so no destructor may run after this.
+/// Leaves at once, after removing the scratch folder and stopping the demo's own X server: the
+/// library's objects live for the process and are not torn down, so no destructor may run after this.
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
   std::error_code ignored;
   if (!scratchPath.empty()) std::filesystem::remove_all(scratchPath, ignored);
+  console_host::VirtualDisplay::stop();
   std::_Exit(status);
-}
-
-[[noreturn]] void fail(const std::string& step, const std::string& why) {
-  std::printf("  FAILED: %s: %s\n", step.c_str(), why.c_str());
-  finish(1);
 }
 
 /// What the command line chose; every member left empty takes the embedded stand-in's value.
@@ -53,6 +57,7 @@ struct Options {
   std::string apiKey;
   std::string userId = kHostUserId;
   std::string userAuthKey;
+  std::string pictures;
 
   bool embedded() const { return apiUrl.empty(); }
 };
@@ -61,13 +66,16 @@ void usage(std::FILE* to, const char* program) {
   std::fprintf(to,
                "usage: %s [options]\n"
                "Runs the library's main job step by step against a messaging service: by default a\n"
-               "stand-in started in this process on 127.0.0.1.\n"
+               "stand-in started in this process on 127.0.0.1, and then the chat on an X display (a\n"
+               "private Xvfb when DISPLAY is unset).\n"
                "  --api-url URL          the service's API base (\"apiUrl\"); needs --wss-url, --api-key and\n"
                "                         --user-auth-key, and skips the steps that need the stand-in\n"
                "  --wss-url URL          the service's WebSocket base (\"wssUrl\")\n"
                "  --api-key K            the application's API key (default: the stand-in's)\n"
                "  --user-id ID           the user to identify (default: %s)\n"
                "  --user-auth-key U      the key of the user hash (default: the stand-in's)\n"
+               "  --pictures DIR         where the pictures of the chat go (default: demo-pictures beside\n"
+               "                         this program)\n"
                "  --help                 this text\n",
                program, kHostUserId);
 }
@@ -91,6 +99,7 @@ Options parseOptions(int argc, char** argv) {
                           : option == "--api-key"       ? &options.apiKey
                           : option == "--user-id"       ? &options.userId
                           : option == "--user-auth-key" ? &options.userAuthKey
+                          : option == "--pictures"      ? &options.pictures
                                                         : nullptr;
     if (!target) wrong("unknown option " + option);
     if (i + 1 >= argc) wrong(option + " needs a value");
@@ -102,27 +111,6 @@ Options parseOptions(int argc, char** argv) {
     wrong("another service needs --api-key and --user-auth-key");
   }
   return options;
-}
-
-void step(int number, const std::string& text) {
-  std::printf("[%d] %s\n", number, text.c_str());
-  std::fflush(stdout);
-}
-
-void ok(const std::string& text) {
-  std::printf("  ok: %s\n", text.c_str());
-  std::fflush(stdout);
-}
-
-/// Runs the main queue until `done` or the step's time is up; an interrupt ends the program
-/// (in slices, so that the scratch folder is removed on Ctrl-C too).
-void waitFor(const std::string& what, const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
-  auto& sdk = wombat::WombatSdk::shared();
-  while (!sdk.runUntil([&] { return interrupted || done(); }, 100ms)) {
-    if (std::chrono::steady_clock::now() >= deadline) fail(what, "no answer within 15 s");
-  }
-  if (interrupted) fail(what, "interrupted");
 }
 
 /// A scratch folder for the host's stored data, removed at exit.
@@ -138,21 +126,75 @@ struct ScratchFolder {
   std::filesystem::path path;
 };
 
-/// Writes the library's bundle: its Info.plist names the service's addresses.
-std::filesystem::path writeLibraryBundle(const std::filesystem::path& folder, const std::string& apiUrl,
-                                         const std::string& wssUrl) {
-  const auto bundle = folder / "WombatSDK.bundle";
+/// The folder of the running program.
+std::filesystem::path programFolder() {
   std::error_code error;
-  std::filesystem::create_directories(bundle, error);
-  std::ofstream plist(bundle / "Info.plist");
-  plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-        << "<key>apiUrl</key><string>" << apiUrl << "</string>"
-        << "<key>wssUrl</key><string>" << wssUrl << "</string></dict></plist>\n";
+  auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path(error) : program.parent_path();
+}
+
+/// Writes the library's bundle: a copy of the library's own bundle beside the program (its images
+/// and texts), when there is one, whose Info.plist also names the service's addresses. False when
+/// there was no bundle to copy.
+bool writeLibraryBundle(const std::filesystem::path& bundle, const std::string& apiUrl, const std::string& wssUrl,
+                        const std::string& widgetUrl) {
+  const auto shipped = programFolder() / "WombatSDK.bundle";
+  std::error_code error;
+  std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
+  const bool copied = std::filesystem::is_directory(shipped, error);
+  if (copied) {
+    std::filesystem::copy(shipped, bundle, std::filesystem::copy_options::recursive, error);
+    if (error) fail("start", "cannot copy " + shipped.string() + ": " + error.message());
+    std::ifstream in(shipped / "Info.plist");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.rfind("</dict>") != std::string::npos) info = text;
+  } else {
+    std::filesystem::create_directories(bundle, error);
+  }
+  std::string keys = "<key>apiUrl</key><string>" + apiUrl + "</string><key>wssUrl</key><string>" + wssUrl + "</string>";
+  if (!widgetUrl.empty()) keys += "<key>widgetUrl</key><string>" + widgetUrl + "</string>";
+  info.insert(info.rfind("</dict>"), keys);
+  std::ofstream plist(bundle / "Info.plist", std::ios::trunc);
+  plist << info;
   if (!plist) fail("start", "cannot write the library's bundle");
-  return bundle;
+  return copied;
 }
 
 }  // namespace
+
+namespace console_host {
+
+void step(int number, const std::string& text) {
+  std::printf("[%d] %s\n", number, text.c_str());
+  std::fflush(stdout);
+}
+
+void ok(const std::string& text) {
+  std::printf("  ok: %s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+void fail(const std::string& step, const std::string& why) {
+  std::printf("  FAILED: %s: %s\n", step.c_str(), why.c_str());
+  finish(1);
+}
+
+// Waits in slices, so that an interrupt ends the program (and removes the scratch folder) at once.
+void waitFor(const std::string& what, const std::function<bool()>& done, std::chrono::milliseconds timeout,
+             const std::function<std::string()>& missing) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  auto& sdk = wombat::WombatSdk::shared();
+  while (!sdk.runUntil([&] { return interrupted || done(); }, 100ms)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::string why = "no answer within " + std::to_string(timeout.count() / 1000) + " s";
+      if (missing) why += " (" + missing() + ")";
+      fail(what, why);
+    }
+  }
+  if (interrupted) fail(what, "interrupted");
+}
+
+}  // namespace console_host
 
 int main(int argc, char** argv) {
   using wombat::local_service::LocalService;
@@ -163,6 +205,9 @@ int main(int argc, char** argv) {
   const auto onSignal = [](int) { interrupted = 1; };
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  // Before any thread starts, as it may set the environment; a failure is told with the chat steps.
+  std::optional<std::string> displayError;
+  if (options.embedded()) displayError = console_host::VirtualDisplay::prepare(10s);
 
   // Present only when the demo runs against the in-process stand-in.
   std::optional<LocalService> service;
@@ -179,13 +224,16 @@ int main(int argc, char** argv) {
   }
   ok("apiUrl " + options.apiUrl + ", wssUrl " + options.wssUrl);
 
-  const auto bundle = writeLibraryBundle(scratch.path, options.apiUrl, options.wssUrl);
+  const auto bundle = scratch.path / "WombatSDK.bundle";
+  const bool withResources =
+      writeLibraryBundle(bundle, options.apiUrl, options.wssUrl, service ? service->widgetBaseUrl() : "");
   wombat::WombatSdkPaths paths;
   paths.libraryBundle = bundle;
   paths.mainBundle = bundle;
   paths.dataDirectory = scratch.path / "defaults";
   wombat::WombatSdk::configure(paths);
-  ok("library bundle " + bundle.string());
+  ok("library bundle " + bundle.string() +
+     (withResources ? "" : " (without the library's images and texts: no WombatSDK.bundle beside the program)"));
 
   const auto startedAt = std::chrono::steady_clock::now();
   auto& sdk = wombat::WombatSdk::shared();
@@ -273,7 +321,19 @@ int main(int argc, char** argv) {
   }
   ok("a new anonymous session");
 
-  std::printf("demo finished: every step passed\n");
+  if (service) {
+    if (displayError) {
+      step(8, "opening the chat window");
+      fail("chat window", *displayError);
+    }
+    std::filesystem::path pictures = options.pictures;
+    if (pictures.empty()) pictures = programFolder() / "demo-pictures";
+    pictures = std::filesystem::absolute(pictures);
+    console_host::runChatSteps(*service, 8, pictures);
+    std::printf("demo finished: every step passed; pictures of the chat in %s\n", pictures.c_str());
+  } else {
+    std::printf("demo finished: every step passed (the chat needs the stand-in's widget pages: not opened)\n");
+  }
   if (service) service->stop();
   finish(0);
 }

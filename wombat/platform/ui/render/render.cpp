@@ -88,7 +88,7 @@ bool appendShadowShape(cairo_t* cr, const Layer& layer) {
 
 class Painter {
  public:
-  explicit Painter(cairo_t* cr) : cr_(cr) {}
+  Painter(cairo_t* cr, const RenderOptions& options) : cr_(cr), pictureOf_(options.pictureOf) {}
 
   // Draws `layer` in its own coordinates: its bounds' origin is where the caller has put it.
   void drawContent(const Layer& layer) {
@@ -114,7 +114,12 @@ class Painter {
     }
     if (layer.contents()) drawImage(cr_, *layer.contents(), bounds, std::nullopt);
     if (layer.isShapeLayer()) drawShape(cr_, static_cast<const ShapeLayer&>(layer));
-    if (auto view = layer.owningView()) drawViewContent(cr_, *view);
+    if (auto view = layer.owningView()) {
+      drawViewContent(cr_, *view);
+      if (pictureOf_) {
+        if (auto picture = pictureOf_(*view)) drawImage(cr_, *picture, bounds, std::nullopt);
+      }
+    }
     for (const auto& sublayer : layer.sublayers()) drawSublayer(*sublayer);
     cairo_restore(cr_);
 
@@ -153,6 +158,7 @@ class Painter {
 
  private:
   cairo_t* cr_;
+  const std::function<std::optional<Image>(const View&)>& pictureOf_;
 };
 
 Image renderRoot(const Layer& layer, const RenderOptions& options) {
@@ -169,7 +175,7 @@ Image renderRoot(const Layer& layer, const RenderOptions& options) {
       cairo_paint(cr.get());
     }
     cairo_translate(cr.get(), -bounds.x, -bounds.y);
-    Painter(cr.get()).drawWithOpacity(layer);
+    Painter(cr.get(), options).drawWithOpacity(layer);
   }
   return Image::fromBitmap(std::make_shared<const Bitmap>(bitmapFromSurface(surface.get())), scale);
 }

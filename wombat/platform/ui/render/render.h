@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "wombat/platform/ui/color.h"
@@ -17,13 +18,19 @@ struct RenderOptions {
   double scale = 1;
   /// Painted under everything; none leaves the picture transparent where nothing is drawn.
   std::optional<Color> background;
+  /// Pictures of what views show that the renderer cannot draw itself (a web view's page): a
+  /// picture given for a view is drawn stretched over the view's bounds, above its background and
+  /// below its subviews. None, or no picture for a view, draws the view as it is. (Initialised so
+  /// that `RenderOptions{scale, background}` stays complete.)
+  std::function<std::optional<Image>(const View&)> pictureOf = {};
 };
 
 /// Draws `view` (a window too) and its subtree as they stand into a picture of the view's bounds:
 /// backgrounds, rounded corners and clipping, borders, shadows, shape layers, layer contents,
 /// images (tinted when templates), labels and text views through Pango, blur views as a
-/// translucent fill, opacity and transforms. The root's own position, transform and hidden flag
-/// are ignored so that a window can be drawn before it is shown. Main thread only.
+/// translucent fill, the pictures `options.pictureOf` gives, opacity and transforms. The root's own
+/// position, transform and hidden flag are ignored so that a window can be drawn before it is
+/// shown. Main thread only.
 Image render(const View& view, const RenderOptions& options = {});
 /// Draws a free-standing layer tree the same way, into a picture of the layer's bounds.
 Image render(const Layer& layer, const RenderOptions& options = {});

@@ -15,6 +15,7 @@
 #include "wombat/platform/ui/image_view.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/pango_text_metrics.h"
+#include "wombat/platform/ui/scroll_view.h"
 #include "wombat/platform/ui/shape_layer.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/view.h"
@@ -87,6 +88,42 @@ TEST(RenderTest, ImageViewsPlaceTheirPictureByContentModeAndTintTemplates) {
   expectPixel(image, 22, 5, kRed);
   expectPixel(image, 38, 5, kRed);
   expectPixel(image, 5, 15, kBlue);
+}
+
+TEST(RenderTest, PicturesOfViewsGoOverTheirBackgroundUnderTheirSubviewsAndStayInAScrolledFrame) {
+  auto root = box({0, 0, 40, 20}, Color::white());
+  auto pictured = box({0, 0, 10, 10}, Color::red());
+  pictured->addSubview(box({5, 0, 5, 10}, Color::blue()));
+  root->addSubview(pictured);
+  // A scrolled view: its picture covers what it shows, not where its content starts.
+  auto scrolled = std::make_shared<ScrollView>(Rect{20, 0, 10, 10});
+  scrolled->setBackgroundColor(Color::red());
+  scrolled->setContentSize({10, 100});
+  scrolled->setContentOffset({0, 40});
+  root->addSubview(scrolled);
+  auto unpictured = box({0, 10, 10, 10}, Color::red());
+  root->addSubview(unpictured);
+
+  const Image green = filledImage({10, 10}, Color::green());
+  RenderOptions options;
+  options.pictureOf = [&](const View& view) -> std::optional<Image> {
+    if (&view == pictured.get() || &view == scrolled.get()) return green;
+    return std::nullopt;
+  };
+  const Image image = render(*root, options);
+  constexpr Rgba kGreen{0, 255, 0, 255};
+  expectPixel(image, 1, 1, kGreen);
+  expectPixel(image, 4, 9, kGreen);
+  expectPixel(image, 7, 5, kBlue);
+  expectPixel(image, 21, 1, kGreen);
+  expectPixel(image, 29, 9, kGreen);
+  expectPixel(image, 35, 5, kWhite);
+  expectPixel(image, 5, 15, kRed);
+
+  // Without the pictures the views draw as they are.
+  const Image plain = render(*root);
+  expectPixel(plain, 1, 1, kRed);
+  expectPixel(plain, 21, 1, kRed);
 }
 
 TEST(RenderTest, BlurViewsAreATranslucentFillAndTextViewsDrawTheirText) {
