@@ -36,8 +36,7 @@ fi
 export DISPLAY=":$(head -n1 "$display_file")"
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 export GDK_BACKEND=x11
-# The sanitizer reports that belong to WebKit and its libraries, unless the caller chose its own.
+# The leak reports that belong to WebKit and its libraries, unless the caller chose its own.
 scripts_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$scripts_dir/lsan-webkit.supp}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-suppressions=$scripts_dir/ubsan-webkit.supp}"
 "$@"

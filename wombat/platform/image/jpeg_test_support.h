@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -10,10 +11,12 @@
 
 namespace wombat::image {
 
-/// Encodes a baseline JPEG with libjpeg for tests: `components` is 1 (grey) or 3 (RGB), a
-/// `quality` of 0 keeps libjpeg's default, and `fillRow` writes each scan line's samples.
+/// Encodes a JPEG with libjpeg for tests, baseline unless `progressive`: `components` is 1 (grey)
+/// or 3 (RGB), a `quality` of 0 keeps libjpeg's default, and `fillRow` writes each scan line's
+/// samples.
 inline std::string encodeTestJpeg(unsigned width, unsigned height, int components, int quality,
-                                  const std::function<void(unsigned y, unsigned char* row)>& fillRow) {
+                                  const std::function<void(unsigned y, unsigned char* row)>& fillRow,
+                                  bool progressive = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -27,6 +30,7 @@ inline std::string encodeTestJpeg(unsigned width, unsigned height, int component
   info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   if (quality > 0) jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
   while (info.next_scanline < info.image_height) {
@@ -45,29 +49,8 @@ inline std::string encodeTestJpeg(unsigned width, unsigned height, int component
 /// scan's header, repeated): what a hostile file of many empty scans looks like. libjpeg reads it
 /// as a grey picture, each scan a pass over all of its blocks.
 inline std::string jpegOfEmptyScans(unsigned width, unsigned height, int scans) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(16 * 3, 128);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string small(reinterpret_cast<const char*>(out), size);
-  std::free(out);
+  std::string small = encodeTestJpeg(16, 16, 3, 0, [](unsigned, unsigned char* row) { std::fill_n(row, 16 * 3, 128); },
+                                     true);
 
   const auto frame = small.find("\xff\xc2");
   const auto scan = small.find("\xff\xda");

@@ -60,8 +60,10 @@ bool RecordedAnimation::changes_(const View& view, AnimatedProperty property) co
 }
 
 Animator& Animator::shared() {
-  static Animator animator;
-  return animator;
+  // Never destroyed: animations still running at exit hold views and their controllers, whose
+  // destructors reach process-wide objects (the main queue) that exit may have destroyed first.
+  static auto* animator = new Animator();
+  return *animator;
 }
 
 std::size_t Animator::begin(RecordedAnimation record) {

@@ -53,8 +53,13 @@ struct PendingPictures {
       }
       return earlier ? earlier(view) : std::nullopt;
     };
+    // Nothing stays here once drawn: an engine may keep its answer handler (and with it this
+    // state) as long as it lives, and the root holds that engine's web view.
     auto done = std::move(completion);
-    done(ui::render(*root, options));
+    auto shown = std::move(root);
+    auto drawOptions = std::move(options);
+    pages.clear();
+    done(ui::render(*shown, drawOptions));
   }
 };
 
