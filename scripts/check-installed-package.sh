@@ -15,17 +15,22 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# The hosts link the whole sanitized library three times; lld does that in seconds where GNU ld
+# takes a minute each. Any linker will do for what is checked.
+host_ldflags=()
+if command -v ld.lld >/dev/null; then host_ldflags=(-fuse-ld=lld); fi
 host_src="$prefix/src/installed_host"
 mkdir -p "$host_src"
 cp examples/installed_host/CMakeLists.txt examples/installed_host/*.cpp "$host_src/"
 
-cmake -S "$host_src" -B "$prefix/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$host_src" -B "$prefix/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_EXE_LINKER_FLAGS="${host_ldflags[*]}" >/dev/null
 cmake --build "$prefix/host-build" >/dev/null
 echo "installed package: find_package(WombatSDK) build ok"
 
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 # shellcheck disable=SC2046
-c++ -std=c++20 -o "$prefix/installed_host_pc" "$host_src/installed_host_main.cpp" $(pkg-config --cflags --libs wombat)
+c++ -std=c++20 "${host_ldflags[@]}" -o "$prefix/installed_host_pc" "$host_src/installed_host_main.cpp" $(pkg-config --cflags --libs wombat)
 echo "installed package: pkg-config build ok"
 
 # The stand-in prints its addresses and keys, one "name value" line each, then serves until killed.
@@ -42,7 +47,7 @@ done
 
 # The README's quick start, built as a reader would build it and run against the same stand-in.
 # shellcheck disable=SC2046
-c++ -std=c++20 -o "$prefix/quick_start" examples/quick_start/quick_start.cpp $(pkg-config --cflags --libs wombat)
+c++ -std=c++20 "${host_ldflags[@]}" -o "$prefix/quick_start" examples/quick_start/quick_start.cpp $(pkg-config --cflags --libs wombat)
 mkdir -p "$prefix/quick_start_bundle/WombatSDK.bundle"
 printf '<plist version="1.0"><dict><key>apiUrl</key><string>%s</string><key>wssUrl</key><string>%s</string></dict></plist>\n' \
   "${service[apiUrl]}" "${service[wssUrl]}" >"$prefix/quick_start_bundle/WombatSDK.bundle/Info.plist"

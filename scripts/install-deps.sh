@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev ccache pkg-config python3
+  cmake ninja-build g++ clang libclang-rt-14-dev lld ccache pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libboost1.81-dev libssl-dev libsimdjson-dev
   libplist-dev libicu-dev libxml2-dev libjpeg62-turbo-dev zlib1g-dev
