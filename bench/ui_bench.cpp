@@ -17,7 +17,8 @@ namespace {
 
 using namespace wombat::ui;
 
-// A row that lays out its label, icon and button itself, as screen rows do.
+// A row that lays out its label, icon and button itself, as screen rows do. Made by `make`: a view
+// takes subviews only once a shared pointer owns it.
 class Row : public View {
  public:
   explicit Row(int index) : View(Rect{0, 0, 375, 40}) {
@@ -26,9 +27,13 @@ class Row : public View {
     label_->setText("Row number " + std::to_string(index));
     button_ = std::make_shared<Button>(Button::ButtonType::system);
     button_->setTitle("Open");
-    addSubview(icon_);
-    addSubview(label_);
-    addSubview(button_);
+  }
+  static std::shared_ptr<Row> make(int index) {
+    auto row = std::make_shared<Row>(index);
+    row->addSubview(row->icon_);
+    row->addSubview(row->label_);
+    row->addSubview(row->button_);
+    return row;
   }
   void layoutSubviews() override {
     Rect b = bounds();
@@ -55,7 +60,7 @@ struct Screen300 {
       window->addSubview(section);
       all.push_back(section);
       for (int r = 0; r < 15; ++r) {
-        auto row = std::make_shared<Row>(s * 15 + r);
+        auto row = Row::make(s * 15 + r);
         row->setFrame({0, r * 13.0, 375, 40});
         section->addSubview(row);
         all.push_back(row);

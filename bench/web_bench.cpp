@@ -67,6 +67,11 @@ std::string messageJson(int i) {
          R"( with \"quotes\"","direction":"in","created":1700000000})";
 }
 
+// The array of one message that a one-message script carries. Appended rather than "[" + text:
+// GCC 12 misreports an overlap when it inlines copying a one-character literal into a string
+// (GCC bug 105329).
+std::string oneMessageJson(int i) { return std::string("[").append(messageJson(i)).append("]"); }
+
 std::string messagesJson(int first, int count) {
   std::string json = "[";
   for (int i = first; i < first + count; ++i) {
@@ -95,7 +100,7 @@ BENCHMARK(BM_StartEngineAndLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->
 
 void BM_BuildOneMessageScripts(benchmark::State& state) {
   std::vector<std::string> bodies;
-  for (int i = 0; i < 1000; ++i) bodies.push_back("[" + messageJson(i) + "]");
+  for (int i = 0; i < 1000; ++i) bodies.push_back(oneMessageJson(i));
   for (auto _ : state) {
     for (const auto& body : bodies) {
       benchmark::DoNotOptimize(web::buildScript("window.webView.addMessages", {web::ScriptArgument::json(body)}));
@@ -120,7 +125,7 @@ void BM_EvaluateOneMessageScripts(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i, ++next) {
       env.engine->evaluateScript(
-          *web::buildScript("window.webView.addMessages", {web::ScriptArgument::json("[" + messageJson(next) + "]")}));
+          *web::buildScript("window.webView.addMessages", {web::ScriptArgument::json(oneMessageJson(next))}));
     }
     if (!env.settle()) state.SkipWithError("the page did not answer");
   }

@@ -70,30 +70,31 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
   var messages = {};  // id -> message object
   var order = [];
   var list = document.getElementById('messages');
+  function makeRow(id) {
+    var message = messages[id];
+    var row = standIn.element('div', undefined, 'item');
+    row.id = 'message-' + id;
+    row.appendChild(standIn.element('div', (message.direction || '') + ': ' + standIn.text(message.body || '')));
+    row.appendChild(standIn.element('div', 'status: ' + (message.status || ''), 'meta'));
+    (message.attachments || []).forEach(function (attachment) {
+      var link = standIn.element('button', attachment.filename || attachment.url || 'attachment');
+      link.onclick = function () { standIn.send('downloadAttachMessage', { messageId: id }); };
+      row.appendChild(link);
+    });
+    // A rating request: one button per mark, each sending its mark as the vote.
+    if (message.type === 'vote') {
+      [1, 2, 3, 4, 5].forEach(function (value) {
+        var mark = standIn.element('button', String(value), 'rate');
+        mark.onclick = function () { standIn.send('sendEvaluation', { messageId: id, value: value }); };
+        row.appendChild(mark);
+      });
+    }
+    if (message.inputStatus) row.appendChild(standIn.element('div', 'typing: ' + standIn.text(message.inputStatus), 'meta'));
+    return row;
+  }
   function render() {
     list.textContent = '';
-    order.forEach(function (id) {
-      var message = messages[id];
-      var row = standIn.element('div', undefined, 'item');
-      row.id = 'message-' + id;
-      row.appendChild(standIn.element('div', (message.direction || '') + ': ' + standIn.text(message.body || '')));
-      row.appendChild(standIn.element('div', 'status: ' + (message.status || ''), 'meta'));
-      (message.attachments || []).forEach(function (attachment) {
-        var link = standIn.element('button', attachment.filename || attachment.url || 'attachment');
-        link.onclick = function () { standIn.send('downloadAttachMessage', { messageId: id }); };
-        row.appendChild(link);
-      });
-      // A rating request: one button per mark, each sending its mark as the vote.
-      if (message.type === 'vote') {
-        [1, 2, 3, 4, 5].forEach(function (value) {
-          var mark = standIn.element('button', String(value), 'rate');
-          mark.onclick = function () { standIn.send('sendEvaluation', { messageId: id, value: value }); };
-          row.appendChild(mark);
-        });
-      }
-      if (message.inputStatus) row.appendChild(standIn.element('div', 'typing: ' + standIn.text(message.inputStatus), 'meta'));
-      list.appendChild(row);
-    });
+    order.forEach(function (id) { list.appendChild(makeRow(id)); });
   }
   function merge(id, json) {
     if (!messages[id]) return;
@@ -109,14 +110,24 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
   }
   Object.assign(window.webView, {
     initDialogue: function (data) { standIn.record('initDialogue', arguments); standIn.settings = data && data.appSettings; },
-    addMessages: function (list) {
+    addMessages: function (added) {
       standIn.record('addMessages', arguments);
-      (list || []).forEach(function (message) {
+      // Only the rows of the given messages change (the list is not built again), so a long
+      // chat takes one message at a time as cheaply as a short one.
+      var rebuild = false;
+      (added || []).forEach(function (message) {
         var id = String(message.id);
-        if (!messages[id]) order.push(id);
+        var known = messages[id];
         messages[id] = message;
+        if (!known) {
+          order.push(id);
+          list.appendChild(makeRow(id));
+          return;
+        }
+        var shown = document.getElementById('message-' + id);
+        if (shown) shown.replaceWith(makeRow(id)); else rebuild = true;
       });
-      render();
+      if (rebuild) render();
     },
     updateMessage: function (id, json) { standIn.record('updateMessage', arguments); merge(id, json); render(); },
     updateMessageAttachment: function (id, json) {

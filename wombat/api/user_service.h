@@ -103,10 +103,19 @@ class UserService : public WombatService<UserTarget> {
   static std::optional<std::optional<std::string>> authTokenOf(const std::string& body);
 
  private:
+  // GCC 12 takes the error alternative of a result being moved here for one that may be read
+  // uninitialised (a false positive of its variant analysis, seen with some payload types).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   template <class Result>
   static rx::Observable<Result> just(Result result) {
     return rx::Observable<Result>::just(std::move(result));
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   static UIRepresentableError custom(std::string text) { return UIRepresentableError::custom(std::move(text)); }
 
   /// The outcome of an answer above 399: an error result with the envelope's text, or the

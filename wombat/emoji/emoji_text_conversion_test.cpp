@@ -48,7 +48,7 @@ TEST(EmojiTextConversionTest, UnescapeShortcodes) {
       {"say :smile", "say :smile"},
       {"\xFF:smile:\xC0", "\xFF" + kSmile + "\xC0"},
       {":smile\xFF:", ":smile\xFF:"},
-      {std::string("a\0:smile:\0b", 11), "a" + std::string(1, '\0') + kSmile + std::string(1, '\0') + "b"},
+      {std::string("a\0:smile:\0b", 11), std::string("a\0", 2) + kSmile + std::string("\0b", 2)},
   };
   for (const auto& c : cases) EXPECT_EQ(emojiUnescapedString(c.input), c.expected) << c.input;
 }
@@ -94,21 +94,26 @@ TEST(EmojiTextConversionTest, EscapingThenUnescapingGivesTheFirstGlyph) {
             "hi \U0001F3C3\u200D\u2640\uFE0F!");
 }
 
+// `text` between `before` and `after`. Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).
+std::string between(std::string_view before, std::string_view text, std::string_view after) {
+  return std::string(before).append(text).append(after);
+}
+
 TEST(EmojiTextConversionTest, EveryNameGivesTheFirstGlyphOfItsCase) {
   for (Emoji e : Emoji::allCases()) {
     std::string first(e.glyphs().front());
     for (auto name : e.shortcodes()) {
-      ASSERT_EQ(emojiUnescapedString(":" + std::string(name) + ":"), first) << name;
+      ASSERT_EQ(emojiUnescapedString(between(":", name, ":")), first) << name;
     }
   }
 }
 
 TEST(EmojiTextConversionTest, EveryGlyphGivesTheCanonicalNameOfItsCase) {
   for (Emoji e : Emoji::allCases()) {
-    std::string shortcode = ":" + std::string(e.shortcodes().front()) + ":";
+    std::string shortcode = between(":", e.shortcodes().front(), ":");
     for (auto glyph : e.glyphs()) {
       ASSERT_EQ(emojiEscapedString(glyph), shortcode) << e.index();
-      ASSERT_EQ(emojiEscapedString("x" + std::string(glyph) + "y"), "x" + shortcode + "y") << e.index();
+      ASSERT_EQ(emojiEscapedString(between("x", glyph, "y")), between("x", shortcode, "y")) << e.index();
     }
   }
 }

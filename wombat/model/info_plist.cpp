@@ -72,9 +72,11 @@ InfoPlist& InfoPlist::shared() {
 }
 
 std::shared_ptr<const bundle::PlistValue::Dictionary> InfoPlist::infoDictionary(AppType from) const {
-  auto bundle = bundleFor(from);
-  if (!bundle) return nullptr;
-  std::string path = (bundle->directory() / "Info.plist").string();
+  // The stat of the file stands for the bundle's own check that its directory exists: every
+  // request's URL comes through here, and one system call is cheaper than two.
+  const bundle::Bundle bundle(from == AppType::app ? bundle::mainBundle().directory()
+                                                   : bundle::libraryBundleDirectory());
+  std::string path = (bundle.directory() / "Info.plist").string();
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return nullptr;
   const std::array<long long, 6> stamp = {
@@ -90,7 +92,7 @@ std::shared_ptr<const bundle::PlistValue::Dictionary> InfoPlist::infoDictionary(
     std::lock_guard lock(cacheMutex_);
     if (cached.dictionary && cached.path == path && cached.fileStamp == stamp) return cached.dictionary;
   }
-  auto read = bundle->infoDictionary();
+  auto read = bundle.infoDictionary();
   if (!read) return nullptr;
   auto dictionary = std::make_shared<const bundle::PlistValue::Dictionary>(std::move(*read));
   std::lock_guard lock(cacheMutex_);

@@ -202,7 +202,9 @@ std::optional<std::string> localizedName(std::string_view url) {
   if (!fs::exists(*path, error) || error) return std::nullopt;
   auto name = path->filename().string();
   if (name.empty()) name = path->parent_path().filename().string();
-  if (name.empty()) name = "/";
+  // A character rather than the literal "/": GCC 12 misreports an overlap when it inlines copying
+  // a one-character literal into a string (GCC bug 105329).
+  if (name.empty()) name.assign(1, '/');
   return name;
 }
 

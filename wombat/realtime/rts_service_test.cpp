@@ -170,7 +170,9 @@ TEST_F(RtsServiceTest, TheAuthorBecomesTheCurrentAdminOnlyInTheOpenDialog) {
     SCOPED_TRACE(c.from + " in " + c.conversation);
     state->log.clear();
     state->dialogId = c.open;
-    service.handleSocketText(frame("conversation_reply", messageJson("m" + std::to_string(++n), 0, "reply_admin", c.conversation, c.from)));
+    // Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).
+    const std::string id = std::string("m").append(std::to_string(++n));
+    service.handleSocketText(frame("conversation_reply", messageJson(id, 0, "reply_admin", c.conversation, c.from)));
     const bool published = std::any_of(state->log.begin(), state->log.end(),
                                        [](const std::string& line) { return line.rfind("admin ", 0) == 0; });
     EXPECT_EQ(published, c.published);

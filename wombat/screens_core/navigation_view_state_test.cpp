@@ -10,7 +10,8 @@ using S = NavigationViewState;
 class NavigationViewStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    S::setTextLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
+    // Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).
+    S::setTextLookup([](std::string_view key) { return std::string("<").append(key).append(">"); });
   }
   void TearDown() override { S::setTextLookup(nullptr); }
 };

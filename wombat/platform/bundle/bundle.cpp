@@ -199,22 +199,20 @@ Bundle mainBundle() {
   return Bundle(programDirectory());
 }
 
-std::optional<Bundle> libraryBundle() {
+fs::path libraryBundleDirectory() {
   auto& where = locations();
-  std::optional<fs::path> directory;
   {
     std::lock_guard lock(where.mutex);
-    directory = where.libraryDirectory;
+    if (where.libraryDirectory) return *where.libraryDirectory;
   }
-  if (!directory) {
-    if (const char* env = std::getenv("WOMBAT_BUNDLE_DIR"); env && *env) {
-      directory = fs::path(env);
-    } else {
-      directory = programDirectory() / "WombatSDK.bundle";
-    }
-  }
-  if (!isDirectory(*directory)) return std::nullopt;
-  return Bundle(*directory);
+  if (const char* env = std::getenv("WOMBAT_BUNDLE_DIR"); env && *env) return fs::path(env);
+  return programDirectory() / "WombatSDK.bundle";
+}
+
+std::optional<Bundle> libraryBundle() {
+  fs::path directory = libraryBundleDirectory();
+  if (!isDirectory(directory)) return std::nullopt;
+  return Bundle(std::move(directory));
 }
 
 void setMainBundleDirectory(std::optional<fs::path> directory) {

@@ -57,6 +57,9 @@ Bundle mainBundle();
 /// variable WOMBAT_BUNDLE_DIR, else "WombatSDK.bundle" beside the running program; absent when
 /// that directory does not exist.
 std::optional<Bundle> libraryBundle();
+/// Where the library's bundle is looked for, in the same order as `libraryBundle`, without
+/// checking that the directory exists (for a caller that looks at a file inside it anyway).
+std::filesystem::path libraryBundleDirectory();
 
 /// Points the library at the application's bundle directory; absent restores the default.
 void setMainBundleDirectory(std::optional<std::filesystem::path> directory);

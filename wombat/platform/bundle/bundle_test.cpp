@@ -77,6 +77,8 @@ TEST_F(BundleTest, TheHostPointsTheLibraryAtItsBundles) {
   EXPECT_EQ(libraryBundle()->directory(), files.directory());
   setLibraryBundleDirectory(files.directory() / "missing");
   EXPECT_FALSE(libraryBundle());
+  // The place is still named, for a caller that checks a file inside it itself.
+  EXPECT_EQ(libraryBundleDirectory(), files.directory() / "missing");
 
   EXPECT_FALSE(mainBundle().directory().empty());
   setMainBundleDirectory(files.directory());

@@ -118,7 +118,9 @@ std::string headerLines(const HttpHeaders& headers) {
 
 std::string bodyText(std::string_view body) {
   if (body.empty()) return "(empty)";
-  if (!text::isValidUtf8(body)) return "(" + std::to_string(body.size()) + " bytes)";
+  // Appended rather than "(" + text: GCC 12 misreports an overlap when it inlines copying a one-character
+  // literal into a string (GCC bug 105329).
+  if (!text::isValidUtf8(body)) return std::string("(").append(std::to_string(body.size())).append(" bytes)");
   return RequestLogger::redact(body);
 }
 

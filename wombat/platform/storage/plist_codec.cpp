@@ -96,7 +96,9 @@ std::optional<Value> fromBundleValue(const bundle::PlistValue& node, bool& damag
         if (holdsNul(key)) damaged = true;
         if (std::optional<Value> value = fromBundleValue(member, damaged)) members.insert_or_assign(key, std::move(*value));
       }
-      return Value(std::move(members));
+      // Built in place: GCC 12 takes a moved-from temporary's variant for one that may hold any
+      // alternative and warns of uninitialised members in its destructor.
+      return std::optional<Value>(std::in_place, std::move(members));
     }
     case Kind::date:
     case Kind::data:
@@ -158,7 +160,8 @@ std::optional<Value> fromNode(plist_t node, int depth, bool& tooDeep) {
       }
       std::free(iter);
       if (tooDeep) return std::nullopt;
-      return Value(std::move(members));
+      // Built in place, as in fromBundleValue.
+      return std::optional<Value>(std::in_place, std::move(members));
     }
     default:
       return std::nullopt;

@@ -315,7 +315,8 @@ TEST_F(UserDefaultsTest, TwoProcessesAddingToOneSuiteLoseNothing) {
       if (auto it = content.find("notificationList"); it != content.end() && it->second.asArray()) {
         ids = *it->second.asArray();
       }
-      ids.emplace_back("c" + std::to_string(i));
+      // Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).
+      ids.emplace_back(std::string("c").append(std::to_string(i)));
       content.insert_or_assign("notificationList", Value(std::move(ids)));
       return true;
     }));

@@ -13,7 +13,9 @@ namespace {
 // "icon@3x" -> 3; 1 when the stem names no scale.
 double scaleOfStem(const std::string& stem) {
   for (int scale : {2, 3}) {
-    const std::string suffix = "@" + std::to_string(scale) + "x";
+    // Appended rather than "@" + text: GCC 12 misreports an overlap when it inlines copying a one-character
+    // literal into a string (GCC bug 105329).
+    const std::string suffix = std::string("@").append(std::to_string(scale)).append("x");
     if (stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0) {
       return scale;
     }

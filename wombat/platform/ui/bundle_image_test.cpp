@@ -33,7 +33,8 @@ TEST(BundleImageTest, PicksTheVariantForTheScreenElseTheNearestLarger) {
   for (const auto& c : cases) {
     bundle::TemporaryBundle bundle;
     for (int scale : c.variants) {
-      const std::string suffix = scale == 1 ? "" : "@" + std::to_string(scale) + "x";
+      // Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).
+      const std::string suffix = scale == 1 ? "" : std::string("@").append(std::to_string(scale)).append("x");
       bundle.write("icon" + suffix + ".png", pngOfSide(10 * scale));
     }
     auto image = imageNamed("icon", bundle::Bundle(bundle.directory()), c.screenScale);

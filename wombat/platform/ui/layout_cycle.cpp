@@ -12,7 +12,8 @@ namespace {
 struct PendingPass {
   std::vector<std::weak_ptr<Responder>> views;
   // The queue the pass task was posted to; a test that installs a fresh queue gets a fresh pass.
-  runloop::MainQueue* postedOn = nullptr;
+  // Held weakly rather than by address: a fresh queue may be made where a gone one was.
+  std::weak_ptr<runloop::MainQueue> postedOn;
 };
 
 PendingPass& pending() {
@@ -22,7 +23,7 @@ PendingPass& pending() {
 
 void runPass() {
   auto& p = pending();
-  p.postedOn = nullptr;
+  p.postedOn.reset();
   auto views = std::move(p.views);
   p.views.clear();
   std::vector<std::shared_ptr<View>> roots;
@@ -42,11 +43,11 @@ void runPass() {
 void LayoutCycle::enqueue(View& view) {
   auto& p = pending();
   p.views.push_back(view.weak_from_this());
-  auto& queue = runloop::MainQueue::shared();
-  if (p.postedOn == &queue) return;
-  p.postedOn = &queue;
-  queue.post([] {
-    if (pending().postedOn != nullptr) runPass();
+  auto queue = runloop::MainQueue::sharedPtr();
+  if (p.postedOn.lock() == queue) return;
+  p.postedOn = queue;
+  queue->post([] {
+    if (!pending().postedOn.expired()) runPass();
   });
 }
 
@@ -55,6 +56,8 @@ void LayoutCycle::runPendingPass() {
   runPass();
 }
 
-bool LayoutCycle::isPassPending() { return pending().postedOn == &runloop::MainQueue::shared() && !pending().views.empty(); }
+bool LayoutCycle::isPassPending() {
+  return pending().postedOn.lock() == runloop::MainQueue::sharedPtr() && !pending().views.empty();
+}
 
 }  // namespace wombat::ui

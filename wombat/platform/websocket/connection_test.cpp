@@ -22,6 +22,10 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using namespace std::chrono_literals;
 
+// The text of the `i`th frame of a flood. Appended, as GCC 12 misreports an overlap in "x" + text
+// (GCC bug 105329).
+std::string floodFrame(int i) { return std::string("f").append(std::to_string(i)); }
+
 /// A small scripted WebSocket server on 127.0.0.1. Text commands: "close:<code>" closes with
 /// that code and reason "bye", "drop" drops the TCP connection, "ping:<x>" pings and reports the
 /// pong as "pong-seen:<x>", "pong:<x>" sends an unsolicited pong, "binary:<x>" answers <x> as a
@@ -136,7 +140,7 @@ class ScriptedServer {
       if (text.rfind("flood:", 0) == 0) {
         const int count = std::stoi(text.substr(6));
         ws.text(true);
-        for (int i = 0; i < count && !ec; ++i) ws.write(net::buffer("f" + std::to_string(i)), ec);
+        for (int i = 0; i < count && !ec; ++i) ws.write(net::buffer(floodFrame(i)), ec);
         continue;
       }
       if (text.rfind("binary:", 0) == 0) {
@@ -374,7 +378,7 @@ TEST_F(ConnectionTest, TheReaderWaitsForTheMainQueueAndLosesNothing) {
   EXPECT_LE(count(Event::Kind::text), 4);
 
   ASSERT_TRUE(waitFor([&] { return count(Event::Kind::text) == kFrames; }));
-  for (int i = 0; i < kFrames; ++i) EXPECT_EQ(events[1 + i].data, "f" + std::to_string(i));
+  for (int i = 0; i < kFrames; ++i) EXPECT_EQ(events[1 + i].data, floodFrame(i));
   EXPECT_FALSE(connection->isReadingPaused());
   EXPECT_TRUE(connection->isConnected());
 }

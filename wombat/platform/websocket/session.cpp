@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 #include <type_traits>
+#include <variant>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -55,6 +56,9 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
  public:
   using Stream = std::conditional_t<Secure, ws::stream<beast::ssl_stream<beast::tcp_stream>>,
                                     ws::stream<beast::tcp_stream>>;
+  // A plain session has no TLS context: making one costs OpenSSL's cipher look-ups (milliseconds)
+  // on the thread that starts the session.
+  using Tls = std::conditional_t<Secure, ssl::context, std::monostate>;
 
   SessionImpl(std::weak_ptr<Core> core, std::uint64_t generation, WebSocketUrl url, std::chrono::milliseconds timeout,
               ReadLimits limits, std::shared_ptr<runloop::MainQueue> queue)
@@ -66,7 +70,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
         queue_(std::move(queue)),
         backlog_(std::make_shared<Backlog>()),
         strandless_(IoThread::shared().context()),
-        tls_(ssl::context::tls_client),
+        tls_(makeTls()),
         ws_(makeStream()),
         resolver_(strandless_),
         attemptTimer_(strandless_),
@@ -144,6 +148,14 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     std::atomic<std::size_t> bytes{0};
     std::atomic<bool> paused{false};
   };
+
+  static Tls makeTls() {
+    if constexpr (Secure) {
+      return ssl::context(ssl::context::tls_client);
+    } else {
+      return {};
+    }
+  }
 
   Stream makeStream() {
     if constexpr (Secure) {
@@ -355,7 +367,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   std::atomic<bool> connecting_{true};
 
   net::io_context& strandless_;
-  ssl::context tls_;
+  Tls tls_;
   Stream ws_;
   tcp::resolver resolver_;
   net::steady_timer attemptTimer_;

@@ -91,7 +91,9 @@ std::optional<WebSocketUrl> parseWebSocketUrl(std::string_view url) {
   const auto fragment = remainder.find('#');
   if (fragment != std::string_view::npos) remainder = remainder.substr(0, fragment);
   if (remainder.empty() || remainder.front() == '?') {
-    parsed.target = "/" + std::string(remainder);
+    // Appended rather than "/" + text: GCC 12 misreports an overlap when it inlines copying a one-character
+    // literal into a string (GCC bug 105329).
+    parsed.target = std::string("/").append(remainder);
   } else {
     parsed.target = std::string(remainder);
   }
