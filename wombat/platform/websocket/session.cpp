@@ -151,6 +151,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
 
   static Tls makeTls() {
     if constexpr (Secure) {
+      crypto::startOpenSsl();  // before OpenSSL's first use here
       return ssl::context(ssl::context::tls_client);
     } else {
       return {};
@@ -404,7 +405,6 @@ class FailedSession final : public Session {
 
 std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t generation, const Request& request,
                                         std::shared_ptr<runloop::MainQueue> queue) {
-  crypto::startOpenSsl();  // before the session's TLS context, whichever scheme
   auto url = parseWebSocketUrl(request.url);
   if (!url) return std::make_shared<FailedSession>(std::move(core), generation, queue);
   const auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));
