@@ -3,7 +3,9 @@
 # Each test runs its folder's suites in one process: the sanitized program spends over two seconds
 # of CPU starting and exiting (registering its instrumented globals, the leak check's scan), more
 # than most suites take to run, so one process per suite would cost ten times the tests themselves.
+# Further arguments are labels given to every test.
 function(wombat_register_suites program timeout source_dir)
+  set(labels ${ARGN})
   if(NOT EXISTS "${program}")
     # A missing program is a failed test, not an empty suite list.
     add_test(test_program_not_built "${program}")
@@ -50,5 +52,8 @@ function(wombat_register_suites program timeout source_dir)
     string(MAKE_C_IDENTIFIER "${folder}" key)
     add_test("${folder}" "${program}" "--gtest_filter=${filter_${key}}")
     set_tests_properties("${folder}" PROPERTIES TIMEOUT ${timeout})
+    if(labels)
+      set_tests_properties("${folder}" PROPERTIES LABELS "${labels}")
+    endif()
   endforeach()
 endfunction()
