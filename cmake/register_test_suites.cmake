@@ -1,27 +1,59 @@
-# Registers one ctest test per GoogleTest suite of a test program, read from its own listing when
-# ctest starts. A suite runs in one process: the sanitized program takes over a second to start,
-# and starting it once per test would cost more than most tests themselves.
-function(wombat_register_suites program timeout)
+# Registers the GoogleTest suites of a test program as ctest tests, one per source folder (named
+# after it, e.g. "wombat/platform/ui"), read from the program's own listing when ctest starts.
+# Each test runs its folder's suites in one process: the sanitized program spends over two seconds
+# of CPU starting and exiting (registering its instrumented globals, the leak check's scan), more
+# than most suites take to run, so one process per suite would cost ten times the tests themselves.
+# Further arguments are labels given to every test.
+function(wombat_register_suites program timeout source_dir)
+  set(labels ${ARGN})
   if(NOT EXISTS "${program}")
     # A missing program is a failed test, not an empty suite list.
     add_test(test_program_not_built "${program}")
     return()
   endif()
-  execute_process(COMMAND "${program}" --gtest_list_tests
-                  OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
-  if(NOT result EQUAL 0)
+  get_filename_component(program_dir "${program}" DIRECTORY)
+  get_filename_component(program_name "${program}" NAME)
+  set(listing_file "${program_dir}/${program_name}_listing.json")
+  file(REMOVE "${listing_file}")
+  execute_process(COMMAND "${program}" --gtest_list_tests "--gtest_output=json:${listing_file}"
+                  OUTPUT_QUIET RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
+  if(NOT result EQUAL 0 OR NOT EXISTS "${listing_file}")
     add_test(test_program_listing_failed "${program}" --gtest_list_tests)
     return()
   endif()
-  # Suite lines start in the first column ("Suite." or "Suite/0.  # TypeParam = ..."); test lines
-  # are indented.
-  string(REPLACE ";" "," listing "${listing}")
-  string(REPLACE "\n" ";" lines "${listing}")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
-      set(suite "${CMAKE_MATCH_1}")
-      add_test("${suite}" "${program}" "--gtest_filter=${suite}.*")
-      set_tests_properties("${suite}" PROPERTIES TIMEOUT ${timeout})
+  file(READ "${listing_file}" listing)
+  string(JSON suite_count LENGTH "${listing}" testsuites)
+  set(folders)
+  if(suite_count GREATER 0)
+    math(EXPR last "${suite_count} - 1")
+    foreach(index RANGE ${last})
+      string(JSON suite GET "${listing}" testsuites ${index} name)
+      string(JSON file GET "${listing}" testsuites ${index} testsuite 0 file)
+      # The compiler records the path it was given: absolute, or relative to the build folder.
+      if(IS_ABSOLUTE "${file}")
+        file(RELATIVE_PATH file "${source_dir}" "${file}")
+      else()
+        string(REGEX REPLACE "^(\\.\\.?/)+" "" file "${file}")
+      endif()
+      get_filename_component(folder "${file}" DIRECTORY)
+      if(folder STREQUAL "")
+        set(folder "tests")
+      endif()
+      string(MAKE_C_IDENTIFIER "${folder}" key)
+      if(NOT DEFINED filter_${key})
+        list(APPEND folders "${folder}")
+        set(filter_${key} "${suite}.*")
+      else()
+        string(APPEND filter_${key} ":${suite}.*")
+      endif()
+    endforeach()
+  endif()
+  foreach(folder IN LISTS folders)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    add_test("${folder}" "${program}" "--gtest_filter=${filter_${key}}")
+    set_tests_properties("${folder}" PROPERTIES TIMEOUT ${timeout})
+    if(labels)
+      set_tests_properties("${folder}" PROPERTIES LABELS "${labels}")
     endif()
   endforeach()
 endfunction()
