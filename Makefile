@@ -13,11 +13,14 @@ FUZZ_LONG_SECONDS ?= 600
 deps:
 	bash scripts/install-deps.sh
 
+# The checking builds (sanitized, ThreadSanitizer, fuzz) compile eight sources per unit (a unity
+# build): the headers' templates are then compiled once for eight files, which takes the cold build
+# to about a quarter of its CPU time.
 # Sanitized build (ASan + UBSan) and the whole test suite; the fuzz targets get a short smoke run
 # first, and a host project outside the tree is built against the installed package last.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-	  -DWOMBAT_SANITIZE=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
+	  -DWOMBAT_SANITIZE=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -28,7 +31,7 @@ test: deps
 # across processes): a small separate build of those sources and their tests only.
 tsan:
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-	  -DWOMBAT_TSAN=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF
+	  -DWOMBAT_TSAN=ON -DWOMBAT_TESTS=ON -DWOMBAT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -L tsan
 

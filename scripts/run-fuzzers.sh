@@ -15,7 +15,7 @@ if [ -z "$targets" ]; then
 fi
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DWOMBAT_FUZZ=ON -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="-O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" -DWOMBAT_FUZZ=ON -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$dir" -j "$jobs" --target fuzzers
 
 # Runs one target, seeded from testdata/fuzz/<target> when that holds real files for it; prints its

@@ -17,7 +17,6 @@ namespace wombat {
 
 namespace {
 
-constexpr double fallbackLineHeight = 20;
 constexpr double relayoutDuration = 0.2;
 
 // The help icon: the library's own first, then one the host ships under the same name.
@@ -177,11 +176,7 @@ void GTTextInputBar::updateViews(bool animated) {
   }
 }
 
-double GTTextInputBar::oneLineHeight(const GTTextView& textView) {
-  const double line = textView.font() ? ui::TextMetrics::current()->lineHeight(*textView.font()) : fallbackLineHeight;
-  const auto inset = textView.textContainerInset();
-  return std::ceil(line) + inset.top + inset.bottom;
-}
+double GTTextInputBar::oneLineHeight(const GTTextView& textView) { return textView.minimumHeight(); }
 
 void GTTextInputBar::layoutSubviews() {
   ui::View::layoutSubviews();

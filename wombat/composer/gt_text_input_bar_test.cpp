@@ -8,20 +8,17 @@
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/image_codec.h"
+#include "wombat/composer/composer_test_support.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/ui_test_support.h"
 
 namespace wombat {
 namespace {
 
+using composertest::composerMetrics;
+
 // Characters 7.5 points wide at 15 pt; a 15 pt line is 17.9 high (18 rounded up), so one line of
 // the bar's text view is 18 + 6 + 6 = 30 high.
-std::shared_ptr<ui::FixedTextMetrics> composerMetrics() {
-  auto metrics = std::make_shared<ui::FixedTextMetrics>(0.5, 1.2);
-  metrics->setLineHeight(15, 17.9);
-  return metrics;
-}
-
 class RecordingBarDelegate : public GTTextInputBarDelegate {
  public:
   bool textViewShouldBeginEditing(GTTextView&) override { return allowBegin; }

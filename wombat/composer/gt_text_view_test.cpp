@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "wombat/composer/composer_test_support.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/ui_test_support.h"
@@ -11,13 +12,9 @@
 namespace wombat {
 namespace {
 
-// Characters 7.5 points wide at 15 pt; a 15 pt line is 17.9 high (18 rounded up).
-std::shared_ptr<ui::FixedTextMetrics> composerMetrics() {
-  auto metrics = std::make_shared<ui::FixedTextMetrics>(0.5, 1.2);
-  metrics->setLineHeight(15, 17.9);
-  return metrics;
-}
+using composertest::composerMetrics;
 
+// Characters 7.5 points wide at 15 pt; a 15 pt line is 17.9 high (18 rounded up).
 class HeightRecorder : public GTTextViewDelegate {
  public:
   void textViewHeightChanged(GTTextView&, double newHeight) override { heights.push_back(newHeight); }

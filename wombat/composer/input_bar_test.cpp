@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "wombat/composer/composer_test_support.h"
 #include "wombat/navigation/colors.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
@@ -17,11 +18,7 @@
 namespace wombat {
 namespace {
 
-std::shared_ptr<ui::FixedTextMetrics> composerMetrics() {
-  auto metrics = std::make_shared<ui::FixedTextMetrics>(0.5, 1.2);
-  metrics->setLineHeight(15, 17.9);
-  return metrics;
-}
+using composertest::composerMetrics;
 
 // The library's bundle from the source tree, in English, while a test runs.
 class LibraryBundleScope {

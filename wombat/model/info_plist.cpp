@@ -9,7 +9,7 @@
 namespace wombat {
 namespace {
 
-constexpr std::array<std::string_view, 29> kRawValues = {
+constexpr std::array<std::string_view, 29> kInfoPlistKeyNames = {
     "apiUrl",
     "wssUrl",
     "filesUrl",
@@ -60,10 +60,10 @@ const std::array<InfoPlist::Keys, 29>& InfoPlist::allKeys() {
   return keys;
 }
 
-std::string_view InfoPlist::rawValue(Keys key) { return text::enumName(kRawValues, key); }
+std::string_view InfoPlist::rawValue(Keys key) { return text::enumName(kInfoPlistKeyNames, key); }
 
 std::optional<InfoPlist::Keys> InfoPlist::keysFromRawValue(std::string_view text) {
-  return text::enumFromName<Keys>(kRawValues, text);
+  return text::enumFromName<Keys>(kInfoPlistKeyNames, text);
 }
 
 InfoPlist& InfoPlist::shared() {

@@ -13,16 +13,8 @@
 namespace wombat {
 namespace {
 
-/// Counts the pixels of `area` (in points; the picture is at scale 1) that `match` accepts.
-int countPixels(const ui::Image& image, ui::Rect area, const std::function<bool(const std::uint8_t*)>& match) {
-  int count = 0;
-  for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
-    for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
-      if (match(image.bitmap->pixel(x, y))) ++count;
-    }
-  }
-  return count;
-}
+using navtest::countPixels;
+using navtest::frameIn;
 
 bool isGreyInk(const std::uint8_t* p) { return p[0] < 235 && p[0] == p[1] && p[1] == p[2]; }
 bool isRedInk(const std::uint8_t* p) { return p[0] > 180 && p[1] < 150 && p[2] < 150; }
@@ -32,9 +24,6 @@ bool isWhite(const std::uint8_t* p) { return p[0] > 250 && p[1] > 250 && p[2] > 
 void keep(const ui::Image& image, const char* name) {
   if (const char* dir = std::getenv("WOMBAT_RENDER_DIR")) ui::writePng(image, std::filesystem::path(dir) / name);
 }
-
-/// The rectangle of `view` in `root`'s coordinates.
-ui::Rect frameIn(const ui::View& view, const ui::View& root) { return view.convert(view.bounds(), &root); }
 
 TEST(ChromeRenderTest, TheErrorPanelDrawsItsRowsWhereTheyAreLaidOut) {
   navtest::ChromeFixture fx;

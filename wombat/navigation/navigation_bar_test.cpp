@@ -23,6 +23,9 @@
 namespace wombat {
 namespace {
 
+using navtest::countPixels;
+using navtest::frameIn;
+
 Dialog dialogWithUnread(const std::string& id, std::int64_t unread) {
   Dialog dialog;
   dialog.id = id;
@@ -57,8 +60,6 @@ struct HeaderFixture : navtest::ChromeFixture {
       std::make_shared<DialogRepository>(currentState, std::make_shared<PopupRepository>());
   std::shared_ptr<NavigationBar> bar = NavigationBar::make(dialogs.get());
 };
-
-ui::Rect frameIn(const ui::View& view, const ui::View& root) { return view.convert(view.bounds(), &root); }
 
 TEST(NavigationBarTest, LaysOutItsSlotsOnA375PtScreen) {
   HeaderFixture fx;
@@ -166,14 +167,6 @@ TEST(NavigationBarPresenterTest, ShowsTheOperatorAndTurnsTapsIntoSteps) {
   ui::tap(fx.window, {26, 26});
   EXPECT_EQ(steps.size(), 3u);
   stepSubscription.dispose();
-}
-
-int countPixels(const ui::Image& image, ui::Rect area, bool (*match)(const std::uint8_t*)) {
-  int count = 0;
-  for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
-    for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) count += match(image.bitmap->pixel(x, y));
-  }
-  return count;
 }
 
 TEST(NavigationBarRenderTest, TheHeaderIsDrawnAsLaidOut) {

@@ -9,13 +9,9 @@
 namespace wombat::bundle {
 namespace {
 
-// Deeper nesting than this is refused rather than followed.
-constexpr int kMaxDepth = 128;
 // Shared references let a small file describe an exponentially large tree; past this many
 // values the file is refused.
 constexpr std::size_t kMaxValues = 1 << 16;
-// 2001-01-01T00:00:00Z, the epoch of property-list dates, in Unix seconds.
-constexpr double kPlistEpoch = 978307200.0;
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kTrailerSize = 32;
 
@@ -80,7 +76,7 @@ class Reader {
   }
 
   std::optional<PlistValue> object(std::size_t index, int depth) {
-    if (depth > kMaxDepth || ++values_ > kMaxValues || onPath_[index]) return std::nullopt;
+    if (depth > kMaxPropertyListDepth || ++values_ > kMaxValues || onPath_[index]) return std::nullopt;
     const std::uint64_t offset = bigEndian(tableOffset_ + index * offsetSize_, offsetSize_);
     if (offset < kHeaderSize || offset >= objectsEnd_) return std::nullopt;
     onPath_[index] = true;
@@ -115,7 +111,7 @@ class Reader {
         if (marker != 0x33) return std::nullopt;
         const auto seconds = real(0x23, at + 1);
         if (!seconds || !(*seconds > -5e9 && *seconds < 5e9)) return std::nullopt;
-        const auto since = std::chrono::duration<double>(kPlistEpoch + *seconds);
+        const auto since = std::chrono::duration<double>(static_cast<double>(kPropertyListEpoch) + *seconds);
         return PlistValue(PlistValue::Date(std::chrono::duration_cast<PlistValue::Date::duration>(since)));
       }
       case 0x4: {

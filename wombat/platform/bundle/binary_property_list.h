@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "wombat/platform/bundle/property_list.h"
 
 namespace wombat::bundle {
+
+/// Property lists nested deeper than this are refused rather than followed, in either format.
+inline constexpr int kMaxPropertyListDepth = 128;
+/// 2001-01-01T00:00:00Z, the epoch of property-list dates, in Unix seconds.
+inline constexpr std::int64_t kPropertyListEpoch = 978307200;
 
 /// Reads a property list in the binary form ("bplist00") with our own strict reader.
 ///

@@ -16,12 +16,8 @@
 namespace wombat::bundle {
 namespace {
 
-// Deeper nesting than this is refused rather than followed.
-constexpr int kMaxDepth = 128;
 // A bundle's property list is a few kilobytes; anything far larger is not one.
 constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
-// 2001-01-01T00:00:00Z, the epoch of property-list dates, in Unix seconds.
-constexpr std::int64_t kPlistEpoch = 978307200;
 
 struct PlistDeleter {
   void operator()(plist_t node) const { plist_free(node); }
@@ -29,7 +25,7 @@ struct PlistDeleter {
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
 
 std::optional<PlistValue> convert(plist_t node, int depth) {
-  if (!node || depth > kMaxDepth) return std::nullopt;
+  if (!node || depth > kMaxPropertyListDepth) return std::nullopt;
   switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
       uint8_t flag = 0;
@@ -57,7 +53,7 @@ std::optional<PlistValue> convert(plist_t node, int depth) {
       int32_t seconds = 0;
       int32_t micros = 0;
       plist_get_date_val(node, &seconds, &micros);
-      auto since = std::chrono::seconds(kPlistEpoch + seconds) + std::chrono::microseconds(micros);
+      auto since = std::chrono::seconds(kPropertyListEpoch + seconds) + std::chrono::microseconds(micros);
       return PlistValue(PlistValue::Date(std::chrono::duration_cast<PlistValue::Date::duration>(since)));
     }
     case PLIST_DATA: {

@@ -40,6 +40,8 @@ class JsonValue {
   static JsonValue bool_(bool flag) { return JsonValue(std::in_place_index<4>, flag); }
   static JsonValue object(JsonObject members);
   static JsonValue sharedObject(std::shared_ptr<JsonObject> members);
+  /// An object of one member, `key` holding `value`.
+  static JsonValue objectWith(std::string key, JsonValue value);
   static JsonValue array(JsonArray elements);
   static JsonValue sharedArray(std::shared_ptr<JsonArray> elements);
   static JsonValue model(std::shared_ptr<Model> record);
@@ -148,6 +150,9 @@ class JsonObject {
 
 inline JsonValue JsonValue::object(JsonObject members) {
   return JsonValue(std::in_place_index<5>, std::make_shared<JsonObject>(std::move(members)));
+}
+inline JsonValue JsonValue::objectWith(std::string key, JsonValue value) {
+  return object(JsonObject{{std::move(key), std::move(value)}});
 }
 inline JsonValue JsonValue::sharedObject(std::shared_ptr<JsonObject> members) {
   if (!members) members = std::make_shared<JsonObject>();

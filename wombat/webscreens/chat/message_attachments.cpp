@@ -12,10 +12,6 @@ namespace wombat {
 
 namespace {
 
-JsonValue member(std::string key, JsonValue value) {
-  return JsonValue::object(JsonObject{{std::move(key), std::move(value)}});
-}
-
 /// The URL of the first attachment of a stored message: its attachments must be a non-empty
 /// array whose first element is an object with members and a "url" with a text form.
 std::optional<std::string> firstAttachmentUrl(const Message& message) {
@@ -103,8 +99,8 @@ void MessageListWebViewPresenter::sendAttachmentState(const std::string& message
   if (state.kind == Kind::done) attachment = JsonValue::string("loaded");
   auto view = object();
   if (!view) return;
-  view->updateMessage(messageId, JsonValue::array({member("status", status)}));
-  view->updateMessageAttachment(messageId, JsonValue::array({member("status", attachment)}));
+  view->updateMessage(messageId, JsonValue::array({JsonValue::objectWith("status", status)}));
+  view->updateMessageAttachment(messageId, JsonValue::array({JsonValue::objectWith("status", attachment)}));
 }
 
 }  // namespace wombat

@@ -14,10 +14,6 @@ bool isLocalCopy(const MessageEntity& message) {
   return message.randomId != 0 && message.id == std::to_string(message.randomId);
 }
 
-JsonValue member(std::string key, JsonValue value) {
-  return JsonValue::object(JsonObject{{std::move(key), std::move(value)}});
-}
-
 /// Adds each of `defaults` that `meta` lacks; a member holding an array counts as missing.
 void addMissingMembers(JsonValue& meta, const std::vector<std::pair<std::string, JsonValue>>& defaults) {
   for (const auto& [key, value] : defaults) {
@@ -104,7 +100,7 @@ void MessageListWebViewPresenter::attach(std::shared_ptr<MessageListWebView> vie
 }
 
 void MessageListWebViewPresenter::sendMessageStatus(const std::string& messageId, const std::string& status) {
-  if (auto view = object()) view->updateMessage(messageId, JsonValue::array({member("status", JsonValue::string(status))}));
+  if (auto view = object()) view->updateMessage(messageId, JsonValue::array({JsonValue::objectWith("status", JsonValue::string(status))}));
 }
 
 // Comparing a new list with the page.
@@ -150,11 +146,11 @@ void MessageListWebViewPresenter::collectOperation(const std::shared_ptr<Message
 
 JsonValue MessageListWebViewPresenter::updateList(const MessageEntity& shown, const MessageEntity& message) {
   bool local = shown.id == message.id && isLocalCopy(message);
-  JsonArray list{member("id", JsonValue::string(message.id)),
-                 member("status", JsonValue::string(local ? "loading" : "")),
-                 member("read", JsonValue::bool_(message.read)), member("body", JsonValue::string(message.body))};
-  if (message.edited) list.push_back(member("edited", JsonValue::int_(*message.edited)));
-  if (message.removed) list.push_back(member("removed", JsonValue::int_(*message.removed)));
+  JsonArray list{JsonValue::objectWith("id", JsonValue::string(message.id)),
+                 JsonValue::objectWith("status", JsonValue::string(local ? "loading" : "")),
+                 JsonValue::objectWith("read", JsonValue::bool_(message.read)), JsonValue::objectWith("body", JsonValue::string(message.body))};
+  if (message.edited) list.push_back(JsonValue::objectWith("edited", JsonValue::int_(*message.edited)));
+  if (message.removed) list.push_back(JsonValue::objectWith("removed", JsonValue::int_(*message.removed)));
   return JsonValue::array(std::move(list));
 }
 

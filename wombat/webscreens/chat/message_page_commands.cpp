@@ -25,10 +25,6 @@ namespace wombat {
 
 namespace {
 
-JsonValue member(std::string key, JsonValue value) {
-  return JsonValue::object(JsonObject{{std::move(key), std::move(value)}});
-}
-
 bool isBlank(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
@@ -77,7 +73,7 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
                                                      const std::optional<std::string>& type,
                                                      const std::optional<std::string>& value) {
   if (!messageId || !type || !value || isBlank(*value)) return;
-  if (auto view = object()) view->updateMessageInputStatus(*messageId, JsonValue::array({member("loading", JsonValue::bool_(false))}));
+  if (auto view = object()) view->updateMessageInputStatus(*messageId, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false))}));
   auto settings = SdkApp::shared().networkSetting.value();
   if (!settings) return;
   auto service = std::make_shared<EventPropService>(settings);
@@ -91,16 +87,16 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
             auto self = weak.lock();
             if (!self) return;
             if (auto view = self->object()) {
-              view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(true)),
-                                                                   member("replied", JsonValue::bool_(result.succeed()))}));
+              view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true)),
+                                                                   JsonValue::objectWith("replied", JsonValue::bool_(result.succeed()))}));
             }
           },
           [weak, id, service](std::exception_ptr) {
             auto self = weak.lock();
             if (!self) return;
             if (auto view = self->object()) {
-              view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(true)),
-                                                                   member("status", JsonValue::string("warning"))}));
+              view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true)),
+                                                                   JsonValue::objectWith("status", JsonValue::string("warning"))}));
             }
           })
       .disposed(disposeBag);
@@ -115,7 +111,7 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
   if (comment && isBlank(*comment)) return;
   const std::string id = *messageId;
   if (comment) {
-    if (auto view = object()) view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(true))}));
+    if (auto view = object()) view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true))}));
   }
   auto settings = SdkApp::shared().networkSetting.value();
   if (!settings) return;
@@ -125,8 +121,8 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
     auto self = weak.lock();
     if (!self) return;
     if (auto view = self->object()) {
-      view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(false)),
-                                                           member("status", JsonValue::string("warning"))}));
+      view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false)),
+                                                           JsonValue::objectWith("status", JsonValue::string("warning"))}));
     }
   };
   const bool withComment = comment.has_value();
@@ -141,8 +137,8 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
             auto self = weak.lock();
             if (!self) return;
             if (auto view = self->object()) {
-              view->updateMessageInputStatus(id, JsonValue::array({member("loading", JsonValue::bool_(false)),
-                                                                   member("vote", JsonValue::int_(votes))}));
+              view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false)),
+                                                                   JsonValue::objectWith("vote", JsonValue::int_(votes))}));
             }
           },
           [warn, service](std::exception_ptr) { warn(); })

@@ -12,12 +12,7 @@
 namespace wombat {
 namespace {
 
-Dialog dialog(std::string id, std::int64_t lastUpdate) {
-  Dialog made;
-  made.id = std::move(id);
-  made.lastUpdate = lastUpdate;
-  return made;
-}
+using pagetest::dialog;
 
 struct DialogListTest : ::testing::Test, pagetest::PageFixture {
   DialogListTest() {

@@ -28,8 +28,6 @@ std::vector<Dialog> encodable(const std::vector<Dialog>& dialogs) {
   return kept;
 }
 
-JsonValue member(const char* name, JsonValue value) { return JsonValue::object({{name, std::move(value)}}); }
-
 }  // namespace
 
 rx::ReadOnlyCell<std::vector<Dialog>> DialogListWebViewPresenter::sharedDialogs() {
@@ -138,20 +136,20 @@ JsonValue DialogListWebViewPresenter::conversationUpdateJson(const Dialog& dialo
   const auto& part = dialog.partLast;
   const auto& admin = dialog.lastAdmin;
   JsonValue partLast = JsonValue::array({
-      member("body", JsonValue::string(part ? part->body : std::string())),
-      member("body_json", part && part->bodyJson ? *part->bodyJson : JsonValue::empty()),
-      member("type", JsonValue::string(part ? part->type : std::string())),
+      JsonValue::objectWith("body", JsonValue::string(part ? part->body : std::string())),
+      JsonValue::objectWith("body_json", part && part->bodyJson ? *part->bodyJson : JsonValue::empty()),
+      JsonValue::objectWith("type", JsonValue::string(part ? part->type : std::string())),
   });
   JsonValue lastAdmin = JsonValue::array({
-      member("avatar", JsonValue::string(admin && admin->avatar ? *admin->avatar : std::string())),
-      member("name", JsonValue::string(admin && admin->name ? *admin->name : std::string("Unknown admin name"))),
+      JsonValue::objectWith("avatar", JsonValue::string(admin && admin->avatar ? *admin->avatar : std::string())),
+      JsonValue::objectWith("name", JsonValue::string(admin && admin->name ? *admin->name : std::string("Unknown admin name"))),
   });
   return JsonValue::array({
-      member("parts_count", JsonValue::int_(dialog.partsCount)),
-      member("unread_parts_count", JsonValue::int_(dialog.unreadPartsCount)),
-      member("last_update", JsonValue::int_(dialog.lastUpdate)),
-      member("part_last", std::move(partLast)),
-      member("last_admin", std::move(lastAdmin)),
+      JsonValue::objectWith("parts_count", JsonValue::int_(dialog.partsCount)),
+      JsonValue::objectWith("unread_parts_count", JsonValue::int_(dialog.unreadPartsCount)),
+      JsonValue::objectWith("last_update", JsonValue::int_(dialog.lastUpdate)),
+      JsonValue::objectWith("part_last", std::move(partLast)),
+      JsonValue::objectWith("last_admin", std::move(lastAdmin)),
   });
 }
 

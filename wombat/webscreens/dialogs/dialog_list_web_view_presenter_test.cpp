@@ -12,12 +12,7 @@
 namespace wombat {
 namespace {
 
-Dialog dialog(std::string id, std::int64_t lastUpdate) {
-  Dialog made;
-  made.id = std::move(id);
-  made.lastUpdate = lastUpdate;
-  return made;
-}
+using pagetest::dialog;
 
 JsonValue memberOf(const JsonValue& object, std::string_view key) {
   auto found = object.ifObject() ? object.ifObject()->find(key) : nullptr;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using State = DownloadService::State;
-using Kind = State::Kind;
+using StateKind = State::Kind;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ class DownloadServiceTest : public ::testing::Test {
     return service.baseUrl() + "files/" + id + "/" + name;
   }
   /// Runs the queue until the state of `url` is of `kind`.
-  State waitFor(const std::string& url, Kind kind) {
+  State waitFor(const std::string& url, StateKind kind) {
     auto cell = downloads->fileStateCell(url);
     EXPECT_TRUE(scope.queue().runUntil([&] { return cell.value().kind == kind; }, 10s)) << url;
     return cell.value();
@@ -105,7 +105,7 @@ TEST_F(DownloadServiceTest, EachDownloadGetsAFileOfItsOwnAndARestartStillReadsIt
   const std::string third = fileUrl("3", "report.pdf");
   downloads->startDownload(other);
   downloads->startDownload(third);
-  EXPECT_NE(waitFor(other, Kind::done).file, waitFor(third, Kind::done).file);
+  EXPECT_NE(waitFor(other, StateKind::done).file, waitFor(third, StateKind::done).file);
   EXPECT_EQ(folderNames(), (std::vector<std::string>{"report.pdf", "report_1.pdf", "report_2.pdf", "report_3.pdf"}));
 
   // A new launch: the stored file is done without any transfer.
@@ -120,7 +120,7 @@ TEST_F(DownloadServiceTest, EachDownloadGetsAFileOfItsOwnAndARestartStillReadsIt
   std::filesystem::remove(*stored);
   downloads = makeService();
   EXPECT_EQ(downloads->currentFileState(other), State::none());
-  EXPECT_EQ(downloads->currentFileState(third)->kind, Kind::done);
+  EXPECT_EQ(downloads->currentFileState(third)->kind, StateKind::done);
 }
 
 TEST_F(DownloadServiceTest, ReportsProgressInPercentBeforeItIsDone) {
@@ -129,14 +129,14 @@ TEST_F(DownloadServiceTest, ReportsProgressInPercentBeforeItIsDone) {
   std::vector<State> seen;
   auto subscription = downloads->fileStateCell(url).subscribe([&](const State& s) { seen.push_back(s); });
   downloads->startDownload(url);
-  waitFor(url, Kind::done);
+  waitFor(url, StateKind::done);
   subscription.dispose();
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen.front(), State::none());
-  EXPECT_EQ(seen.back().kind, Kind::done);
+  EXPECT_EQ(seen.back().kind, StateKind::done);
   int last = -1;
   for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
-    ASSERT_EQ(seen[i].kind, Kind::progress);
+    ASSERT_EQ(seen[i].kind, StateKind::progress);
     EXPECT_GE(seen[i].percent, last);
     EXPECT_LE(seen[i].percent, 100);
     last = seen[i].percent;
@@ -168,12 +168,12 @@ TEST_F(DownloadServiceTest, FailuresBecomeErrorStatesWithoutAFile) {
   downloads->startDownload("not a url");
   EXPECT_EQ(downloads->currentFileState("not a url"), State::error("Invalid file url: not a url"));
   downloads->startDownload("file:///etc/passwd");
-  EXPECT_EQ(downloads->currentFileState("file:///etc/passwd")->kind, Kind::error);
+  EXPECT_EQ(downloads->currentFileState("file:///etc/passwd")->kind, StateKind::error);
 
   service.setFault("GET", "files/*/*", local_service::Fault::withStatus(404, "missing"));
   const std::string url = fileUrl("6", "gone.pdf");
   downloads->startDownload(url);
-  EXPECT_FALSE(waitFor(url, Kind::error).message.empty());
+  EXPECT_FALSE(waitFor(url, StateKind::error).message.empty());
   EXPECT_TRUE(folderNames().empty());
   EXPECT_FALSE(defaults->string(url));
 }
@@ -195,7 +195,7 @@ TEST_F(DownloadServiceTest, ALocalPathCountsOnlyInsideTheDownloadsFolder) {
 TEST_F(DownloadServiceTest, RemoveFileForgetsTheDownloadAndDeletesOnlyOurFile) {
   const std::string url = fileUrl("7", "notes.txt");
   downloads->startDownload(url);
-  const auto file = waitFor(url, Kind::done).file;
+  const auto file = waitFor(url, StateKind::done).file;
   downloads->removeFile(url);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(defaults->string(url));

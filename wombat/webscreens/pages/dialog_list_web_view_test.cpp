@@ -9,13 +9,9 @@
 namespace wombat {
 namespace {
 
-using web::NavigationPolicy;
+using pagetest::argument;
 
-JsonValue argument(const web::ScriptCall& call, size_t index) {
-  auto parsed = JsonValue::parse(call.arguments.at(index));
-  EXPECT_TRUE(parsed.ok()) << call.arguments.at(index);
-  return parsed.ok() ? parsed.value() : JsonValue::empty();
-}
+using web::NavigationPolicy;
 
 struct DialogListPageBridgeTest : ::testing::Test, pagetest::PageFixture {
   std::shared_ptr<DialogListWebView> view = DialogListWebView::make(nullptr, environment);

@@ -10,17 +10,13 @@
 namespace wombat {
 namespace {
 
+using pagetest::argument;
+
 using web::NavigationPolicy;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or("<none>"); }
 
 // The value of one call argument as JSON, for comparing what the page got with what was meant.
-JsonValue argument(const web::ScriptCall& call, size_t index) {
-  auto parsed = JsonValue::parse(call.arguments.at(index));
-  EXPECT_TRUE(parsed.ok()) << call.arguments.at(index);
-  return parsed.ok() ? parsed.value() : JsonValue::empty();
-}
-
 // A chat presenter that writes down what the page asked of it.
 class RecordingChatPresenter final : public MessageListPagePresenter {
  public:

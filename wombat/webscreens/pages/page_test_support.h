@@ -1,12 +1,18 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "wombat/api/reachability_service.h"
+#include "wombat/model/dialog.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/ui/ui_test_support.h"
 #include "wombat/platform/web/recording_web_engine.h"
@@ -15,6 +21,21 @@
 #include "wombat/webscreens/pages/web_view.h"
 
 namespace wombat::pagetest {
+
+/// The JSON of a script call's argument at `index`; a test failure and empty JSON when it does not parse.
+inline JsonValue argument(const web::ScriptCall& call, std::size_t index) {
+  auto parsed = JsonValue::parse(call.arguments.at(index));
+  EXPECT_TRUE(parsed.ok()) << call.arguments.at(index);
+  return parsed.ok() ? parsed.value() : JsonValue::empty();
+}
+
+/// A dialog with only its id and last update time set.
+inline Dialog dialog(std::string id, std::int64_t lastUpdate) {
+  Dialog made;
+  made.id = std::move(id);
+  made.lastUpdate = lastUpdate;
+  return made;
+}
 
 /// The widget CDN of the tests' library bundle.
 inline const std::string kWidgetBase = "https://widgets.test.example/";

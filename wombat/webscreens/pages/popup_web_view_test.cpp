@@ -10,13 +10,9 @@
 namespace wombat {
 namespace {
 
-using web::NavigationPolicy;
+using pagetest::argument;
 
-JsonValue argument(const web::ScriptCall& call, size_t index) {
-  auto parsed = JsonValue::parse(call.arguments.at(index));
-  EXPECT_TRUE(parsed.ok()) << call.arguments.at(index);
-  return parsed.ok() ? parsed.value() : JsonValue::empty();
-}
+using web::NavigationPolicy;
 
 struct PopupPageBridgeTest : ::testing::Test, pagetest::PageFixture {
   PopupPageBridgeTest() {
