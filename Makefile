@@ -13,9 +13,8 @@ FUZZ_LONG_SECONDS ?= 600
 deps:
 	bash scripts/install-deps.sh
 
-# The checking builds (sanitized, ThreadSanitizer, fuzz) compile eight sources per unit (a unity
-# build): the headers' templates are then compiled once for eight files, which takes the cold build
-# to about a quarter of its CPU time.
+# The checking builds (sanitized, ThreadSanitizer, fuzz) are unity builds: several sources per
+# unit, so the headers' templates are compiled once for all of them (see README).
 # Sanitized build (ASan + UBSan) and the whole test suite; the fuzz targets get a short smoke run
 # first, and a host project outside the tree is built against the installed package last.
 test: deps

@@ -14,7 +14,7 @@ namespace {
 using fixtures::kDialog;
 using fixtures::withMember;
 
-constexpr std::optional<std::string_view> kRemove = std::nullopt;
+using fixtures::kRemove;
 
 TEST(DialogDecode, ReadsAServerReply) {
   auto d = decodeJsonText<Dialog>(kDialog);
@@ -38,7 +38,7 @@ TEST(DialogDecode, ReadsAServerReply) {
   EXPECT_EQ(d->expirationTime, 1700086400);
 }
 
-struct MemberCase {
+struct DialogMemberCase {
   const char* key;
   std::optional<std::string_view> replacement;
   bool ok;
@@ -47,7 +47,7 @@ struct MemberCase {
 };
 
 TEST(DialogDecode, MemberTable) {
-  const MemberCase cases[] = {
+  const DialogMemberCase cases[] = {
       {"id", kRemove, false, nullptr},
       {"id", "9001", false, nullptr},
       {"created", R"("1")", false, nullptr},

@@ -15,7 +15,7 @@ namespace {
 using fixtures::kAdminMessage;
 using fixtures::withMember;
 
-constexpr std::optional<std::string_view> kRemove = std::nullopt;
+using fixtures::kRemove;
 
 std::shared_ptr<Message> decodeText(std::string_view text) {
   auto decoded = decodeJsonText<std::shared_ptr<Message>>(text);
@@ -48,7 +48,7 @@ TEST(MessageDecode, ReadsAServerReply) {
   EXPECT_EQ(m->edited, std::nullopt);
 }
 
-struct MemberCase {
+struct MessageMemberCase {
   const char* key;
   std::optional<std::string_view> replacement;  // JSON text; absent removes the member
   bool ok;
@@ -56,7 +56,7 @@ struct MemberCase {
 };
 
 TEST(MessageDecode, MemberTable) {
-  const MemberCase cases[] = {
+  const MessageMemberCase cases[] = {
       {"id", R"("abc-1")", true, [](const Message& m) { EXPECT_EQ(m.id, "abc-1"); }},
       {"id", "-42", true, [](const Message& m) { EXPECT_EQ(m.id, "-42"); }},
       {"id", "42.0", true, [](const Message& m) { EXPECT_EQ(m.id, "42"); }},

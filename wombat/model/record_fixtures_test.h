@@ -54,6 +54,9 @@ inline constexpr std::string_view kConnectReply = R"({
   }
 })";
 
+/// The replacement that makes `withMember` remove the member.
+inline constexpr std::optional<std::string_view> kRemove = std::nullopt;
+
 /// `base` (a JSON object text) with member `key` replaced by the JSON text `replacement`, or
 /// removed when `replacement` is absent.
 inline JsonValue withMember(std::string_view base, std::string_view key, std::optional<std::string_view> replacement) {

@@ -12,9 +12,14 @@
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/realtime/channel.h"
 #include "wombat/realtime/rts_service_protocol.h"
 
 namespace wombat::realtime_testing {
+
+/// The channels the runtime's socket listens on.
+inline const std::vector<Channel> kRuntimeChannels = {Channel::conversationReply, Channel::conversationReplyChanged,
+                                                      Channel::conversationTyping, Channel::conversation};
 
 /// Records every frame text it is handed; `onText` may act on each.
 class RecordingReceiver : public RtsServiceProtocol {

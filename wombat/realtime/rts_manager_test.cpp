@@ -12,11 +12,9 @@ namespace wombat {
 namespace {
 
 using local_service::HandshakeFault;
+using realtime_testing::kRuntimeChannels;
 using realtime_testing::RecordingReceiver;
 using realtime_testing::StandInWithSocketUrl;
-
-const std::vector<Channel> kRuntimeChannels = {Channel::conversationReply, Channel::conversationReplyChanged,
-                                               Channel::conversationTyping, Channel::conversation};
 
 NetworkSettings sdkSettings(std::string token = "t", std::string userId = "9") {
   return NetworkSettings(NetworkSettings::ConnectionType::sdk, std::move(token), "5", std::move(userId));

@@ -4,14 +4,13 @@
 
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/realtime/realtime_test_support.h"
 
 namespace wombat {
 namespace {
 
 using Kind = NetworkSettings::ConnectionType;
-
-const std::vector<Channel> kRuntimeChannels = {Channel::conversationReply, Channel::conversationReplyChanged,
-                                               Channel::conversationTyping, Channel::conversation};
+using realtime_testing::kRuntimeChannels;
 
 /// The library bundle's "wssUrl" set to `base` (or left out) for one test.
 class SocketUrlTest : public ::testing::Test {
