@@ -1,6 +1,9 @@
 #include "wombat/platform/http/curl_loop.h"
 
+#include <unistd.h>
+
 #include <mutex>
+#include <utility>
 
 #include "wombat/platform/crypto/openssl_start.h"
 
@@ -41,16 +44,24 @@ CurlLoop::~CurlLoop() {
   pool_.clear();
   multi_.reset();
   timer_.cancel();
-  for (auto& [socket, watch] : watches_) queue_->unwatchFd(watch);
+  // curl has closed all its sockets now; a watch left is of a descriptor closed without word,
+  // whose number may be another's by now, so the set is not touched.
+  for (auto& [socket, watch] : watches_) queue_->forgetFd(watch.id);
 }
 
 CURL* CurlLoop::acquireEasy() {
+  CURL* easy = nullptr;
   if (!pool_.empty()) {
-    CURL* easy = pool_.back();
+    easy = pool_.back();
     pool_.pop_back();
-    return easy;
+  } else {
+    easy = curl_easy_init();
+    if (easy == nullptr) return nullptr;
   }
-  return curl_easy_init();
+  // Set again on every use: releasing a handle resets its options.
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlLoop::closeSocket);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+  return easy;
 }
 
 void CurlLoop::releaseEasy(CURL* easy) {
@@ -64,10 +75,32 @@ void CurlLoop::releaseEasy(CURL* easy) {
 }
 
 bool CurlLoop::start(CURL* easy, Finished finished) {
-  if (!multi_ || curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) return false;
-  // curl asks for a timer of zero right away; the transfer begins on the loop's next turn.
+  if (!multi_) return false;
+  // curl asks for a timer of zero while it adds the handle: the transfer begins right here,
+  // without a round trip through the queue.
+  adding_ = true;
+  const CURLMcode added = curl_multi_add_handle(multi_.get(), easy);
+  adding_ = false;
+  if (added != CURLM_OK) {
+    startRequested_ = false;
+    return false;
+  }
   running_.emplace(easy, std::move(finished));
+  if (std::exchange(startRequested_, false)) kick();
   return true;
+}
+
+void CurlLoop::kick() {
+  const auto keepAlive = shared_from_this();
+  int stillRunning = 0;
+  curl_multi_socket_action(multi_.get(), CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+  // A transfer that ended already (a refused connection) finishes on the queue's next turn,
+  // never inside the caller's `start`.
+  if (static_cast<std::size_t>(stillRunning) < running_.size()) {
+    queue_->post([weak = weak_from_this()] {
+      if (auto loop = weak.lock()) loop->collectFinished();
+    });
+  }
 }
 
 void CurlLoop::abandon(CURL* easy) {
@@ -76,27 +109,48 @@ void CurlLoop::abandon(CURL* easy) {
 
 int CurlLoop::onSocket(CURL*, curl_socket_t socket, int what, void* data, void*) {
   auto* self = static_cast<CurlLoop*>(data);
-  auto& queue = *self->queue_;
   auto it = self->watches_.find(socket);
   if (what == CURL_POLL_REMOVE) {
-    if (it != self->watches_.end()) {
-      queue.unwatchFd(it->second);
-      self->watches_.erase(it);
-    }
+    if (it != self->watches_.end()) it->second.parked = true;
     return 0;
   }
   std::uint32_t events = 0;
   if (what & CURL_POLL_IN) events |= runloop::FdEvents::readable;
   if (what & CURL_POLL_OUT) events |= runloop::FdEvents::writable;
   if (it != self->watches_.end()) {
-    queue.updateFd(it->second, events);
-    return 0;
+    const bool wasParked = std::exchange(it->second.parked, false);
+    // A parked socket is checked with the kernel: curl may have closed it without telling (it
+    // does for a connection given up while connecting) and this is a new socket with its
+    // number, which the set does not hold.
+    if (wasParked || it->second.events != events) {
+      if (self->queue_->updateFd(it->second.id, events)) {
+        it->second.events = events;
+        return 0;
+      }
+      self->queue_->forgetFd(it->second.id);
+      self->watches_.erase(it);
+    } else {
+      return 0;
+    }
   }
-  const runloop::FdWatchId watch =
-      queue.watchFd(socket, events, [self, socket](std::uint32_t ready) { self->socketReady(socket, ready); });
+  const runloop::FdWatchId watch = self->queue_->watchFd(
+      socket, events, [self, socket](std::uint32_t ready) { self->socketReady(socket, ready); });
   if (watch == 0) return -1;  // curl then fails the transfer instead of waiting for ever
-  self->watches_.emplace(socket, watch);
+  self->watches_.emplace(socket, SocketWatch{watch, events, false});
   return 0;
+}
+
+int CurlLoop::closeSocket(void* data, curl_socket_t socket) {
+  // Out of the epoll set while the descriptor is still this socket's.
+  static_cast<CurlLoop*>(data)->unwatchSocket(socket);
+  return ::close(socket);
+}
+
+void CurlLoop::unwatchSocket(curl_socket_t socket) {
+  auto it = watches_.find(socket);
+  if (it == watches_.end()) return;
+  queue_->unwatchFd(it->second.id);
+  watches_.erase(it);
 }
 
 int CurlLoop::onTimer(CURLM*, long timeoutMs, void* data) {
@@ -104,6 +158,10 @@ int CurlLoop::onTimer(CURLM*, long timeoutMs, void* data) {
   self->timer_.cancel();
   const std::uint64_t generation = ++self->timerGeneration_;
   if (timeoutMs < 0) return 0;
+  if (timeoutMs == 0 && self->adding_) {
+    self->startRequested_ = true;  // `start` acts once curl has returned
+    return 0;
+  }
   if (timeoutMs == 0) {
     // "Act now" (a transfer was added): a plain post runs on the next turn without arming the
     // queue's timer descriptor; a newer timer of curl's makes it do nothing.
@@ -119,6 +177,12 @@ int CurlLoop::onTimer(CURLM*, long timeoutMs, void* data) {
 }
 
 void CurlLoop::socketReady(curl_socket_t socket, std::uint32_t events) {
+  if (auto it = watches_.find(socket); it != watches_.end() && it->second.parked) {
+    // An idle connection that the peer closed or wrote to: curl finds out when it next checks
+    // the connection; until then the socket leaves the set instead of waking every turn.
+    unwatchSocket(socket);
+    return;
+  }
   const auto keepAlive = shared_from_this();  // a completion may drop the last owner
   int flags = 0;
   if (events & runloop::FdEvents::readable) flags |= CURL_CSELECT_IN;

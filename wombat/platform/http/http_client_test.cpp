@@ -22,10 +22,13 @@ class HttpClientTest : public ::testing::Test {
   /// Sends `request` and runs the main queue until its completion ran.
   HttpResult sendAndWait(HttpRequest request) {
     std::optional<HttpResult> result;
+    bool inSend = true;
     client.send(std::move(request), [&](HttpResult r) {
       EXPECT_TRUE(runloop::MainQueue::shared().isMainThread());
+      EXPECT_FALSE(inSend) << "a completion never runs inside `send`";
       result = std::move(r);
     });
+    inSend = false;
     EXPECT_TRUE(scope.queue().runUntil([&] { return result.has_value(); }, 10s));
     return result.value_or(HttpError(HttpError::Kind::other, "no result"));
   }
@@ -112,6 +115,35 @@ TEST_F(HttpClientTest, TellsTransportFailuresApart) {
   server.release();
 }
 
+TEST_F(HttpClientTest, EachRequestFindsItsConnectionWhetherKeptOrClosed) {
+  // An idle connection's socket stays watched; one that closes leaves the watch, and its number
+  // comes back for the next connection, which must be watched afresh.
+  struct Case {
+    const char* name;
+    bool announced;       // the answer says "Connection: close"
+    bool closedWhenIdle;  // the server closes after answering, unannounced
+  };
+  const Case cases[] = {{"kept open", false, false}, {"announced close", true, false}, {"closed when idle", false, true}};
+  for (const auto& c : cases) {
+    TestServer server([&](const ReceivedRequest& r) {
+      auto reply = ScriptedReply::answer(200, r.target);
+      if (c.announced) reply.headers = {{"Connection", "close"}};
+      reply.closeAfter = c.announced || c.closedWhenIdle;
+      return reply;
+    });
+    for (int i = 0; i < 6; ++i) {
+      HttpRequest request;
+      request.url = server.url("/" + std::to_string(i));
+      const HttpResult result = sendAndWait(request);
+      const auto* response = std::get_if<HttpResponse>(&result);
+      ASSERT_TRUE(response) << c.name << " " << i;
+      EXPECT_EQ(response->body, "/" + std::to_string(i)) << c.name;
+      // Turns the loop while the connection is idle, so a close is seen before the next request.
+      scope.queue().runFor(5ms);
+    }
+  }
+}
+
 TEST_F(HttpClientTest, CancellingEndsTheTransferOnce) {
   TestServer server([](const ReceivedRequest&) { return ScriptedReply::hold("late"); });
   int calls = 0;
@@ -135,6 +167,19 @@ TEST_F(HttpClientTest, CancellingEndsTheTransferOnce) {
   EXPECT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(next)));
   scope.queue().runPending();
   EXPECT_EQ(calls, 1);
+
+  // Cancelled while still connecting: curl closes that socket without a word, and the next
+  // connection may get its number, which must still be watched.
+  TestServer fresh([](const ReceivedRequest&) { return ScriptedReply::answer(200); });
+  HttpRequest early;
+  early.url = fresh.url("/early");
+  std::optional<HttpResult> earlyResult;
+  client.send(early, [&](HttpResult r) { earlyResult = std::move(r); }).cancel();
+  HttpRequest after;
+  after.url = fresh.url("/after");
+  EXPECT_TRUE(std::holds_alternative<HttpResponse>(sendAndWait(after)));
+  ASSERT_TRUE(earlyResult.has_value());
+  EXPECT_EQ(errorKind(*earlyResult), HttpError::Kind::cancelled);
 }
 
 class HttpClientFileTest : public HttpClientTest {

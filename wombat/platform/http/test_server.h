@@ -33,6 +33,9 @@ struct ScriptedReply {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // Closes the connection after the answer, without announcing it (as a server that drops idle
+  // connections does).
+  bool closeAfter = false;
 
   static ScriptedReply answer(int code, std::string body = {}) {
     ScriptedReply r;
@@ -181,7 +184,7 @@ class TestServer {
       std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " Status\r\n";
       for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
       out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
-      if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) < 0) break;
+      if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) < 0 || reply.closeAfter) break;
     }
     std::lock_guard lock(mutex_);
     std::erase(connections_, fd);

@@ -80,9 +80,14 @@ TimerHandle MainQueue::addTimer(TimerMap& timers, TimePoint due, Task task) {
     std::lock_guard lock(mutex_);
     timers.emplace(std::make_pair(due, timerSequence_++), Timer{std::move(task), cancelled});
   }
-  // Wakes the loop so that it re-arms its timer descriptor for the new deadline, unless this is
-  // the loop's own turn, which re-arms it on its way out anyway.
-  if (!(isMainThread() && inTurn_)) signal();
+  // The timer descriptor must cover the new deadline. The loop's own turn re-arms it on its way
+  // out; elsewhere on the main thread it is armed here (the loop is not blocked: this thread is
+  // busy); another thread wakes the loop to do it.
+  if (!isMainThread()) {
+    signal();
+  } else if (!inTurn_) {
+    armTimerFd();
+  }
   return TimerHandle(cancelled);
 }
 
@@ -166,7 +171,10 @@ std::optional<MainQueue::RealTime> MainQueue::nextRealDeadline() {
 
 void MainQueue::armTimerFd() {
   const std::optional<RealTime> next = nextRealDeadline();
-  if (next == armedFor_) return;
+  // A deadline armed earlier than the next one stays as it is: when it fires, that turn finds
+  // nothing due and arms the real one. A time-out set and cleared on every request (curl's) then
+  // costs no system call, at the price of one empty turn per deadline given up.
+  if (!next || (armedFor_ && *armedFor_ <= *next)) return;
   itimerspec setting{};
   if (next) {
     const auto sinceEpoch = next->time_since_epoch();

@@ -91,6 +91,9 @@ class MainQueue {
   bool updateFd(FdWatchId watch, std::uint32_t events);
   /// Stops a watch; its callback is not called again, even for events already collected.
   void unwatchFd(FdWatchId watch);
+  /// Drops a watch whose descriptor was closed already, without touching the epoll set: the
+  /// kernel dropped the closed descriptor, and its number may be another's by now.
+  void forgetFd(FdWatchId watch) { watches_.erase(watch); }
   /// Drops every pending task, timer, watch and hook without running them. What they captured
   /// is released, so an object that holds the queue and is held by one of its callbacks does not
   /// outlive it. For the end of a queue's use (a test scope); main thread only.

@@ -221,6 +221,32 @@ TEST(MainQueueFdTest, RealTimeDeadlinesWakeTheLoopWhateverTheClock) {
   EXPECT_EQ(turns, 1);
 }
 
+TEST(MainQueueFdTest, TimersAddedBetweenTurnsWakeTheHostAndGivenUpDeadlinesCostOneTurn) {
+  ScopedMainQueue scope;
+  auto& q = scope.queue();
+  pollfd pfd{q.eventFd(), POLLIN, 0};
+  // Added on the main thread outside a turn: no turn re-arms the descriptor, the host still wakes.
+  bool first = false;
+  q.postAtRealTime(std::chrono::steady_clock::now() + 5ms, [&] { first = true; });
+  ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
+  q.runPending();
+  EXPECT_TRUE(first);
+
+  // A cancelled earlier deadline stays armed and wakes once for nothing; the later timer still runs.
+  bool second = false;
+  auto early = q.postAtRealTime(std::chrono::steady_clock::now() + 5ms, [] {});
+  q.postAtRealTime(std::chrono::steady_clock::now() + 30ms, [&] { second = true; });
+  early.cancel();
+  int wakes = 0;
+  while (!second && wakes < 5) {
+    ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
+    q.runPending();
+    ++wakes;
+  }
+  EXPECT_TRUE(second);
+  EXPECT_LE(wakes, 2);
+}
+
 TEST(MainQueueFdTest, SystemClockTimersBlockUntilDueWithoutPolling) {
   ScopedMainQueue scope(std::make_shared<wombat::runloop::SystemClock>());
   auto& q = scope.queue();
