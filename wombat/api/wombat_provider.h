@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "wombat/api/network_settings.h"
@@ -58,6 +60,31 @@ inline std::optional<std::string> encodeKeepingEscapes(std::string_view text) {
   return out + *rest;
 }
 
+/// The URL texts a provider made, by everything each was made from. Making one parses, decodes
+/// and encodes the URL (several microseconds); a provider sends few distinct ones.
+class UrlMemo {
+ public:
+  template <class Make>
+  std::string get(const std::string& key, Make make) {
+    {
+      std::lock_guard lock(mutex_);
+      if (auto found = entries_.find(key); found != entries_.end()) return found->second;
+    }
+    std::string made = make();
+    std::lock_guard lock(mutex_);
+    // Paths that carry ids (a dialog's, a message's) keep coming; the memo starts over rather
+    // than grow without end.
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_.emplace(key, made);
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 128;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::string> entries_;
+};
+
 }  // namespace provider_detail
 
 /// The request provider of one API area: fills the path's placeholders from the network
@@ -79,10 +106,21 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
   /// The URL text of `target`: base and path joined, placeholders filled, percent-encoded.
   std::string templatedURL(const T& target) const {
     const std::string base = target.baseURL();
+    const std::string path = target.path();
+    std::string key = base + '\n' + path;
+    if (settings_) {
+      key += '\n' + settings_->appId + '\n' + settings_->userId;
+      key += settings_->connection == NetworkSettings::ConnectionType::sdk ? "\ns" : "\na";
+    }
+    return urlMemo_.get(key, [&] { return makeTemplatedURL(base, path); });
+  }
+
+ private:
+  std::string makeTemplatedURL(const std::string& base, const std::string& path) const {
     const auto baseUrl = http::Url::parse(base);
     // A base that does not parse is passed on as it is; the request then fails with badUrl.
-    if (!baseUrl) return base + target.path();
-    const std::string joined = baseUrl->appendingPath(target.path()).absoluteString();
+    if (!baseUrl) return base + path;
+    const std::string joined = baseUrl->appendingPath(path).absoluteString();
     auto text = http::percentDecode(joined, "/?%");
     if (!text) return joined;
     if (settings_) {
@@ -97,6 +135,8 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
     }
     return provider_detail::encodeKeepingEscapes(*text).value_or(joined);
   }
+
+ public:
 
   /// The target's task with the authentication parameters added where they travel.
   http::RequestTask rewrittenTask(const T& target) const {
@@ -170,6 +210,7 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
 
  private:
   std::shared_ptr<NetworkSettings> settings_;
+  mutable provider_detail::UrlMemo urlMemo_;
 };
 
 }  // namespace wombat

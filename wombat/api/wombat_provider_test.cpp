@@ -155,6 +155,14 @@ TEST_F(WombatProviderTest, TemplatedUrlKeepsTheDoubleSlashAndPassesAnUnparsableB
   ProbeTarget calendly{"/calendly/{user_id}"};
   calendly.base = kDefaultApiBaseUrl;
   EXPECT_EQ(provider.templatedURL(calendly), "https://api.wombat.example/v1//calendly/42");
+  // Made URLs are remembered by everything they come from: settings changed in place, new
+  // settings and another base each give their own.
+  provider.settings()->userId = "43";
+  EXPECT_EQ(provider.templatedURL(calendly), "https://api.wombat.example/v1//calendly/43");
+  provider.set(appSettings());
+  EXPECT_EQ(provider.templatedURL(calendly), "https://api.wombat.example/v1//calendly/42");
+  calendly.base = "https://other.example/v2/";
+  EXPECT_EQ(provider.templatedURL(calendly), "https://other.example/v2//calendly/42");
 
   ProbeTarget broken{"connect"};
   broken.base = "not a url";

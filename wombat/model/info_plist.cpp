@@ -76,7 +76,10 @@ std::shared_ptr<const bundle::PlistValue::Dictionary> InfoPlist::infoDictionary(
   // request's URL comes through here, and one system call is cheaper than two.
   const bundle::Bundle bundle(from == AppType::app ? bundle::mainBundle().directory()
                                                    : bundle::libraryBundleDirectory());
-  std::string path = (bundle.directory() / "Info.plist").string();
+  // Joined as text: fs::path's own join splits the path into components, on every request.
+  std::string path = bundle.directory().native();
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += "Info.plist";
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return nullptr;
   const std::array<long long, 6> stamp = {

@@ -26,10 +26,15 @@ Locations& locations() {
 }
 
 fs::path programDirectory() {
-  std::error_code error;
-  auto exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return fs::current_path(error);
-  return exe.parent_path();
+  // The running program's place does not change while it runs; read once, it also costs no
+  // system call on the lookups that every request makes.
+  static const fs::path directory = [] {
+    std::error_code error;
+    auto exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::current_path(error);
+    return exe.parent_path();
+  }();
+  return directory;
 }
 
 bool isDirectory(const fs::path& path) {
