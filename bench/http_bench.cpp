@@ -9,6 +9,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,11 @@ struct Environment {
   bundle::TemporaryBundle sdk;
 };
 
+/// The shared environment, its stand-in's record of requests emptied: the stand-in keeps every
+/// request it saw, and no benchmark should pay for the records of the one before.
 Environment& environment() {
   static Environment* env = new Environment();
+  env->service.clearRequests();
   return *env;
 }
 
@@ -56,18 +60,23 @@ std::shared_ptr<NetworkSettings> settings() {
   return std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "bench-token", "7", "u1");
 }
 
+/// Sends one presence request through the service and runs the queue until it ends.
+bool presenceThroughService(Environment& env, UserService& users) {
+  bool done = false;
+  bool ok = false;
+  auto subscription = users.setPresence().subscribe(
+      [&](const WBResult<WBResponse<JsonValue>>& result) { ok = result.succeed(); }, [&](std::exception_ptr) { done = true; },
+      [&] { done = true; });
+  env.scope.queue().runUntil([&] { return done; }, std::chrono::seconds(10));
+  return ok;
+}
+
 void BM_PresenceThroughService(benchmark::State& state) {
   Environment& env = environment();
   UserService users(settings());
   const double cpuStart = threadCpuMicroseconds();
   for (auto _ : state) {
-    bool done = false;
-    bool ok = false;
-    auto subscription = users.setPresence().subscribe(
-        [&](const WBResult<WBResponse<JsonValue>>& result) { ok = result.succeed(); }, [&](std::exception_ptr) { done = true; },
-        [&] { done = true; });
-    env.scope.queue().runUntil([&] { return done; }, std::chrono::seconds(10));
-    if (!ok) {
+    if (!presenceThroughService(env, users)) {
       state.SkipWithError("request failed");
       break;
     }
@@ -110,38 +119,98 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
+/// The same request as plain blocking libcurl sends it: one easy handle, reused.
+class RawCurlRequest {
+ public:
+  explicit RawCurlRequest(const Environment& env)
+      : url_(env.service.baseUrl() + "users/u1/setpresence?auth_token=bench-token&id_as_string=1") {
+    headers_ = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+    headers_ = curl_slist_append(headers_, "Expect:");
+    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &response_);
+  }
+  ~RawCurlRequest() {
+    curl_slist_free_all(headers_);
+    curl_easy_cleanup(easy_);
+  }
+  RawCurlRequest(const RawCurlRequest&) = delete;
+  RawCurlRequest& operator=(const RawCurlRequest&) = delete;
+
+  /// Sends the request and waits for its answer; true for a 200.
+  bool perform() {
+    response_.clear();
+    long status = 0;
+    if (curl_easy_perform(easy_) != CURLE_OK) return false;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    benchmark::DoNotOptimize(response_);
+    return status == 200;
+  }
+
+ private:
+  const std::string url_;
+  const std::string body_ = "presence=online";
+  CURL* easy_ = curl_easy_init();
+  curl_slist* headers_ = nullptr;
+  std::string response_;
+};
+
 void BM_PresenceRawCurl(benchmark::State& state) {
-  Environment& env = environment();
-  const std::string url = env.service.baseUrl() + "users/u1/setpresence?auth_token=bench-token&id_as_string=1";
-  const std::string body = "presence=online";
-  CURL* easy = curl_easy_init();
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
-  headers = curl_slist_append(headers, "Expect:");
-  std::string response;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);
+  RawCurlRequest raw(environment());
   const double cpuStart = threadCpuMicroseconds();
   for (auto _ : state) {
-    response.clear();
-    long status = 0;
-    if (curl_easy_perform(easy) != CURLE_OK || (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200)) {
+    if (!raw.perform()) {
       state.SkipWithError("request failed");
       break;
     }
-    benchmark::DoNotOptimize(response);
   }
   reportMainThreadCpu(state, cpuStart);
   state.SetItemsProcessed(state.iterations());
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(easy);
 }
 BENCHMARK(BM_PresenceRawCurl)->UseRealTime();
+
+// The service and raw libcurl in turns, one request each per iteration, so that both see the
+// same machine: the ratio of the two is the figure to read on a shared machine, where separate
+// runs drift by more than the difference.
+void BM_PresenceServiceAgainstRawCurlInTurns(benchmark::State& state) {
+  Environment& env = environment();
+  UserService users(settings());
+  RawCurlRequest raw(env);
+  double serviceSeconds = 0;
+  double rawSeconds = 0;
+  double serviceCpu = 0;
+  double rawCpu = 0;
+  for (auto _ : state) {
+    auto started = std::chrono::steady_clock::now();
+    double cpu = threadCpuMicroseconds();
+    const bool serviceOk = presenceThroughService(env, users);
+    auto ended = std::chrono::steady_clock::now();
+    double cpuEnded = threadCpuMicroseconds();
+    serviceSeconds += std::chrono::duration<double>(ended - started).count();
+    serviceCpu += cpuEnded - cpu;
+    started = ended;
+    cpu = cpuEnded;
+    const bool rawOk = raw.perform();
+    rawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    rawCpu += threadCpuMicroseconds() - cpu;
+    if (!serviceOk || !rawOk) {
+      state.SkipWithError("request failed");
+      break;
+    }
+  }
+  if (state.iterations() == 0) return;
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["service_us"] = serviceSeconds / n * 1e6;
+  state.counters["raw_us"] = rawSeconds / n * 1e6;
+  state.counters["ratio"] = serviceSeconds / rawSeconds;
+  state.counters["own_cpu_us"] = (serviceCpu - rawCpu) / n;
+}
+BENCHMARK(BM_PresenceServiceAgainstRawCurlInTurns)->UseRealTime();
 
 }  // namespace
 
