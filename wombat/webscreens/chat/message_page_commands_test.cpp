@@ -67,7 +67,9 @@ TEST_F(ChatPageCommandsTest, ContactDetailsGoAsTheyAreAndReportTheAnswer) {
   connect();
   command("zeverovezadu://sendContactDetails?messageId=5&type=phone&value=%2B7%20900%20");
   ui.advance(0.2);
-  EXPECT_THAT(pageCalls(), ElementsAre(R"(updateMessageInputStatus 5 [{"loading":false}])"));
+  // The page hears of the request before the answer, which may already have come by now.
+  ASSERT_FALSE(pageCalls().empty());
+  EXPECT_EQ(pageCalls().at(0), R"(updateMessageInputStatus 5 [{"loading":false}])");
   waitForPageCalls(2);
   EXPECT_EQ(pageCalls().at(1), R"(updateMessageInputStatus 5 [{"loading":true},{"replied":true}])");
   auto sent = service.requests("POST", "users/*/props");
