@@ -56,6 +56,11 @@ void reportMainThreadCpu(benchmark::State& state, double startMicroseconds) {
   state.counters["main_cpu_us"] = (threadCpuMicroseconds() - startMicroseconds) / static_cast<double>(state.iterations());
 }
 
+/// The presence request's URL at the stand-in, as the service builds it.
+std::string presenceUrl(const Environment& env) {
+  return env.service.baseUrl() + "users/u1/setpresence?auth_token=bench-token&id_as_string=1";
+}
+
 std::shared_ptr<NetworkSettings> settings() {
   return std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "bench-token", "7", "u1");
 }
@@ -92,7 +97,7 @@ void BM_PresenceThroughHttpClient(benchmark::State& state) {
   Environment& env = environment();
   http::HttpRequest request;
   request.method = http::HttpMethod::post;
-  request.url = env.service.baseUrl() + "users/u1/setpresence?auth_token=bench-token&id_as_string=1";
+  request.url = presenceUrl(env);
   request.headers = {{"Content-Type", http::kFormContentType}};
   request.body = "presence=online";
   const double cpuStart = threadCpuMicroseconds();
@@ -123,7 +128,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 class RawCurlRequest {
  public:
   explicit RawCurlRequest(const Environment& env)
-      : url_(env.service.baseUrl() + "users/u1/setpresence?auth_token=bench-token&id_as_string=1") {
+      : url_(presenceUrl(env)) {
     headers_ = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
     headers_ = curl_slist_append(headers_, "Expect:");
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());

@@ -115,29 +115,6 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
     return urlMemo_.get(key, [&] { return makeTemplatedURL(base, path); });
   }
 
- private:
-  std::string makeTemplatedURL(const std::string& base, const std::string& path) const {
-    const auto baseUrl = http::Url::parse(base);
-    // A base that does not parse is passed on as it is; the request then fails with badUrl.
-    if (!baseUrl) return base + path;
-    const std::string joined = baseUrl->appendingPath(path).absoluteString();
-    auto text = http::percentDecode(joined, "/?%");
-    if (!text) return joined;
-    if (settings_) {
-      if constexpr (usesPathRoot<T>()) {
-        provider_detail::replaceAll(*text, "{path_root}",
-                                    settings_->connection == NetworkSettings::ConnectionType::sdk
-                                        ? "users/{user_id}"
-                                        : "apps/{app_id}");
-      }
-      provider_detail::replaceAll(*text, "{app_id}", settings_->appId);
-      provider_detail::replaceAll(*text, "{user_id}", settings_->userId);
-    }
-    return provider_detail::encodeKeepingEscapes(*text).value_or(joined);
-  }
-
- public:
-
   /// The target's task with the authentication parameters added where they travel.
   http::RequestTask rewrittenTask(const T& target) const {
     using Kind = http::RequestTask::Kind;
@@ -209,6 +186,26 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
   }
 
  private:
+  std::string makeTemplatedURL(const std::string& base, const std::string& path) const {
+    const auto baseUrl = http::Url::parse(base);
+    // A base that does not parse is passed on as it is; the request then fails with badUrl.
+    if (!baseUrl) return base + path;
+    const std::string joined = baseUrl->appendingPath(path).absoluteString();
+    auto text = http::percentDecode(joined, "/?%");
+    if (!text) return joined;
+    if (settings_) {
+      if constexpr (usesPathRoot<T>()) {
+        provider_detail::replaceAll(*text, "{path_root}",
+                                    settings_->connection == NetworkSettings::ConnectionType::sdk
+                                        ? "users/{user_id}"
+                                        : "apps/{app_id}");
+      }
+      provider_detail::replaceAll(*text, "{app_id}", settings_->appId);
+      provider_detail::replaceAll(*text, "{user_id}", settings_->userId);
+    }
+    return provider_detail::encodeKeepingEscapes(*text).value_or(joined);
+  }
+
   std::shared_ptr<NetworkSettings> settings_;
   mutable provider_detail::UrlMemo urlMemo_;
 };

@@ -118,20 +118,17 @@ int CurlLoop::onSocket(CURL*, curl_socket_t socket, int what, void* data, void*)
   if (what & CURL_POLL_IN) events |= runloop::FdEvents::readable;
   if (what & CURL_POLL_OUT) events |= runloop::FdEvents::writable;
   if (it != self->watches_.end()) {
-    const bool wasParked = std::exchange(it->second.parked, false);
     // A parked socket is checked with the kernel: curl may have closed it without telling (it
     // does for a connection given up while connecting) and this is a new socket with its
-    // number, which the set does not hold.
-    if (wasParked || it->second.events != events) {
-      if (self->queue_->updateFd(it->second.id, events)) {
-        it->second.events = events;
-        return 0;
-      }
-      self->queue_->forgetFd(it->second.id);
-      self->watches_.erase(it);
-    } else {
+    // number, which the set does not hold; it is then watched afresh below.
+    const bool wasParked = std::exchange(it->second.parked, false);
+    if (!wasParked && it->second.events == events) return 0;
+    if (self->queue_->updateFd(it->second.id, events)) {
+      it->second.events = events;
       return 0;
     }
+    self->queue_->forgetFd(it->second.id);
+    self->watches_.erase(it);
   }
   const runloop::FdWatchId watch = self->queue_->watchFd(
       socket, events, [self, socket](std::uint32_t ready) { self->socketReady(socket, ready); });

@@ -15,7 +15,8 @@ namespace wombat::http {
 /// libcurl's multi interface driven by one main queue: curl's sockets are watched descriptors
 /// of the queue and curl's timer is a real-time timer of the queue, so transfers make progress
 /// whenever the queue's loop turns, with no thread of their own. Easy handles are kept in a small
-/// pool for reuse, and an idle connection's socket stays watched until curl closes it. Holds its queue for its whole life; every member runs on that queue's thread.
+/// pool for reuse, and an idle connection's socket stays watched until curl closes it. Holds its
+/// queue for its whole life; every member runs on that queue's thread.
 class CurlLoop : public std::enable_shared_from_this<CurlLoop> {
  public:
   /// Called once when a transfer that `start` accepted ends, with curl's result.

@@ -176,15 +176,13 @@ void MainQueue::armTimerFd() {
   // costs no system call, at the price of one empty turn per deadline given up.
   if (!next || (armedFor_ && *armedFor_ <= *next)) return;
   itimerspec setting{};
-  if (next) {
-    const auto sinceEpoch = next->time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
-    setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    setting.it_value.tv_nsec = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
-    // An all-zero value would disarm the timer instead of firing at once.
-    if (setting.it_value.tv_sec <= 0 && setting.it_value.tv_nsec <= 0) setting.it_value.tv_nsec = 1;
-  }
+  const auto sinceEpoch = next->time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);
+  setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
+  setting.it_value.tv_nsec =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
+  // An all-zero value would disarm the timer instead of firing at once.
+  if (setting.it_value.tv_sec <= 0 && setting.it_value.tv_nsec <= 0) setting.it_value.tv_nsec = 1;
   ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &setting, nullptr);
   armedFor_ = next;
 }
