@@ -186,6 +186,14 @@ Image render(const View& view, const RenderOptions& options) { return renderRoot
 
 Image render(const Layer& layer, const RenderOptions& options) { return renderRoot(layer, options); }
 
+void drawInto(cairo_t* cr, const View& view, const RenderOptions& options) {
+  const Rect bounds = view.layer()->bounds();
+  cairo_save(cr);
+  cairo_translate(cr, -bounds.x, -bounds.y);
+  Painter(cr, options).drawWithOpacity(*view.layer());
+  cairo_restore(cr);
+}
+
 bool writePng(const Image& image, const std::filesystem::path& path) {
   if (!image.bitmap) return false;
   auto bytes = encodePng(*image.bitmap);

@@ -7,6 +7,8 @@
 #include "wombat/platform/ui/color.h"
 #include "wombat/platform/ui/image.h"
 
+typedef struct _cairo cairo_t;
+
 namespace wombat::ui {
 
 class View;
@@ -34,6 +36,11 @@ struct RenderOptions {
 Image render(const View& view, const RenderOptions& options = {});
 /// Draws a free-standing layer tree the same way, into a picture of the layer's bounds.
 Image render(const Layer& layer, const RenderOptions& options = {});
+
+/// Draws `view` and its subtree as `render` does, but into the caller's cairo context (a window's
+/// drawing context, a kept buffer): in the view's bounds coordinates, under whatever scale, clip and
+/// translation the caller has set. `options.scale` and `options.background` are not applied here.
+void drawInto(cairo_t* cr, const View& view, const RenderOptions& options = {});
 
 /// Writes the image's bitmap as a PNG file; false when it has none or the file cannot be written.
 bool writePng(const Image& image, const std::filesystem::path& path);
