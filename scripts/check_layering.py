@@ -19,6 +19,7 @@ LAYERS = [
     ("websocket", ["platform/websocket"]),
     ("ui", ["platform/ui"]),
     ("web", ["platform/web"]),
+    ("desktop", ["platform/desktop"]),
     ("model", ["model"]),
     ("emoji", ["emoji"]),
     ("api", ["api"]),
