@@ -31,10 +31,7 @@ std::optional<std::string> MessageListWebViewPresenter::firstAttachmentUrl(const
 std::shared_ptr<MessageEntity> MessageListWebViewPresenter::firstDisplayed(
     const std::optional<std::string>& messageId) const {
   if (!messageId) return nullptr;
-  for (const auto& message : displayedMessages) {
-    if (message->id == *messageId) return message;
-  }
-  return nullptr;
+  return displayedMessages.firstWithId(*messageId);
 }
 
 void MessageListWebViewPresenter::startDownload(const std::optional<std::string>& messageId) {

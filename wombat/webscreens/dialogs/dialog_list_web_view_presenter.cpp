@@ -115,8 +115,9 @@ void DialogListWebViewPresenter::updateConversations(const std::vector<Dialog>& 
     if (addedIds.count(dialog.id)) continue;
     auto shown = visibleDialogs_.find(dialog.id);
     if (shown == visibleDialogs_.end() || shown->second == dialog.lastUpdate) continue;
-    updateConversation(dialog.id, conversationUpdateJson(dialog));
-    shown->second = dialog.lastUpdate;
+    // Recorded only once sent: an update that could not be made text is tried again with the
+    // next change of the list, instead of leaving the page's row stale for good.
+    if (updateConversation(dialog.id, conversationUpdateJson(dialog))) shown->second = dialog.lastUpdate;
   }
 }
 
@@ -128,8 +129,11 @@ void DialogListWebViewPresenter::addConversations(const std::vector<Dialog>& dia
   for (const auto& dialog : shown) visibleDialogs_[dialog.id] = dialog.lastUpdate;
 }
 
-void DialogListWebViewPresenter::updateConversation(const std::string& id, const JsonValue& json) {
-  if (auto view = object()) view->updateConversation(id, json);
+bool DialogListWebViewPresenter::updateConversation(const std::string& id, const JsonValue& json) {
+  if (auto view = object()) return view->updateConversation(id, json);
+  if (json.asString()) return true;
+  SystemConsole::shared().write("Dialog " + id + " cannot be encoded; its update is not shown", "WebView");
+  return false;
 }
 
 JsonValue DialogListWebViewPresenter::conversationUpdateJson(const Dialog& dialog) {

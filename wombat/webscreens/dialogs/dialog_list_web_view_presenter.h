@@ -38,7 +38,9 @@ class DialogListWebViewPresenter : public StrongObjectPresenter<DialogListWebVie
   /// then an update of each dialog whose last update changed.
   virtual void updateConversations(const std::vector<Dialog>& dialogs);
   virtual void addConversations(const std::vector<Dialog>& dialogs);
-  virtual void updateConversation(const std::string& id, const JsonValue& json);
+  /// Sends the page `json` as the new state of conversation `id`; false when it was not sent
+  /// because `json` cannot be made text (logged).
+  virtual bool updateConversation(const std::string& id, const JsonValue& json);
 
   /// What the page shows of a changed dialog: its counters, last update, last message and operator.
   static JsonValue conversationUpdateJson(const Dialog& dialog);
