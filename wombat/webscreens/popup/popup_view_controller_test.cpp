@@ -102,6 +102,7 @@ TEST_F(PopupCardTest, ThePillIsCentredAgainWhenItsWidthChanges) {
     const double before = pill->frame().width;
     pill->leftLabel->setText(text);
     pill->setNeedsLayout();
+    ui.advance(0);  // the pill's own pass, which asks the card for the next one
     ui.advance(0);
     EXPECT_NE(pill->frame().width, before);
     EXPECT_EQ(pill->frame().x, centred());
