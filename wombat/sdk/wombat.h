@@ -44,6 +44,9 @@ class Wombat {
     UserStore userStore;
     std::shared_ptr<ChatButtonFactory> buttons;
     std::shared_ptr<notifications::NotificationCenter> notificationCenter;
+    /// The API base URL of this facade's sessions (the library's "apiUrl" when none): a facade
+    /// made against another service than the library's.
+    std::optional<std::string> apiBaseUrl;
   };
 
   /// The single instance, made on first access (once, also under concurrent access).
@@ -124,7 +127,7 @@ class Wombat {
   ChatButtonContext buttonContext();
   void startPresence();
   void stopPresence();
-  static std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger);
+  std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger) const;
 
   std::string key_;
   std::shared_ptr<UserService> userService_;
@@ -139,6 +142,7 @@ class Wombat {
   UserStore userStore_;
   std::shared_ptr<ChatButtonFactory> buttons_;
   std::shared_ptr<notifications::NotificationCenter> notificationCenter_;
+  std::optional<std::string> apiBaseUrl_;
   rx::Disposable presence_;
   bool presenceRunning_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

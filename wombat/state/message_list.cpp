@@ -113,6 +113,25 @@ MessageList MessageList::erased(size_type index) const {
   return MessageList(std::move(spine));
 }
 
+MessageList MessageList::replaced(const std::function<value_type(const value_type&)>& replacement) const {
+  if (!spine_) return *this;
+  std::shared_ptr<Spine> spine;
+  for (size_type chunkIndex = 0; chunkIndex < spine_->chunks.size(); ++chunkIndex) {
+    std::shared_ptr<Chunk> chunk;
+    const Chunk& listed = *spine_->chunks[chunkIndex];
+    for (size_type offset = 0; offset < listed.items.size(); ++offset) {
+      auto made = replacement(listed.items[offset]);
+      if (!made) continue;
+      if (!chunk) chunk = std::make_shared<Chunk>(listed);
+      chunk->items[offset] = std::move(made);
+    }
+    if (!chunk) continue;
+    if (!spine) spine = std::make_shared<Spine>(*spine_);
+    spine->chunks[chunkIndex] = std::move(chunk);
+  }
+  return spine ? MessageList(std::move(spine)) : *this;
+}
+
 bool operator==(const MessageList& a, const MessageList& b) {
   if (a.spine_ == b.spine_) return true;
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());

@@ -105,5 +105,24 @@ TEST(MessageListTest, AChangeLeavesEveryEarlierListAsItWas) {
   model.check();
 }
 
+TEST(MessageListTest, ReplacingKeepsPositionsAndStampsAndLeavesTheOldListAsItWas) {
+  Model model;
+  model.append(130);  // three chunks: the first and the last get a replacement
+  const MessageList kept = model.list;
+  auto replacedIds = [](const MessageList::value_type& message) -> MessageList::value_type {
+    if (message->id != "2" && message->id != "129") return nullptr;
+    return makeMessage(message->id + "-new");
+  };
+  const MessageList changed = model.list.replaced(replacedIds);
+  ASSERT_EQ(changed.size(), kept.size());
+  EXPECT_EQ(changed[1]->id, "2-new");
+  EXPECT_EQ(changed[128]->id, "129-new");
+  EXPECT_EQ(changed[64], kept[64]) << "a message without a replacement stays the same object";
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(changed.stampAt(i), kept.stampAt(i)) << i;
+  EXPECT_EQ(messageIds(kept), model.expected);
+  EXPECT_TRUE(model.list.replaced([](const MessageList::value_type&) { return nullptr; }) == kept);
+  EXPECT_TRUE(MessageList().replaced(replacedIds).empty());
+}
+
 }  // namespace
 }  // namespace wombat
