@@ -236,7 +236,7 @@ TEST_F(ChatPageMessagesTest, VotesAndAutoRepliesGetTheMembersThePageReads) {
 }
 
 TEST_F(ChatPageMessagesTest, MessageStatusesReachThePage) {
-  CurrentStateRepository::shared().updateMessageStatus().accept({"12", "warning"});
+  CurrentStateRepository::shared().publishMessageStatus({"12", "warning"});
   EXPECT_THAT(takePageCalls(), ElementsAre(R"(updateMessage 12 [{"status":"warning"}])"));
 }
 
@@ -282,9 +282,9 @@ TEST_F(ChatPageMessagesTest, TypingIndicatorsOfTheOpenDialogOnly) {
     message->from = JsonValue::object({});
     return message;
   };
-  CurrentStateRepository::shared().typingIndicator().accept(typing("11"));
+  CurrentStateRepository::shared().showTypingIndicator(typing("11"));
   EXPECT_TRUE(pageCalls().empty());
-  CurrentStateRepository::shared().typingIndicator().accept(typing("10"));
+  CurrentStateRepository::shared().showTypingIndicator(typing("10"));
   EXPECT_THAT(takePageCalls(), ElementsAre(::testing::HasSubstr(R"("type":"typing_admin")")));
   EXPECT_THAT(presenter->typingList(), ElementsAre("7"));
   CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
