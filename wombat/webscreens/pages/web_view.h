@@ -23,7 +23,7 @@ using WebEngineFactory = std::function<std::unique_ptr<web::WebEngine>(const web
 /// What a widget page's web view works with. Every member left empty stands for the process's
 /// own: the WebKit engine, the process's reachability service, the library facade.
 struct WebViewEnvironment {
-  /// Without a display the default makes an engine that loads nothing, so the screens still work.
+  /// Without a display the default makes no engine: the page stays blank and the screens still work.
   WebEngineFactory makeEngine;
   /// Asked whether the network is usable when a page finished loading.
   ReachabilityService* reachability = nullptr;
