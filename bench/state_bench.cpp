@@ -1,5 +1,6 @@
 // Merging incoming messages one by one into a dialog that already holds many: each merge
-// publishes the whole list again, so its cost is one copy of shared pointers plus a lookup.
+// publishes the whole list again, as a new version of a persistent tree that shares all but one
+// path with the list before, so its cost is a lookup and a few node copies at any size.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -59,7 +60,7 @@ void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
   state.counters["per_merge"] =
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The echo of each of the user's own 1,000 messages replacing its local copy (matched by random
 // id), in a dialog of the given size.
@@ -82,7 +83,7 @@ void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
   state.counters["per_merge"] =
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

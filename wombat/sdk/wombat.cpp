@@ -104,9 +104,15 @@ void Wombat::setBundle(bundle::Bundle bundle) {
 void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, ErrorHandler errorHandler) {
   WOMBAT_ASSERT_MAIN();
   key_ = apiKey;
-  if (!userService_) return;
   if (!successHandler) successHandler = [] {};
   if (!errorHandler) errorHandler = [](const std::string&) {};
+  if (!userService_) return;
+  setupFailed_.accept(false);
+  // The outcome is noted before the host's handler runs, so that an `auth` the handler calls sees it.
+  errorHandler = [this, alive = std::weak_ptr<bool>(alive_), errorHandler](const std::string& reason) {
+    if (alive.lock()) setupFailed_.accept(true);
+    errorHandler(reason);
+  };
   std::weak_ptr<bool> alive = alive_;
   // The connect request goes through the service of this moment whenever the network comes up,
   // even if a later session has replaced `userService_` by then: the chain holds it.
@@ -182,15 +188,25 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
   std::weak_ptr<bool> alive = alive_;
   auto messenger = app_->repositories().messenger->messenger().asObservable().compactMap(
       [](const std::optional<Messenger>& m) { return m; });
-  auto chain = rx::combineLatest(messenger, userRepository_.user().asObservable())
-                   .take(1)
-                   .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
-                     using Result = WBResult<std::optional<SessionPair>>;
-                     if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
-                     // Subscribed at once by flatMap while `userService_` holds the service;
-                     // once sent, the request needs the service no more.
-                     return userService_->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey);
-                   });
+  using Result = WBResult<std::optional<SessionPair>>;
+  auto session =
+      rx::combineLatest(messenger, userRepository_.user().asObservable())
+          .take(1)
+          .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
+            if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
+            // Subscribed at once by flatMap while `userService_` holds the service;
+            // once sent, the request needs the service no more.
+            return userService_->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey);
+          });
+  // Without a session the call waits for a setup to succeed; once the latest setup has failed
+  // there is nothing to wait for, and the host hears so instead of never hearing back.
+  auto setupFailed = setupFailed_.asObservable()
+                         .filter([this, alive](const bool& failed) {
+                           return failed && alive.lock() && !app_->repositories().messenger->messenger().value();
+                         })
+                         .take(1)
+                         .map([](const bool&) { return Result::makeError(UIRepresentableError::custom(kSetupNotSucceeded)); });
+  auto chain = session.mergeWith(setupFailed).take(1);
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<std::optional<SessionPair>>& result) {
         if (alive.lock()) handleAuthResult(result, successHandler, errorHandler);
@@ -216,7 +232,10 @@ void Wombat::handleAuthResult(const WBResult<std::optional<SessionPair>>& result
     }
   }
   const std::optional<SessionPair>& pair = *result.successValue();
-  if (!pair) return;
+  if (!pair) {
+    error(kNoUserInAnswer);
+    return;
+  }
   userRepository_.save(pair->first);
   auto settings = settingsFor(pair->first, pair->second);
   useSettings(settings);

@@ -176,6 +176,53 @@ TEST_F(WombatFacadeTest, AWrongUserKeyReachesTheHostWithTheServersStatusAndText)
   EXPECT_EQ(auth.error, "Error (status: 403) invalid_hash: Hash does not match the user id");
 }
 
+// An auth that has no session to wait for, because the setup failed, hears so once: before the
+// failure (waiting for it) or after it; a later successful setup does not answer it again.
+TEST_F(WombatFacadeTest, AuthAfterAFailedSetupCallsItsErrorHandlerOnce) {
+  struct Answers {
+    int successes = 0;
+    std::vector<std::string> errors;
+  };
+  const struct {
+    const char* why;
+    bool authFirst;
+  } cases[] = {
+      {"auth while the setup waits for the network", true},
+      {"auth after the setup failed", false},
+  };
+  std::vector<Answers> answers(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.why);
+    Answers& answer = answers[i];
+    const auto callAuth = [&] {
+      sdk->auth("host-user-1", "key", [&answer] { ++answer.successes; },
+                [&answer](const std::string& e) { answer.errors.push_back(e); });
+    };
+    int setupErrors = 0;
+    network->set(NetworkState::notReachable);
+    scope.queue().runPending();
+    sdk->setup("wrong-key", [] {}, [&](const std::string&) { ++setupErrors; });
+    if (c.authFirst) {
+      callAuth();
+      scope.queue().runPending();
+      EXPECT_TRUE(answer.errors.empty());  // the setup may still succeed
+    }
+    network->set(NetworkState::reachableViaWiredOrWiFi);
+    ASSERT_TRUE(run([&] { return setupErrors == 1; }));
+    if (!c.authFirst) callAuth();
+    ASSERT_TRUE(run([&] { return !answer.errors.empty(); }));
+    EXPECT_EQ(answer.errors, std::vector<std::string>{Wombat::kSetupNotSucceeded});
+    EXPECT_EQ(answer.successes, 0);
+  }
+  setUpSession();
+  barrier();
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer.errors.size(), 1u);
+    EXPECT_EQ(answer.successes, 0);
+  }
+}
+
 TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {
   setUpSession();
   Dialog older;

@@ -7,6 +7,7 @@
 #include "wombat/sdk/sdk_dialogs.h"
 #include "wombat/state/dialog_loading.h"
 #include "wombat/state/message_storing.h"
+#include "wombat/webscreens/chat/chat_page_list_follower.h"
 #include "wombat/webscreens/composer/outgoing_message.h"
 #include "wombat/webscreens/messages/message_entity_conversion.h"
 
@@ -185,24 +186,33 @@ void MessageListPresenter::showDialog(const std::optional<std::string>& dialogId
   }
   webViewPresenter_->displayedMessages.clear();
 
-  rx::Observable<std::vector<std::shared_ptr<Message>>> lists;
-  if (dialogId) {
-    lists = context_.messages->repository(*dialogId)->messages().asObservable().map(
-        [](const MessageList& list) { return std::vector<std::shared_ptr<Message>>(list.begin(), list.end()); });
-  } else {
-    lists = welcomeMessages().map([](const std::shared_ptr<Message>& message) {
-      return std::vector<std::shared_ptr<Message>>{message};
-    });
-  }
   std::weak_ptr<MessageListPresenter> weak = weak_from_this();
-  lists.flatMapLatest([](const std::vector<std::shared_ptr<Message>>& messages) { return makeEntities(messages); })
-      .subscribe([weak](const std::vector<std::shared_ptr<MessageEntity>>& entities) {
+  auto hideLoader = [](MessageListPresenter& self) {
+    if (auto shownPage = self.webViewPresenter_->object()) {
+      shownPage->evaluate(std::string(kHideBackContentLoader), "hideBackContentLoader");
+    }
+  };
+  if (!dialogId) {
+    welcomeMessages()
+        .flatMapLatest([](const std::shared_ptr<Message>& message) {
+          return makeEntities(std::vector<std::shared_ptr<Message>>{message});
+        })
+        .subscribe([weak, hideLoader](const std::vector<std::shared_ptr<MessageEntity>>& entities) {
+          auto self = weak.lock();
+          if (!self) return;
+          self->webViewPresenter_->update(entities);
+          hideLoader(*self);
+        })
+        .disposed(dialogDisposeBag_);
+    return;
+  }
+  auto follower = std::make_shared<ChatPageListFollower>(webViewPresenter_);
+  context_.messages->repository(*dialogId)->messages().asObservable()
+      .subscribe([weak, follower, hideLoader](const MessageList& list) {
         auto self = weak.lock();
         if (!self) return;
-        self->webViewPresenter_->update(entities);
-        if (auto shownPage = self->webViewPresenter_->object()) {
-          shownPage->evaluate(std::string(kHideBackContentLoader), "hideBackContentLoader");
-        }
+        follower->show(list);
+        hideLoader(*self);
       })
       .disposed(dialogDisposeBag_);
 }

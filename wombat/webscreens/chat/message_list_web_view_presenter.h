@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "wombat/model/message_entity.h"
@@ -14,6 +15,7 @@
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/state/user_property.h"
+#include "wombat/webscreens/chat/displayed_messages.h"
 #include "wombat/webscreens/downloads/download_service.h"
 #include "wombat/webscreens/pages/message_list_web_view.h"
 
@@ -45,7 +47,11 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// Every lasting subscription; they end with the presenter.
   rx::DisposeBag disposeBag;
   /// The messages given to the page and still on it (typing indicators excluded).
-  std::vector<std::shared_ptr<MessageEntity>> displayedMessages;
+  DisplayedMessages displayedMessages;
+
+  /// How many messages a single `addMessages` call gives the page at most: a long chat reaches
+  /// the page in several calls, each a script any engine takes.
+  static constexpr std::size_t kPageBatchSize = 500;
 
   /// Ids of the typing indicators on the page.
   const std::vector<std::string>& typingList() const { return typingList_; }
@@ -62,6 +68,11 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// differences are sent as deletions, updates and one batch of additions. An empty list changes
   /// nothing.
   void update(const std::vector<std::shared_ptr<MessageEntity>>& messages);
+  /// The same as `update` with the whole list, for a list that differs from the one last given
+  /// (to `update` or here) by the messages `removed` from it and those `added` at its end. Costs
+  /// what the change is, not what the chat is.
+  void applyChanges(const std::vector<std::shared_ptr<MessageEntity>>& removed,
+                    const std::vector<std::shared_ptr<MessageEntity>>& added);
   /// Prepares `messages` for the page (in place), follows their download states, marks the dialog
   /// read when the chat is on top, and gives them to the page.
   void addMessages(const std::vector<std::shared_ptr<MessageEntity>>& messages);
@@ -115,7 +126,10 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   void subscribeToRepositories();
   void subscribeToTyping();
   void collectOperation(const std::shared_ptr<MessageEntity>& message, std::vector<Operation>& operations);
-  std::shared_ptr<MessageEntity> findDisplayed(const MessageEntity& message) const;
+  /// Whether the list last given holds a message that keeps `shown` on the page: one with its id
+  /// or its non-zero random id.
+  bool isListed(const MessageEntity& shown) const;
+  void count(const MessageEntity& message, int delta);
   void perform(const std::vector<Operation>& operations);
   void hideTyping(const std::string& id);
   void sendMessageStatus(const std::string& messageId, const std::string& status);
@@ -126,6 +140,9 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   std::shared_ptr<MessageEntity> firstDisplayed(const std::optional<std::string>& messageId) const;
 
   std::vector<std::string> typingList_;
+  /// How many messages of the list last given have each id, and each non-zero random id.
+  std::unordered_map<std::string, std::size_t> listedIds_;
+  std::unordered_map<std::int64_t, std::size_t> listedRandomIds_;
   bool webViewIsLoadContent_ = false;
   /// The pending removal of each shown typing indicator, by its id.
   std::map<std::string, rx::Disposable> typingTimers_;

@@ -153,10 +153,11 @@ void MessageListScreen::scrollToEnd() {
 }
 
 double MessageListScreen::headerHeight() const {
+  // The chat header lies over the page; the platform bar stays with the controller off screen and
+  // never covers anything.
   auto navigation = navigationController();
-  if (!navigation) return 0;
-  const auto& bar = navigation->navigationBar();
-  return bar && !bar->isHidden() ? bar->frame().height : 0;
+  auto header = navigation ? getWBNavigationBar(*navigation) : nullptr;
+  return header ? header->frame().height : 0;
 }
 
 namespace {

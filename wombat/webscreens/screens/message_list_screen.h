@@ -40,6 +40,8 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
               std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment);
 
   ChatScreenKind kind() const override { return ChatScreenKind::messageList; }
+  /// The screen takes the keyboard's commands (and the composer its text) while it is shown.
+  bool canBecomeFirstResponder() const override { return true; }
 
   /// The chat header's own menu button, close button and title view, made anew by the header of
   /// the chat navigation controller holding this screen; none outside one.
@@ -74,7 +76,8 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   void keyboardChanged(double height);
   void placeComposer();
   void scrollToEnd();
-  /// The height of the header bar of the navigation controller holding the screen; 0 outside one.
+  /// The height of the chat header that the chat navigation controller holding the screen shows;
+  /// 0 outside one, or when it has no header.
   double headerHeight() const;
 
   rx::DisposeBag disposeBag_;

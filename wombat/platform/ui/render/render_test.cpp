@@ -9,6 +9,7 @@
 #include <numbers>
 #include <string>
 
+#include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/blur_view.h"
 #include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/image_processing.h"
@@ -333,10 +334,10 @@ TEST(RenderTest, ACardMatchesItsGoldenPicture) {
 TEST(RenderTest, WritePngWritesWhatWasDrawn) {
   auto root = box({0, 0, 3, 2}, Color::red());
   const Image image = render(*root);
-  const auto path = std::filesystem::temp_directory_path() / "wombat-render-test.png";
+  const bundle::TemporaryBundle folder;
+  const auto path = folder.directory() / "render-test.png";
   ASSERT_TRUE(writePng(image, path));
   auto back = readImageFile(path);
-  std::filesystem::remove(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->bitmap->rgba, image.bitmap->rgba);
   EXPECT_FALSE(writePng(Image::ofSize({3, 2}), path));
