@@ -16,6 +16,12 @@ struct PendingPass {
   std::weak_ptr<runloop::MainQueue> postedOn;
 };
 
+using PassObserver = std::function<void(const std::vector<std::shared_ptr<View>>&)>;
+std::vector<std::pair<std::uint64_t, std::shared_ptr<PassObserver>>>& passObservers() {
+  static std::vector<std::pair<std::uint64_t, std::shared_ptr<PassObserver>>> observers;
+  return observers;
+}
+
 PendingPass& pending() {
   static PendingPass p;
   return p;
@@ -36,6 +42,9 @@ void runPass() {
   }
   for (const auto& root : roots) root->layoutIfNeeded();
   for (const auto& root : roots) root->displayPassFromCycle();
+  // A copy: an observer may add or remove observers.
+  auto observers = passObservers();
+  for (const auto& [id, observer] : observers) (*observer)(roots);
 }
 
 }  // namespace
@@ -54,6 +63,19 @@ void LayoutCycle::enqueue(View& view) {
 void LayoutCycle::runPendingPass() {
   if (pending().views.empty()) return;
   runPass();
+}
+
+std::uint64_t LayoutCycle::addPassObserver(PassObserver observer) {
+  static std::uint64_t nextId = 1;
+  const auto id = nextId++;
+  passObservers().emplace_back(id, std::make_shared<PassObserver>(std::move(observer)));
+  return id;
+}
+
+void LayoutCycle::removePassObserver(std::uint64_t id) {
+  auto& observers = passObservers();
+  observers.erase(std::remove_if(observers.begin(), observers.end(), [id](const auto& e) { return e.first == id; }),
+                  observers.end());
 }
 
 bool LayoutCycle::isPassPending() {
