@@ -131,7 +131,7 @@ void BM_ResidentWithSocketAnd1000Messages(benchmark::State& state) {
       state.SkipWithError("setup failed");
       return;
     }
-    auto settings = SdkApp::shared().networkSetting.value();
+    auto settings = SdkApp::shared().networkSetting().value();
     if (!MainQueue::shared().runUntil([&] { return s.service.openSocketCount() > 0; }, 15s)) {
       state.SkipWithError("no socket");
       return;

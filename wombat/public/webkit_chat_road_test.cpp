@@ -100,7 +100,7 @@ class WebKitChatRoadTest : public ::testing::Test {
 
   /// Taps the middle of `view` in the chat window.
   static void tapInChat(const ui::View& view) {
-    auto window = std::dynamic_pointer_cast<ui::Window>(SdkApp::shared().windowChat);
+    auto window = std::dynamic_pointer_cast<ui::Window>(SdkApp::shared().windowChat());
     ASSERT_NE(window, nullptr);
     const auto bounds = view.bounds();
     ui::tap(window, view.convert(ui::Point{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}, window.get()));
@@ -113,7 +113,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   sdk.setup(service.config().apiKey, setup.success(), setup.failure());
   ASSERT_TRUE(waitFor([&] { return setup.done; }));
   ASSERT_EQ(setup.error, "");
-  const auto settings = SdkApp::shared().networkSetting.value();
+  const auto settings = SdkApp::shared().networkSetting().value();
   ASSERT_NE(settings, nullptr);
 
   // The chat opens on the chat screen; its page loads from the widget host and is initialised
@@ -123,7 +123,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_TRUE(waitForPage("standIn.calls.some(function (c) { return c.name === 'initDialogue'; })", "true"));
   EXPECT_EQ(page("standIn.settings.app.name"), "\"Stand-in Support\"");
   ASSERT_TRUE(waitForPage(rowWith("Hello! How can we help?"), "\"a2u: Hello! How can we help?\""));
-  auto navigation = std::dynamic_pointer_cast<WBNavigationController>(SdkApp::shared().windowChat->rootViewController());
+  auto navigation = std::dynamic_pointer_cast<WBNavigationController>(SdkApp::shared().windowChat()->rootViewController());
   ASSERT_NE(navigation, nullptr);
   ASSERT_TRUE(navigation->navigationView->state());
   EXPECT_EQ(navigation->navigationView->state()->kind(), NavigationViewState::Kind::hide)
@@ -196,7 +196,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
 
   // Closed and opened again, the chat shows the same conversation from the service.
   sdk.closeChat();
-  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat() == nullptr; }));
   sdk.openChat();
   ASSERT_TRUE(waitFor([&] { return chatScreen() != nullptr; }));
   ASSERT_TRUE(waitForPage(rowWith("How can I help?"), "\"a2u: How can I help?\""));
@@ -205,7 +205,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   EXPECT_EQ(CurrentStateRepository::shared().dialogId().value(), dialogId);
 
   sdk.closeChat();
-  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat() == nullptr; }));
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ class Wombat {
     UserStore userStore;
     std::shared_ptr<ChatButtonFactory> buttons;
     std::shared_ptr<notifications::NotificationCenter> notificationCenter;
+    /// The API base URL of this facade's sessions (the library's "apiUrl" when none): a facade
+    /// made against another service than the library's.
+    std::optional<std::string> apiBaseUrl;
   };
 
   /// The single instance, made on first access (once, also under concurrent access).
@@ -130,7 +133,7 @@ class Wombat {
   ChatButtonContext buttonContext();
   void startPresence();
   void stopPresence();
-  static std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger);
+  std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger) const;
 
   std::string key_;
   std::shared_ptr<UserService> userService_;
@@ -145,6 +148,7 @@ class Wombat {
   UserStore userStore_;
   std::shared_ptr<ChatButtonFactory> buttons_;
   std::shared_ptr<notifications::NotificationCenter> notificationCenter_;
+  std::optional<std::string> apiBaseUrl_;
   rx::Disposable presence_;
   bool presenceRunning_ = false;
   // Whether the latest setup ended in its error handler (false while one is on its way).

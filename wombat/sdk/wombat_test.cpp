@@ -59,7 +59,7 @@ class WombatFacadeTest : public ::testing::Test {
   }
 
   SdkApp& app() const { return *graph->app; }
-  std::shared_ptr<NetworkSettings> settings() const { return app().networkSetting.value(); }
+  std::shared_ptr<NetworkSettings> settings() const { return app().networkSetting().value(); }
   bool run(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
   void advance(runloop::Duration by) { scope.manualClock()->advance(by); }
 
@@ -242,16 +242,16 @@ TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {
   graph->repositories.messages->repository("0")->add(std::make_shared<Message>());
 
   sdk->openChat();
-  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_TRUE(app().isOpen().value());
   EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>("13"));
   EXPECT_EQ(storage::UserDefaults::standard()->string("dialogId"), "13");
   EXPECT_TRUE(graph->repositories.messages->repository("0")->messages().value().empty())
       << "opening without an open dialog empties the list of \"0\"";
   sdk->closeChat();
-  ASSERT_TRUE(run([&] { return app().windowChat == nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() == nullptr; }));
   EXPECT_FALSE(app().isOpen().value());
-  EXPECT_EQ(app().coordinator, nullptr);
+  EXPECT_EQ(app().coordinator(), nullptr);
   EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
 }
 
@@ -280,17 +280,17 @@ TEST_F(WombatFacadeTest, TapOnANotificationOpensItsConversation) {
   const std::string dialogId = service.world().addDialog(settings()->userId, "Hello", true);
   auto push = WombatNotificationService::make({&app(), sdk.get(), nullptr, center});
   push->clickNotification({{"conversation_id", dialogId}});
-  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>(dialogId));
   ASSERT_NE(graph->repositories.currentState->admin().value(), nullptr);
   EXPECT_EQ(service.requests("GET", "conversations/*").size(), 1u);
   ASSERT_EQ(graph->repositories.dialogs->dialogs().value().size(), 1u) << "the fetched dialog joins the list";
   sdk->closeChat();
-  ASSERT_TRUE(run([&] { return app().windowChat == nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() == nullptr; }));
 
   // A conversation id that is not text opens the chat as openChat() does: here on no dialog.
   push->clickNotification({{"conversation_id", 42}});
-  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
   EXPECT_EQ(graph->repositories.currentState->admin().value()->type, "admin");
 }

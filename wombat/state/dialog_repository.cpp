@@ -124,7 +124,7 @@ void DialogRepository::scheduleExpiry(const Dialog& dialog) {
     auto self = weak.lock();
     if (!self) return;
     if (openDialog.value() == dialog.id) return;  // the open dialog does not expire
-    self->popups_->dissmissPopup().accept(dialog.id);
+    self->popups_->requestDismissal(dialog.id);
     self->remove(dialog);
   };
   auto& queue = runloop::MainQueue::shared();

@@ -53,7 +53,9 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
   void scheduleExpiry(const Dialog& dialog);
 
   /// The id `markRead` marked read.
-  const rx::EventStream<std::optional<std::string>>& dialogReaded() const { return dialogReaded_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> dialogReaded() const {
+    return dialogReaded_.readOnly();
+  }
   rx::ReadOnlyCell<std::vector<Dialog>> dialogs() const { return dialogs_.readOnly(); }
   rx::ReadOnlyCell<bool> loading() const { return loading_.readOnly(); }
   /// The "after" position of the next page of the conversation list.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -133,6 +134,10 @@ class MessageList {
   MessageList appended(const std::vector<std::pair<Stamp, value_type>>& messages) const;
   /// This list without the message at `index` (below `size()`).
   MessageList erased(size_type index) const;
+  /// This list where each message for which `replacement` gives an object holds that object, at
+  /// the same position and stamp; chunks without a replacement stay shared. Published messages
+  /// are never changed in place: a change is a new object in a new list.
+  MessageList replaced(const std::function<value_type(const value_type&)>& replacement) const;
 
   /// The changes from `earlier` to this list, when this list was made from `earlier` by appends
   /// and erasures (so stamps say which messages are the same). The cost follows the number of

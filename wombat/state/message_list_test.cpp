@@ -105,6 +105,28 @@ TEST(MessageListTest, AChangeLeavesEveryEarlierListAsItWas) {
   model.check();
 }
 
+TEST(MessageListTest, ReplacingKeepsPositionsAndStampsAndLeavesTheOldListAsItWas) {
+  Model model;
+  // Deeper than one inner node: the first and the last leaf get a replacement.
+  const auto count = MessageList::kChunkSize * MessageList::kFanout + 10;
+  model.append(static_cast<int>(count));
+  const MessageList kept = model.list;
+  const std::string lastId = std::to_string(count - 1);
+  auto replacedIds = [&](const MessageList::value_type& message) -> MessageList::value_type {
+    if (message->id != "2" && message->id != lastId) return nullptr;
+    return makeMessage(message->id + "-new");
+  };
+  const MessageList changed = model.list.replaced(replacedIds);
+  ASSERT_EQ(changed.size(), kept.size());
+  EXPECT_EQ(changed[1]->id, "2-new");
+  EXPECT_EQ(changed[count - 2]->id, lastId + "-new");
+  EXPECT_EQ(changed[64], kept[64]) << "a message without a replacement stays the same object";
+  for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(changed.stampAt(i), kept.stampAt(i)) << i;
+  EXPECT_EQ(messageIds(kept), model.expected);
+  EXPECT_TRUE(model.list.replaced([](const MessageList::value_type&) { return nullptr; }) == kept);
+  EXPECT_TRUE(MessageList().replaced(replacedIds).empty());
+}
+
 std::vector<std::string> idsOf(const std::vector<MessageList::value_type>& messages) {
   std::vector<std::string> ids;
   for (const auto& message : messages) ids.push_back(message->id);

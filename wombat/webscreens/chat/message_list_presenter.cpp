@@ -62,6 +62,8 @@ void MessageListPresenter::initPage() {
 
 void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
   setObject(screen);
+  // The screen owns its presenter; the presenter holds the screen weakly.
+  screen->setPresenter(shared_from_this());
   std::weak_ptr<MessageListPresenter> weak = weak_from_this();
   std::weak_ptr<MessageListScreen> weakScreen = screen;
   auto page = std::dynamic_pointer_cast<MessageListWebView>(screen->webView());
@@ -97,7 +99,7 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
         .subscribe([weak, weakScreen, currentState](const rx::Unit&) {
           auto self = weak.lock();
           if (!self) return;
-          currentState->state().accept(NavigationViewState::contentLoading());
+          currentState->showState(NavigationViewState::contentLoading());
           self->webViewPresenter_->webViewIsLoaded.accept(false);
           auto shown = weakScreen.lock();
           if (auto page = shown ? std::dynamic_pointer_cast<MessageListWebView>(shown->webView()) : nullptr) {
@@ -150,10 +152,10 @@ void MessageListPresenter::loadMessages() {
           [weak, currentState](const rx::Unit&) {
             auto self = weak.lock();
             if (!self) return;
-            currentState->state().accept(NavigationViewState::hide());
+            currentState->showState(NavigationViewState::hide());
             self->initPage();
           },
-          [currentState](std::exception_ptr) { currentState->state().accept(NavigationViewState::connectError()); })
+          [currentState](std::exception_ptr) { currentState->showState(NavigationViewState::connectError()); })
       .disposed(loadMessagesDisposeBag_);
 
   // Welcome message while no dialog is open.
@@ -172,7 +174,7 @@ void MessageListPresenter::loadMessages() {
         if (!self) return;
         RepositoryMessageStore store(dialogs, messages);
         storeMessage(message, messages->repository("0")->find(*message), store);
-        currentState->state().accept(NavigationViewState::hide());
+        currentState->showState(NavigationViewState::hide());
         self->initPage();
       })
       .disposed(loadMessagesDisposeBag_);

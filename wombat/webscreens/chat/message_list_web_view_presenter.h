@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "wombat/api/network_settings.h"
 #include "wombat/model/message_entity.h"
 #include "wombat/navigation/presenter.h"
 #include "wombat/platform/flow/step.h"
@@ -26,7 +27,7 @@ namespace wombat {
 /// and is skipped while none is attached; the state (displayed messages, typing ids, flags)
 /// changes all the same. Main thread only. Make it with `make`: its handlers hold it weakly.
 class MessageListWebViewPresenter : public MessageListPagePresenter,
-                                    public StrongObjectPresenter<MessageListWebView>,
+                                    public WeakObjectPresenter<MessageListWebView>,
                                     public std::enable_shared_from_this<MessageListWebViewPresenter> {
  public:
   /// How long a typing indicator stays on the page.
@@ -58,8 +59,12 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// True while an older page of messages is being loaded.
   bool webViewIsLoadContent() const { return webViewIsLoadContent_; }
 
-  /// Where user properties of the identify command go; the library facade unless replaced.
+  /// Where user properties of the identify command go (the runtime's facade, set by the flow);
+  /// none: they are logged and dropped.
   std::function<void(const std::vector<UserProperty>&)> userPropertySink;
+  /// The session's settings for the page's own requests (contact details, votes), read at each
+  /// request; none, or no settings: nothing is sent.
+  std::function<std::shared_ptr<NetworkSettings>()> networkSettings;
 
   /// Stores the page view and follows its load flag and its commands (each kind debounced).
   void attach(std::shared_ptr<MessageListWebView> view) override;

@@ -101,7 +101,9 @@ TEST_F(ChatPageMessagesTest, ALongListReachesThePageInBatches) {
   ASSERT_EQ(calls.size(), 3u);
   std::vector<std::string> ids;
   for (const auto& call : calls) {
-    for (const auto& record : *pagetest::argument(call, 0).ifArray()) ids.push_back(record.getString("id").value_or("?"));
+    const auto records = pagetest::argument(call, 0);
+    ASSERT_TRUE(records.ifArray());
+    for (const auto& record : *records.ifArray()) ids.push_back(record.getString("id").value_or("?"));
   }
   ASSERT_EQ(ids.size(), count);
   for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(ids[i], std::to_string(i));
@@ -234,7 +236,7 @@ TEST_F(ChatPageMessagesTest, VotesAndAutoRepliesGetTheMembersThePageReads) {
 }
 
 TEST_F(ChatPageMessagesTest, MessageStatusesReachThePage) {
-  CurrentStateRepository::shared().updateMessageStatus().accept({"12", "warning"});
+  CurrentStateRepository::shared().publishMessageStatus({"12", "warning"});
   EXPECT_THAT(takePageCalls(), ElementsAre(R"(updateMessage 12 [{"status":"warning"}])"));
 }
 
@@ -280,9 +282,9 @@ TEST_F(ChatPageMessagesTest, TypingIndicatorsOfTheOpenDialogOnly) {
     message->from = JsonValue::object({});
     return message;
   };
-  CurrentStateRepository::shared().typingIndicator().accept(typing("11"));
+  CurrentStateRepository::shared().showTypingIndicator(typing("11"));
   EXPECT_TRUE(pageCalls().empty());
-  CurrentStateRepository::shared().typingIndicator().accept(typing("10"));
+  CurrentStateRepository::shared().showTypingIndicator(typing("10"));
   EXPECT_THAT(takePageCalls(), ElementsAre(::testing::HasSubstr(R"("type":"typing_admin")")));
   EXPECT_THAT(presenter->typingList(), ElementsAre("7"));
   CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);

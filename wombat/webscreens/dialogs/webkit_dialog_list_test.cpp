@@ -30,7 +30,7 @@ TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) 
   const auto user = service.world().addUser();
   const std::string asked = service.world().addDialog(user.id, "Where is my parcel?");
   const std::string offered = service.world().addDialog(user.id, "Spring sale: two for one", true);
-  graph.app->networkSetting.accept(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
+  graph.app->setNetworkSetting(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
                                                                      service.config().appId, user.id));
   bool loaded = false;
   rx::DisposeBag bag;

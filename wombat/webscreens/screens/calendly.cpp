@@ -1,7 +1,6 @@
 #include "wombat/webscreens/screens/calendly.h"
 
-#include <iostream>
-
+#include "wombat/model/system_console.h"
 #include "wombat/navigation/colors.h"
 #include "wombat/navigation/image_helpers.h"
 #include "wombat/navigation/wb_navigation_controller.h"
@@ -49,7 +48,7 @@ std::string CalendlyWebViewPresenter::loggedWidgetScript(const std::string& url)
 }
 
 void CalendlyWebViewPresenter::initCalendlyWidget() {
-  std::cout << "CALENDLY: " << loggedWidgetScript(url_) << std::endl;
+  SystemConsole::shared().write("CALENDLY: " + loggedWidgetScript(url_), "WebView");
   if (auto webView = webView_.lock()) webView->evaluateJavaScript(widgetScript(url_, signature_));
 }
 

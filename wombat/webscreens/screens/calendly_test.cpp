@@ -1,3 +1,4 @@
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/webscreens/screens/calendly.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,12 @@ TEST_F(CalendlyTest, PageGetsLinkAndSignatureAsStringLiteralsAndTheLogHidesTheSi
   const std::string signature = R"(s"ig");alert(1);//)";
   auto screen = Calendly::make(url, signature, environment);
   ::testing::internal::CaptureStdout();
+  log::ScopedLogCapture log;
   ui.show(screen);
   finishLoad();
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  std::string out;
+  for (const auto& entry : log.entries()) out += entry.text + "\n";
 
   const auto calls = engine().calls("initCalendlyWidget");
   ASSERT_EQ(calls.size(), 1u);

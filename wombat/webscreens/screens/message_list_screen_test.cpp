@@ -121,7 +121,7 @@ TEST_F(MessageListScreenTest, LeadBotDialogsSetTheComposerHintFromTheirLastActio
 TEST_F(MessageListScreenTest, AnsweredSendScrollsThePageToItsEndAndAppearingIsAnnounced) {
   const auto& scroll = screen->messageListWebView()->scrollView();
   scroll->setContentSize({375, 3000});
-  screen->inputBarPresenter()->sendAction().accept(rx::Unit{});
+  screen->inputBarPresenter()->sendAnswered();
   ui.advance(0.5);
   EXPECT_EQ(offsetY(), 3000 - scroll->bounds().height + scroll->contentInset().bottom);
 
