@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/damage_tracker.h"
 #include "wombat/platform/ui/view.h"
 
 namespace wombat::ui {
@@ -14,6 +15,9 @@ struct PendingPass {
   // The queue the pass task was posted to; a test that installs a fresh queue gets a fresh pass.
   // Held weakly rather than by address: a fresh queue may be made where a gone one was.
   std::weak_ptr<runloop::MainQueue> postedOn;
+  // A layer changed with no view marked: the pass still runs, for the damage trackers.
+  bool layersChanged = false;
+  bool running = false;
 };
 
 using PassObserver = std::function<void(const std::vector<std::shared_ptr<View>>&)>;
@@ -30,6 +34,8 @@ PendingPass& pending() {
 void runPass() {
   auto& p = pending();
   p.postedOn.reset();
+  p.layersChanged = false;
+  p.running = true;
   auto views = std::move(p.views);
   p.views.clear();
   std::vector<std::shared_ptr<View>> roots;
@@ -42,16 +48,16 @@ void runPass() {
   }
   for (const auto& root : roots) root->layoutIfNeeded();
   for (const auto& root : roots) root->displayPassFromCycle();
+  p.running = false;
+  // What the pass changed is compared once, at its end.
+  DamageTracker::afterPass();
   // A copy: an observer may add or remove observers.
   auto observers = passObservers();
   for (const auto& [id, observer] : observers) (*observer)(roots);
 }
 
-}  // namespace
-
-void LayoutCycle::enqueue(View& view) {
+void post() {
   auto& p = pending();
-  p.views.push_back(view.weak_from_this());
   auto queue = runloop::MainQueue::sharedPtr();
   if (p.postedOn.lock() == queue) return;
   p.postedOn = queue;
@@ -60,8 +66,23 @@ void LayoutCycle::enqueue(View& view) {
   });
 }
 
+}  // namespace
+
+void LayoutCycle::enqueue(View& view) {
+  auto& p = pending();
+  p.views.push_back(view.weak_from_this());
+  post();
+}
+
+void LayoutCycle::requestPass() {
+  auto& p = pending();
+  if (p.running || (p.layersChanged && !p.postedOn.expired())) return;
+  p.layersChanged = true;
+  post();
+}
+
 void LayoutCycle::runPendingPass() {
-  if (pending().views.empty()) return;
+  if (pending().views.empty() && !pending().layersChanged) return;
   runPass();
 }
 
