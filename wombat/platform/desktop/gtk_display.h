@@ -46,7 +46,7 @@ class GtkDisplay {
   /// Asked when Escape is pressed and no text editing used it; true when it closed something.
   void setEscapeHandler(std::function<bool()> handler);
 
-  /// The widget the library's views are drawn in (a GtkWidget*, below the live pages), e.g. for
+  /// The widget the library's views are drawn in (a GtkFixed holding the live pages above them), e.g. for
   /// accessibility.
   GtkWidget* viewsWidget() const;
   /// Gives the views widget's accessible object (GTK's `get_accessible`): the provider returns an
