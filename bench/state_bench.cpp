@@ -44,15 +44,16 @@ void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) arriving.push_back(incoming(i));
   for (auto _ : state) {
     state.PauseTiming();
-    MessagesRepository repo("d1");
-    repo.addPage(page);
+    auto repo = std::make_unique<MessagesRepository>("d1");
+    repo->addPage(page);
     std::size_t seen = 0;
-    auto observer = repo.messages().subscribe([&](const MessageList& list) { seen += list.size(); });
+    auto observer = repo->messages().subscribe([&](const MessageList& list) { seen += list.size(); });
     state.ResumeTiming();
-    for (const auto& message : arriving) repo.merge(message);
+    for (const auto& message : arriving) repo->merge(message);
     state.PauseTiming();
     benchmark::DoNotOptimize(seen);
     observer.dispose();
+    repo.reset();  // freeing the dialog is no part of a merge
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
@@ -73,11 +74,14 @@ void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    MessagesRepository repo("d1");
-    repo.addPage(page);
-    for (const auto& local : locals) repo.add(local);
+    auto repo = std::make_unique<MessagesRepository>("d1");
+    repo->addPage(page);
+    for (const auto& local : locals) repo->add(local);
     state.ResumeTiming();
-    for (const auto& echo : echoes) repo.merge(echo);
+    for (const auto& echo : echoes) repo->merge(echo);
+    state.PauseTiming();
+    repo.reset();  // freeing the dialog is no part of a merge
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 1000);
   state.counters["per_merge"] =

@@ -87,14 +87,15 @@ class WebKitChatRoadTest : public ::testing::Test {
   /// The text of the page's row of the message with `body`, as JSON; "null" when there is none.
   static std::string rowWith(const std::string& body) {
     return std::string("(function () { var rows = document.querySelectorAll('#messages .item');") +
-           " for (var i = 0; i < rows.length; ++i) if (rows[i].firstChild.textContent.indexOf('" + body +
-           "') >= 0) return rows[i].firstChild.textContent; return null; })()";
+           " for (var i = 0; i < rows.length; ++i) { var text = rows[i].querySelector('.text').textContent;" +
+           " if (text.indexOf('" + body + "') >= 0) return rows[i].dataset.direction + ': ' + text; }" +
+           " return null; })()";
   }
 
   /// How many rows of the page show a message with `body`.
   static std::string rowsWith(const std::string& body) {
     return std::string("Array.prototype.filter.call(document.querySelectorAll('#messages .item'), function (row) {") +
-           " return row.firstChild.textContent.indexOf('" + body + "') >= 0; }).length";
+           " return row.querySelector('.text').textContent.indexOf('" + body + "') >= 0; }).length";
   }
 
   /// Taps the middle of `view` in the chat window.
@@ -162,8 +163,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_EQ(sent.body, "Are you there?");
   ASSERT_TRUE(waitForPage("!!document.getElementById('message-" + sent.id + "')", "true"));
   EXPECT_EQ(page(rowsWith("Are you there?")), "1");
-  EXPECT_TRUE(waitForPage("document.getElementById('message-" + sent.id + "').children[1].textContent",
-                          "\"status: \""))
+  EXPECT_TRUE(waitForPage("document.querySelector('#message-" + sent.id + " .state').dataset.status", "\"\""))
       << "the echoed message no longer shows as loading";
 
   // The operator answers; the answer comes over the socket (the page's messages are not asked

@@ -75,6 +75,8 @@ class DisplayedMessages {
   bool empty() const { return entries_.empty(); }
   const_iterator begin() const { return const_iterator(entries_.begin()); }
   const_iterator end() const { return const_iterator(entries_.end()); }
+  const value_type& front() const { return entries_.begin()->second.message; }
+  const value_type& back() const { return std::prev(entries_.end())->second.message; }
   /// The message at `index` in page order; walks from the front (for checks, not for the diff).
   const value_type& operator[](std::size_t index) const;
 

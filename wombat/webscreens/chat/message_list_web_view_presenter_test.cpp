@@ -101,7 +101,9 @@ TEST_F(ChatPageMessagesTest, ALongListReachesThePageInBatches) {
   ASSERT_EQ(calls.size(), 3u);
   std::vector<std::string> ids;
   for (const auto& call : calls) {
-    for (const auto& record : *pagetest::argument(call, 0).ifArray()) ids.push_back(record.getString("id").value_or("?"));
+    const auto records = pagetest::argument(call, 0);
+    ASSERT_TRUE(records.ifArray());
+    for (const auto& record : *records.ifArray()) ids.push_back(record.getString("id").value_or("?"));
   }
   ASSERT_EQ(ids.size(), count);
   for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(ids[i], std::to_string(i));

@@ -22,7 +22,8 @@ struct WebKitDialogListTest : ::testing::Test, webkittest::WebKitScreenFixture {
 // The page's rows as it renders them, in id order.
 constexpr const char* kShownRows =
     "Array.from(document.querySelectorAll('#conversations .item'))"
-    ".map(function (row) { return row.id + ': ' + row.innerText.trim(); }).sort()";
+    ".map(function (row) { return row.id + ': ' + row.querySelector('.title').innerText + '\\n' +"
+    " row.querySelector('.last').innerText; }).sort()";
 
 TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) {
   ASSERT_TRUE(web::WebKitWebEngine::isAvailable()) << "no display: run under scripts/run-with-xvfb.sh";

@@ -3,7 +3,6 @@
 #include "wombat/api/api_base_url.h"
 #include "wombat/model/system_console.h"
 #include "wombat/model/url_helpers.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/platform/web/url_origin.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/sdk/sdk_app.h"
@@ -21,11 +20,9 @@ std::unique_ptr<web::WebEngine> makeEngine(const WebViewEnvironment& environment
     if (auto engine = environment.makeEngine(configuration)) return engine;
   }
   if (auto engine = web::WebKitWebEngine::create(configuration)) return engine;
-  // No display to show pages on: the screens keep working around a page that never loads.
+  // No display to show pages on: no engine, and the screens keep working around a blank page.
   SystemConsole::shared().write("No display for web pages; widget pages are not shown", kLogCategory);
-  auto blank = std::make_unique<web::RecordingWebEngine>(configuration);
-  blank->setInvalidScriptHandler([](const std::string&, const std::string&) {});
-  return blank;
+  return nullptr;
 }
 
 }  // namespace

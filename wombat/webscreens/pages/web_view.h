@@ -28,7 +28,7 @@ class SdkApp;
 /// the process's own; without facade calls the pages' events and properties are logged and
 /// dropped.
 struct WebViewEnvironment {
-  /// Without a display the default makes an engine that loads nothing, so the screens still work.
+  /// Without a display the default makes no engine: the page stays blank and the screens still work.
   WebEngineFactory makeEngine;
   /// Asked whether the network is usable when a page finished loading.
   ReachabilityService* reachability = nullptr;
