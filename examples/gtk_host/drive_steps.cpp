@@ -2,6 +2,7 @@
 // composer, the header) and to check what happened; every click, key and wheel turn is a real X
 // input event, so it goes through GTK, the library's display and its hit testing.
 #include "examples/gtk_host/drive_steps.h"
+#include "examples/gtk_host/x_keyboard.h"
 
 #include <gtk/gtk.h>
 
@@ -26,6 +27,7 @@
 #include "wombat/platform/ui/window.h"
 #include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/web/web_view.h"
+#include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/webscreens/dialogs/dialog_list.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
 
@@ -263,6 +265,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
     throw Failure(std::string(failure.what()) + " (" + chatState() + ")");
   }
   auto page = screen->messageListWebView();
+  if (!page->hasEngine()) throw Failure("the chat page has no web engine");
   waitFor("chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
   std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
 
@@ -273,6 +276,8 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   clickView(host, *text);
   waitFor("composer focus", [&] { return ui::Responder::currentFirstResponder() == text; });
   service.clearRequests();
+  addKeysFor("üß");
+  settle(300ms);
   xdotool({"type", "--delay", "30", kFirstTyped});
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), kPasted.c_str(), -1);
   xdotool({"key", "ctrl+v"});
@@ -289,7 +294,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   const auto dialogs = service.world().dialogsOf(started.routeSegments.at(1));
   if (dialogs.empty()) throw Failure("the service holds no conversation of the user");
   const std::string dialogId = dialogs.back().id;
-  for (int i = 1; i <= 12; ++i) {
+  for (int i = 1; i <= 30; ++i) {
     service.world().addOperatorMessage(dialogId, "Step " + std::to_string(i) + " of your parcel's journey.");
   }
   service.world().addOperatorMessage(dialogId, kOperatorText);
@@ -312,6 +317,16 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   waitFor("second message on the page", [&] { return pageShows(second); });
   if (auto shot = screenshot(host, pictures, "chat.png"); !shot.empty()) shots.push_back(shot);
 
+  if (std::getenv("GTK_HOST_TRACE")) {
+    auto* widget = static_cast<GtkWidget*>(dynamic_cast<web::WebKitWebEngine&>(page->engine()).nativeView());
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    std::printf("    page widget in %s at %d,%d %dx%d, mapped %d, page frame %.0f,%.0f %.0fx%.0f\n",
+                parent ? G_OBJECT_TYPE_NAME(parent) : "nothing", a.x, a.y, a.width, a.height,
+                gtk_widget_get_mapped(widget), page->frame().x, page->frame().y, page->frame().width,
+                page->frame().height);
+  }
   say("[7] the wheel scrolls the page");
   PageQuestion scrolled(page, "Math.round(document.scrollingElement.scrollTop)");
   std::optional<std::string> before;
@@ -325,7 +340,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
     p = page->window()->convertToScreen(p);
     const ui::Point origin = screenOrigin(host);
     xdotool({"mousemove", coordinate(origin.x + p.x), coordinate(origin.y + p.y)});
-    xdotool({"click", "--repeat", "6", "--delay", "40", "4"});
+    xdotool({"click", "--repeat", "6", "--delay", "40", "5"});
   }
   waitFor("page scrolled", [&] {
     auto now = scrolled.answer();

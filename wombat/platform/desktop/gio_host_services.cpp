@@ -90,7 +90,10 @@ GioHostServices::GioHostServices(GtkWindow* parent) : parent_(parent) {
 
 GioHostServices::~GioHostServices() {
   auto alerts = std::move(alerts_);
-  for (auto& [key, shown] : alerts) gtk_widget_destroy(shown->dialog);
+  for (auto& [key, shown] : alerts) {
+    g_signal_handlers_disconnect_by_data(shown->dialog, shown.get());
+    gtk_widget_destroy(shown->dialog);
+  }
   if (parent_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(parent_), reinterpret_cast<gpointer*>(&parent_));
 }
 
@@ -154,7 +157,6 @@ bool GioHostServices::setPasteboardString(const std::string& text) {
     return false;
   }
   gtk_clipboard_set_text(clipboard, text.data(), static_cast<int>(text.size()));
-  gtk_clipboard_store(clipboard);
   return true;
 }
 
@@ -203,6 +205,8 @@ void GioHostServices::hideAlert(const ui::AlertController& alert) {
   auto found = alerts_.find(&alert);
   if (found == alerts_.end()) return;
   GtkWidget* dialog = found->second->dialog;
+  // The dialog's handlers point at the record that goes now.
+  g_signal_handlers_disconnect_by_data(dialog, found->second.get());
   alerts_.erase(found);
   gtk_widget_destroy(dialog);
 }

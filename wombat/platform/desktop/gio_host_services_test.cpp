@@ -126,7 +126,33 @@ TEST(GioHostServicesTest, DownloadedFilesOpenWithTheirDefaultApplicationAndMissi
   EXPECT_EQ(desktop.open({"file:" + file.string(), "file:" + fileURL, "url:" + fileURL,
                           "file:" + (desktop.root() / "gone.txt").string()}),
             (std::vector<std::string>{"opened", "opened", "opened", "failed"}));
-  EXPECT_EQ(desktop.handled("opened-files", 3), (std::vector<std::string>{fileURL, fileURL, fileURL}));
+  // GIO hands a local file to an application as its path.
+  EXPECT_EQ(desktop.handled("opened-files", 3), (std::vector<std::string>{file.string(), file.string(), file.string()}));
+}
+
+TEST(GioHostServicesTest, AlertsAreDialogsWhoseButtonsChooseTheActionsAndTheClipboardIsTheSystems) {
+  // On a display of its own (Xvfb, started and stopped by the script around the helper).
+  const std::string command = "bash " WOMBAT_DATA_DIR "/../scripts/run-with-xvfb.sh env ASAN_OPTIONS=detect_leaks=0 "
+                              WOMBAT_BINARY_DIR "/gio_open_helper_main alerts 'clipboard:Grüße, world'";
+  std::vector<std::string> lines;
+  FILE* output = ::popen(command.c_str(), "r");
+  ASSERT_NE(output, nullptr);
+  char line[256];
+  while (std::fgets(line, sizeof line, output) != nullptr) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+  }
+  ::pclose(output);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "With cancel: shown [Retry,Delete,Cancel] visible",
+                       // Escape means the cancel action.
+                       "With cancel: chose Cancel, gone",
+                       "Without cancel: shown [Retry,Delete] visible",
+                       // Without one, Escape leaves the alert waiting for a choice.
+                       "Without cancel: chose Delete, gone",
+                       "set Grüße, world",
+                   }));
 }
 
 TEST(GioHostServicesTest, WithoutADisplayThePasteboardAndAlertsReportFailure) {

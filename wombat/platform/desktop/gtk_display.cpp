@@ -23,15 +23,16 @@
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 
-// The layer widget: a drawing area whose accessible object a provider may give.
+// The views layer: it draws the library's views and holds the live pages as its children, which
+// GTK draws after (above) what it drew itself. A provider may give its accessible object.
 typedef struct {
-  GtkDrawingArea parent;
+  GtkFixed parent;
 } WombatViewsLayer;
 typedef struct {
-  GtkDrawingAreaClass parentClass;
+  GtkFixedClass parentClass;
 } WombatViewsLayerClass;
 
-G_DEFINE_TYPE(WombatViewsLayer, wombat_views_layer, GTK_TYPE_DRAWING_AREA)
+G_DEFINE_TYPE(WombatViewsLayer, wombat_views_layer, GTK_TYPE_FIXED)
 
 namespace wombat::desktop {
 namespace {
@@ -53,7 +54,7 @@ constexpr double kInvisible = 0.01;
 
 web::WebKitWebEngine* liveEngine(const ui::View& view) {
   auto* page = dynamic_cast<const web::WebView*>(&view);
-  return page ? dynamic_cast<web::WebKitWebEngine*>(&page->engine()) : nullptr;
+  return page && page->hasEngine() ? dynamic_cast<web::WebKitWebEngine*>(&page->engine()) : nullptr;
 }
 
 bool isLivePage(const ui::View& view) { return liveEngine(view) != nullptr; }
@@ -647,8 +648,14 @@ struct GtkDisplay::Impl {
 }  // namespace wombat::desktop
 
 static AtkObject* wombatViewsLayerAccessible(GtkWidget* widget) {
+  // The provider's object is made once and lives as long as the widget.
+  static const char* const kKey = "wombat-accessible";
+  if (auto* kept = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(widget), kKey))) return kept;
   if (const auto& provider = wombat::desktop::accessibleProvider()) {
-    if (AtkObject* object = provider(widget)) return object;
+    if (AtkObject* object = provider(widget)) {
+      g_object_set_data_full(G_OBJECT(widget), kKey, object, g_object_unref);
+      return object;
+    }
   }
   return GTK_WIDGET_CLASS(wombat_views_layer_parent_class)->get_accessible(widget);
 }
@@ -677,9 +684,9 @@ std::shared_ptr<GtkDisplay> GtkDisplay::attach(GtkWindow* window, runloop::MainQ
     gtk_container_add(GTK_CONTAINER(d->overlay), child);
   }
   d->viewsLayer = GTK_WIDGET(g_object_new(wombat_views_layer_get_type(), nullptr));
-  d->pagesLayer = gtk_fixed_new();
+  d->pagesLayer = d->viewsLayer;
   d->overLayer = gtk_drawing_area_new();
-  for (GtkWidget* layer : {d->viewsLayer, d->pagesLayer, d->overLayer}) {
+  for (GtkWidget* layer : {d->viewsLayer, d->overLayer}) {
     gtk_widget_set_halign(layer, GTK_ALIGN_FILL);
     gtk_widget_set_valign(layer, GTK_ALIGN_FILL);
     gtk_overlay_add_overlay(GTK_OVERLAY(d->overlay), layer);
@@ -693,7 +700,6 @@ std::shared_ptr<GtkDisplay> GtkDisplay::attach(GtkWindow* window, runloop::MainQ
   gtk_container_add(GTK_CONTAINER(window), d->overlay);
   gtk_widget_show(d->overlay);
   gtk_widget_show(d->viewsLayer);
-  gtk_widget_show(d->pagesLayer);
   gtk_widget_show(d->overLayer);
 
   d->im = gtk_im_multicontext_new();
