@@ -218,6 +218,30 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     return true;
   }
 
+  // Sends up to `bytes` more of a held body; the connection closes once all of it went out.
+  void releaseHeld(size_t bytes) {
+    if (!holding_ || writing_) {
+      pendingRelease_ = pendingRelease_ > SIZE_MAX - bytes ? SIZE_MAX : pendingRelease_ + bytes;
+      return;
+    }
+    const size_t count = std::min(bytes, held_.size());
+    out_ = held_.substr(0, count);
+    held_.erase(0, count);
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->writing_ = false;
+      if (ec || self->held_.empty()) {
+        self->holding_ = false;
+        return self->close();
+      }
+      if (self->pendingRelease_ > 0) {
+        const size_t next = self->pendingRelease_;
+        self->pendingRelease_ = 0;
+        self->releaseHeld(next);
+      }
+    });
+  }
+
  private:
   void readHeader() {
     idle_ = true;
@@ -307,30 +331,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     });
   }
 
-  // Sends up to `bytes` more of a held body; the connection closes once all of it went out.
-  void releaseHeld(size_t bytes) {
-    if (!holding_ || writing_) {
-      pendingRelease_ = pendingRelease_ > SIZE_MAX - bytes ? SIZE_MAX : pendingRelease_ + bytes;
-      return;
-    }
-    const size_t count = std::min(bytes, held_.size());
-    out_ = held_.substr(0, count);
-    held_.erase(0, count);
-    writing_ = true;
-    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
-      self->writing_ = false;
-      if (ec || self->held_.empty()) {
-        self->holding_ = false;
-        return self->close();
-      }
-      if (self->pendingRelease_ > 0) {
-        const size_t next = self->pendingRelease_;
-        self->pendingRelease_ = 0;
-        self->releaseHeld(next);
-      }
-    });
-  }
-
   void deliver() {
     if (plan_.dropConnection) return close();
     if (plan_.endlessBody) return streamEndlessly();
@@ -364,6 +364,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       self->pendingRelease_ = 0;
       if (self->held_.empty() || next > 0) self->releaseHeld(next);
     });
+    // The pending read keeps the connection alive while it waits, and ends it when the client goes.
+    watchForClose();
   }
 
   // A chunked answer that never ends: the head, then the same chunk again after each write,

@@ -157,6 +157,11 @@ TEST_F(HttpLimitsTest, RedirectLoopsEnd) {
   EXPECT_EQ(service.requestCount(), 11u);
 }
 
+std::string outcomeOf(const HttpResult& result) {
+  if (const auto* error = std::get_if<HttpError>(&result)) return std::string(kindName(error->kind())) + " " + error->what();
+  return "status " + std::to_string(std::get<HttpResponse>(result).statusCode);
+}
+
 // A download's time-out counts only silence: a slow transfer that keeps sending goes on past any
 // fixed deadline, and one that stops sending ends a minute later. The stand-in holds the body back
 // and the test lets it out piece by piece while it steps the queue's clock.
@@ -208,7 +213,7 @@ TEST(HttpIdleTimeoutTest, ADownloadEndsAfterAMinuteOfSilenceNotAfterAFixedDeadli
   for (int step = 0; step < 5; ++step) {
     clock.advance(50s);
     scope.queue().runPending();
-    ASSERT_FALSE(slow.result) << "step " << step;
+    ASSERT_FALSE(slow.result) << "step " << step << ": " << (slow.result ? outcomeOf(*slow.result) : "");
     const auto before = slow.received;
     service.releaseHeldBodies(4096);
     ASSERT_TRUE(scope.queue().runUntil([&] { return slow.received > before; }, 10s));

@@ -26,6 +26,7 @@ bool acceptableSize(long long width, long long height) {
 struct Decoded {
   Bitmap bitmap;
   long long fullWidth = 0;
+  long long fullHeight = 0;
 };
 
 /// Where a JPEG's rows go while libjpeg writes them; lives outside the frame that may jump.
@@ -33,6 +34,7 @@ struct JpegSink {
   std::vector<std::uint8_t> row;
   std::optional<RowReducer> reducer;
   long long fullWidth = 0;
+  long long fullHeight = 0;
 };
 
 // libjpeg's own scaling (M/8 in the DCT, far cheaper than decoding in full) to the smallest
@@ -74,6 +76,7 @@ bool decodeJpegInto(std::string_view bytes, std::optional<PixelSize> fit, JpegSi
   const int width = static_cast<int>(info.output_width);
   const int height = static_cast<int>(info.output_height);
   sink.fullWidth = info.image_width;
+  sink.fullHeight = info.image_height;
   sink.row.assign(static_cast<std::size_t>(width) * 4, 255);
   sink.reducer.emplace(width, height, reductionFactor(width, height, fit));
   while (info.output_scanline < info.output_height) {
@@ -97,7 +100,7 @@ bool decodeJpegInto(std::string_view bytes, std::optional<PixelSize> fit, JpegSi
 std::optional<Decoded> decodeJpegScaled(std::string_view bytes, std::optional<PixelSize> fit) {
   JpegSink sink;
   if (!decodeJpegInto(bytes, fit, sink)) return std::nullopt;
-  return Decoded{sink.reducer->finish(), sink.fullWidth};
+  return Decoded{sink.reducer->finish(), sink.fullWidth, sink.fullHeight};
 }
 
 /// The bytes libpng reads, and how far it has read.
@@ -213,13 +216,14 @@ std::optional<Decoded> decodePngScaled(std::string_view bytes, std::optional<Pix
     // Row by row, so that the full picture is never in memory.
     PngSink sink;
     if (!streamPngInto(bytes, fit, sink)) return std::nullopt;
-    if (!sink.interlaced) return Decoded{sink.reducer->finish(), sink.fullWidth};
+    if (!sink.interlaced) return Decoded{sink.reducer->finish(), sink.fullWidth, sink.fullHeight};
   }
   auto whole = decodePngWhole(bytes);
   if (!whole) return std::nullopt;
   const long long fullWidth = whole->width;
-  if (factor > 1) return Decoded{reduced(*whole, factor), fullWidth};
-  return Decoded{std::move(*whole), fullWidth};
+  const long long fullHeight = whole->height;
+  if (factor > 1) return Decoded{reduced(*whole, factor), fullWidth, fullHeight};
+  return Decoded{std::move(*whole), fullWidth, fullHeight};
 }
 
 bool hasPrefix(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
@@ -248,7 +252,9 @@ std::optional<Image> decodeImage(std::string_view bytes, double scale, std::opti
   if (!decoded || decoded->fullWidth <= 0) return std::nullopt;
   // A picture decoded coarser than in full keeps its size in points: fewer pixels a point.
   const double coarseness = static_cast<double>(decoded->bitmap.width) / static_cast<double>(decoded->fullWidth);
-  return Image::fromBitmap(std::make_shared<const Bitmap>(std::move(decoded->bitmap)), scale * coarseness);
+  Image image = Image::fromBitmap(std::make_shared<const Bitmap>(std::move(decoded->bitmap)), scale * coarseness);
+  image.size = Size{static_cast<double>(decoded->fullWidth) / scale, static_cast<double>(decoded->fullHeight) / scale};
+  return image;
 }
 
 std::optional<Image> readImageFile(const std::filesystem::path& path, double scale) {

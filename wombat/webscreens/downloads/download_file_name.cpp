@@ -7,6 +7,9 @@ namespace wombat {
 namespace {
 
 constexpr const char* kFallbackFileName = "download";
+// Longer names are refused before any cleaning: no cleaning brings them within the limit that
+// matters, and each pass of it costs a walk over the whole text.
+constexpr std::size_t kMaxRawFileNameBytes = 4096;
 
 /// The UTF-8 forms of the characters that reorder text: the marks (ALM, LRM, RLM), the
 /// embeddings and overrides (LRE..RLO) and the isolates (LRI..PDI).
@@ -102,7 +105,12 @@ std::size_t characterBoundary(const std::string& text, std::size_t at) {
 std::optional<std::string> cleanDownloadFileName(std::string_view name) {
   const auto separator = name.find_last_of("/\\");
   if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
-  std::string cleaned = withoutBidiControls(name);
+  if (name.size() > kMaxRawFileNameBytes) return std::nullopt;
+  // Again until nothing changes: taking one control out can join the bytes around it into another.
+  std::string cleaned(name);
+  for (std::string next = withoutBidiControls(cleaned); next != cleaned; next = withoutBidiControls(cleaned)) {
+    cleaned = std::move(next);
+  }
   for (unsigned char c : cleaned) {
     if (c < 0x20 || c == 0x7F) return std::nullopt;
   }

@@ -11,9 +11,9 @@ inline constexpr std::size_t kMaxDownloadFileNameBytes = 255;
 
 /// A name from outside (a URL's last path segment, a server's suggestion) made safe to store a
 /// file under in the Downloads folder: what follows its last '/' or '\', without the Unicode
-/// controls that change the direction of text (which make "evil‮fdp.exe" read as "evilexe.pdf");
-/// none when what is left is empty, "." or "..", holds a control byte or is longer than
-/// `kMaxDownloadFileNameBytes`.
+/// controls that change the direction of text (with which a name ending in "exe" can read as one
+/// ending in "pdf"); none when what is left is empty, "." or "..", holds a control byte or is
+/// longer than `kMaxDownloadFileNameBytes`.
 std::optional<std::string> cleanDownloadFileName(std::string_view name);
 
 /// The file name a download of `url` is stored under: the last segment of the URL's path (the

@@ -305,7 +305,9 @@ TEST_F(DownloadServiceTest, AUrlEqualToAStoredSettingNeverTouchesIt) {
   waitFor(url, StateKind::done);
   downloads->removeFile(url);
   for (const auto& [key, value] : settings) {
-    if (key != "WombatDownloadedFiles") EXPECT_EQ(defaults->string(key), value) << key;
+    if (key != "WombatDownloadedFiles") {
+      EXPECT_EQ(defaults->string(key), value) << key;
+    }
   }
 }
 
@@ -433,12 +435,13 @@ TEST_F(DownloadServiceTest, TheServersSuggestedNameIsCleanedLikeTheUrls) {
 // and fails only after a minute without any.
 TEST_F(SlowDownloadTest, ADownloadFailsOnlyAfterAMinuteWithoutBytes) {
   body.assign(256 * 1024, 's');
-  service.setFault("GET", "files/*/*", local_service::Fault::held(1024));
+  service.setFault("GET", "files/*/*", local_service::Fault::held(8192));  // 3 %
   auto& clock = *scope.manualClock();
   const std::string slow = fileUrl("1", "slow.bin");
   downloads->startDownload(slow);
   auto cell = downloads->fileStateCell(slow);
-  ASSERT_TRUE(scope.queue().runUntil([&] { return cell.value().kind == StateKind::progress; }, 10s));
+  // The state is progress at once; the first bytes show that the stand-in holds the rest.
+  ASSERT_TRUE(scope.queue().runUntil([&] { return cell.value().percent >= 3; }, 10s));
   for (int minute = 0; minute < 10; ++minute) {  // 10 minutes at 12 KB a minute
     clock.advance(59s);
     scope.queue().runPending();
@@ -453,7 +456,7 @@ TEST_F(SlowDownloadTest, ADownloadFailsOnlyAfterAMinuteWithoutBytes) {
   const std::string stalled = fileUrl("2", "stalled.bin");
   downloads->startDownload(stalled);
   auto stalledCell = downloads->fileStateCell(stalled);
-  ASSERT_TRUE(scope.queue().runUntil([&] { return stalledCell.value().kind == StateKind::progress; }, 10s));
+  ASSERT_TRUE(scope.queue().runUntil([&] { return stalledCell.value().percent >= 3; }, 10s));
   clock.advance(59s);
   scope.queue().runPending();
   EXPECT_EQ(stalledCell.value().kind, StateKind::progress);
@@ -472,6 +475,7 @@ TEST(DownloadFileNameTest, NamesComeFromThePathOrTheServerCleaned) {
       {"https://x.com/a/evil\xE2\x80\xAE" "fdp.exe", "evilfdp.exe"},  // right-to-left override
       {"https://x.com/a/\xE2\x81\xA6" "a\xE2\x81\xA9" ".txt\xE2\x80\x8F", "a.txt"},  // isolates, mark
       {"https://x.com/a/\xE2\x80\xAE", "download"},                     // nothing but a control
+      {"https://x.com/a/\xE2\xE2\x80\xAE\x80\xAE" "a.pdf", "a.pdf"},       // one hidden inside another
       {"https://x.com/a/back\\slash.pdf", "slash.pdf"},
   };
   for (const auto& [url, expected] : names) EXPECT_EQ(downloadFileName(url), expected) << url;
