@@ -1,14 +1,21 @@
-// Cost of drawing a phone-sized screen of about 300 views into a picture with Cairo and Pango.
+// Cost of drawing a phone-sized screen of about 300 views with Cairo and Pango: into a picture, into a
+// kept buffer as a display does, and again after one keystroke (only the damaged area), each beside
+// the same screen drawn by plain Cairo and Pango calls (render_bench_reference.h).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include "bench/render_bench_reference.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/image_processing.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/pango_text_metrics.h"
 #include "wombat/platform/ui/render/render.h"
+#include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/view.h"
+#include "wombat/platform/ui/window.h"
 
 namespace {
 
@@ -84,6 +91,15 @@ int countViews(const View& view) {
   return count;
 }
 
+// The plain Cairo and Pango program: the reference every other figure is read against.
+void BM_ReferenceCairoPango(benchmark::State& state) {
+  reference::Screen* screen = reference::screenOpen(static_cast<double>(state.range(0)));
+  for (auto _ : state) reference::screenDraw(screen);
+  reference::screenClose(screen);
+}
+BENCHMARK(BM_ReferenceCairoPango)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A new picture of the screen each time (straight RGBA, as `render` hands it out).
 void BM_RenderMessageScreen(benchmark::State& state) {
   installPangoTextMetrics();
   auto screen = messageScreen();
@@ -95,6 +111,71 @@ void BM_RenderMessageScreen(benchmark::State& state) {
   state.counters["views"] = countViews(*screen);
 }
 BENCHMARK(BM_RenderMessageScreen)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A display's buffer, kept between frames: the screen drawn into a cairo context at `scale`.
+struct KeptBuffer {
+  cairo_surface_t* surface;
+  cairo_t* cr;
+  explicit KeptBuffer(double scale)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(375 * scale)),
+                                           static_cast<int>(std::ceil(812 * scale)))),
+        cr(cairo_create(surface)) {
+    cairo_scale(cr, scale, scale);
+  }
+  ~KeptBuffer() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+};
+
+// The whole window redrawn into the kept buffer, as on a resize or the first frame.
+void BM_FullWindowRedraw(benchmark::State& state) {
+  installPangoTextMetrics();
+  auto screen = messageScreen();
+  KeptBuffer buffer(static_cast<double>(state.range(0)));
+  for (auto _ : state) {
+    drawInto(buffer.cr, *screen);
+    cairo_surface_flush(buffer.surface);
+  }
+}
+BENCHMARK(BM_FullWindowRedraw)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the composer: the text changes, the layout-and-display pass runs, the window's
+// damage is taken and only that area is drawn into the kept buffer, clipped as a display clips.
+void BM_KeystrokeRedraw(benchmark::State& state) {
+  installPangoTextMetrics();
+  wombat::runloop::ScopedMainQueue scope;
+  auto window = View::make<Window>(Rect{0, 0, 375, 812});
+  window->addSubview(messageScreen());
+  auto composer = View::make<TextView>(Rect{8, 776, 300, 32});
+  composer->setFont(Font::systemFont(15));
+  window->addSubview(composer);
+  const double scale = static_cast<double>(state.range(0));
+  KeptBuffer buffer(scale);
+  window->setDamageHandler([] {});
+  scope.queue().runPending();
+  drawInto(buffer.cr, *window);
+  window->takeDamage();
+  std::string typed = "Hello, I would like to";
+  double damagedArea = 0;
+  for (auto _ : state) {
+    typed += typed.size() % 7 == 0 ? ' ' : 'a';
+    if (typed.size() > 60) typed.resize(10);
+    composer->setText(typed);
+    scope.queue().runPending();
+    cairo_save(buffer.cr);
+    for (const Rect& r : window->takeDamage()) {
+      cairo_rectangle(buffer.cr, r.x, r.y, r.width, r.height);
+      damagedArea += r.width * r.height;
+    }
+    cairo_clip(buffer.cr);
+    drawInto(buffer.cr, *window);
+    cairo_restore(buffer.cr);
+    cairo_surface_flush(buffer.surface);
+  }
+  state.counters["damaged_share"] = damagedArea / (375.0 * 812.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_KeystrokeRedraw)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wombat/platform/ui/animation.h"
+#include "wombat/platform/ui/damage_tracker.h"
 #include "wombat/platform/ui/view.h"
 
 namespace wombat::ui {
@@ -17,6 +18,16 @@ Layer::~Layer() {
   for (auto& [key, timer] : animationTimers_) timer.cancel();
 }
 
+std::uint64_t Layer::nextGeneration() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+void Layer::contentDidChange() {
+  generation_ = nextGeneration();
+  DamageTracker::noteLayerChange();
+}
+
 std::shared_ptr<View> Layer::owningView() const {
   if (view_ == nullptr) return nullptr;
   return std::static_pointer_cast<View>(view_->weak_from_this().lock());
@@ -24,7 +35,7 @@ std::shared_ptr<View> Layer::owningView() const {
 
 Point Layer::position() const { return {origin_.x + bounds_.width / 2, origin_.y + bounds_.height / 2}; }
 
-void Layer::setPosition(Point p) { origin_ = {p.x - bounds_.width / 2, p.y - bounds_.height / 2}; }
+void Layer::setPosition(Point p) { assign(origin_, Point{p.x - bounds_.width / 2, p.y - bounds_.height / 2}); }
 
 Rect Layer::frame() const {
   Rect untransformed{origin_, bounds_.size()};
@@ -38,19 +49,19 @@ Rect Layer::frame() const {
 void Layer::setFrame(const Rect& frame) {
   Rect r = frame.standardized();
   if (transform_.isIdentity()) {
-    origin_ = r.origin();
-    bounds_ = {bounds_.x, bounds_.y, r.width, r.height};
+    assign(origin_, r.origin());
+    assign(bounds_, Rect{bounds_.x, bounds_.y, r.width, r.height});
     return;
   }
   // With a transform the frame is only a bounding box: keep its centre and take its size as the bounds.
   Point c = r.center();
-  bounds_ = {bounds_.x, bounds_.y, r.width, r.height};
+  assign(bounds_, Rect{bounds_.x, bounds_.y, r.width, r.height});
   setPosition(c);
 }
 
 void Layer::setBounds(const Rect& bounds) {
   Point c = position();
-  bounds_ = bounds;
+  assign(bounds_, bounds);
   if (bounds.width != 0 || bounds.height != 0 || c.x != 0 || c.y != 0) setPosition(c);
 }
 
@@ -72,6 +83,8 @@ void Layer::insertAt(const std::shared_ptr<Layer>& layer, std::size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
   layer->superlayer_ = weak_from_this();
+  // Drawn in a new place or order: the layer's area is redrawn (what it left is found gone).
+  layer->contentDidChange();
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
@@ -111,6 +124,7 @@ void Layer::detachChild(Layer* child) {
   auto keep = *it;  // the child may be owned only by this list
   sublayers_.erase(it);
   keep->superlayer_.reset();
+  DamageTracker::noteLayerChange();
 }
 
 void Layer::addAnimation(const LayerAnimation& animation, const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,43 +42,43 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Point position() const;
   void setPosition(Point position);
   const Transform3D& transform() const { return transform_; }
-  void setTransform(const Transform3D& transform) { transform_ = transform; }
+  void setTransform(const Transform3D& transform) { assign(transform_, transform); }
   /// The transform as 2-D (the view's `transform`); exact when the layer has only a 2-D transform.
   AffineTransform affineTransform() const { return transform_.affine(); }
-  void setAffineTransform(const AffineTransform& t) { transform_ = Transform3D::fromAffine(t); }
+  void setAffineTransform(const AffineTransform& t) { assign(transform_, Transform3D::fromAffine(t)); }
 
   // Appearance.
   const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+  void setBackgroundColor(std::optional<Color> color) { assign(backgroundColor_, color); }
   double cornerRadius() const { return cornerRadius_; }
-  void setCornerRadius(double radius) { cornerRadius_ = radius; }
+  void setCornerRadius(double radius) { assign(cornerRadius_, radius); }
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
+  void setMasksToBounds(bool masks) { assign(masksToBounds_, masks); }
   double borderWidth() const { return borderWidth_; }
-  void setBorderWidth(double width) { borderWidth_ = width; }
+  void setBorderWidth(double width) { assign(borderWidth_, width); }
   const Color& borderColor() const { return borderColor_; }
-  void setBorderColor(const Color& color) { borderColor_ = color; }
+  void setBorderColor(const Color& color) { assign(borderColor_, color); }
   double opacity() const { return opacity_; }
-  void setOpacity(double opacity) { opacity_ = opacity; }
+  void setOpacity(double opacity) { assign(opacity_, opacity); }
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setHidden(bool hidden) { assign(hidden_, hidden); }
   /// A picture drawn to fill the bounds (a layer's `contents`).
   const std::optional<Image>& contents() const { return contents_; }
-  void setContents(std::optional<Image> image) { contents_ = std::move(image); }
+  void setContents(std::optional<Image> image) { assign(contents_, std::move(image)); }
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
   // Shadow.
   const Color& shadowColor() const { return shadowColor_; }
-  void setShadowColor(const Color& color) { shadowColor_ = color; }
+  void setShadowColor(const Color& color) { assign(shadowColor_, color); }
   Size shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(Size offset) { shadowOffset_ = offset; }
+  void setShadowOffset(Size offset) { assign(shadowOffset_, offset); }
   double shadowRadius() const { return shadowRadius_; }
-  void setShadowRadius(double radius) { shadowRadius_ = radius; }
+  void setShadowRadius(double radius) { assign(shadowRadius_, radius); }
   double shadowOpacity() const { return shadowOpacity_; }
-  void setShadowOpacity(double opacity) { shadowOpacity_ = opacity; }
+  void setShadowOpacity(double opacity) { assign(shadowOpacity_, opacity); }
   const std::optional<Path>& shadowPath() const { return shadowPath_; }
-  void setShadowPath(std::optional<Path> path) { shadowPath_ = std::move(path); }
+  void setShadowPath(std::optional<Path> path) { assign(shadowPath_, std::move(path)); }
 
   // Rasterisation (a cache hint: the composed layer would be kept as one bitmap).
   bool shouldRasterize() const { return shouldRasterize_; }
@@ -106,6 +107,23 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   /// Drawing of the layer's own content; kinds of layer that draw more (shapes) say so here.
   virtual bool isShapeLayer() const { return false; }
+
+  /// Changes whenever something this layer draws changes (a property, its place among its siblings,
+  /// or its view's drawn content); unique across layers, so a damage tracker can tell a changed or
+  /// new layer from the one it saw drawn.
+  std::uint64_t drawGeneration() const { return generation_; }
+  /// Records a change of what the layer draws that its properties do not show (a view's text).
+  void contentDidChange();
+
+ protected:
+  /// Stores `value` and records a change when it differs, so setting a property to what it
+  /// already is (as a layout pass does) damages nothing.
+  template <class T, class V>
+  void assign(T& field, V&& value) {
+    if (field == value) return;
+    field = std::forward<V>(value);
+    contentDidChange();
+  }
 
  private:
   friend class View;
@@ -136,6 +154,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   View* view_ = nullptr;  // the owning view clears it when it goes away
   std::map<std::string, LayerAnimation> animations_;
   std::map<std::string, runloop::TimerHandle> animationTimers_;
+  std::uint64_t generation_ = nextGeneration();
+  static std::uint64_t nextGeneration();
 };
 
 }  // namespace wombat::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/damage_tracker.h"
 #include "wombat/platform/ui/view.h"
 
 namespace wombat::ui {
@@ -14,7 +15,16 @@ struct PendingPass {
   // The queue the pass task was posted to; a test that installs a fresh queue gets a fresh pass.
   // Held weakly rather than by address: a fresh queue may be made where a gone one was.
   std::weak_ptr<runloop::MainQueue> postedOn;
+  // A layer changed with no view marked: the pass still runs, for the damage trackers.
+  bool layersChanged = false;
+  bool running = false;
 };
+
+using PassObserver = std::function<void(const std::vector<std::shared_ptr<View>>&)>;
+std::vector<std::pair<std::uint64_t, std::shared_ptr<PassObserver>>>& passObservers() {
+  static std::vector<std::pair<std::uint64_t, std::shared_ptr<PassObserver>>> observers;
+  return observers;
+}
 
 PendingPass& pending() {
   static PendingPass p;
@@ -24,6 +34,8 @@ PendingPass& pending() {
 void runPass() {
   auto& p = pending();
   p.postedOn.reset();
+  p.layersChanged = false;
+  p.running = true;
   auto views = std::move(p.views);
   p.views.clear();
   std::vector<std::shared_ptr<View>> roots;
@@ -36,13 +48,16 @@ void runPass() {
   }
   for (const auto& root : roots) root->layoutIfNeeded();
   for (const auto& root : roots) root->displayPassFromCycle();
+  p.running = false;
+  // What the pass changed is compared once, at its end.
+  DamageTracker::afterPass();
+  // A copy: an observer may add or remove observers.
+  auto observers = passObservers();
+  for (const auto& [id, observer] : observers) (*observer)(roots);
 }
 
-}  // namespace
-
-void LayoutCycle::enqueue(View& view) {
+void post() {
   auto& p = pending();
-  p.views.push_back(view.weak_from_this());
   auto queue = runloop::MainQueue::sharedPtr();
   if (p.postedOn.lock() == queue) return;
   p.postedOn = queue;
@@ -51,9 +66,37 @@ void LayoutCycle::enqueue(View& view) {
   });
 }
 
+}  // namespace
+
+void LayoutCycle::enqueue(View& view) {
+  auto& p = pending();
+  p.views.push_back(view.weak_from_this());
+  post();
+}
+
+void LayoutCycle::requestPass() {
+  auto& p = pending();
+  if (p.running || (p.layersChanged && !p.postedOn.expired())) return;
+  p.layersChanged = true;
+  post();
+}
+
 void LayoutCycle::runPendingPass() {
-  if (pending().views.empty()) return;
+  if (pending().views.empty() && !pending().layersChanged) return;
   runPass();
+}
+
+std::uint64_t LayoutCycle::addPassObserver(PassObserver observer) {
+  static std::uint64_t nextId = 1;
+  const auto id = nextId++;
+  passObservers().emplace_back(id, std::make_shared<PassObserver>(std::move(observer)));
+  return id;
+}
+
+void LayoutCycle::removePassObserver(std::uint64_t id) {
+  auto& observers = passObservers();
+  observers.erase(std::remove_if(observers.begin(), observers.end(), [id](const auto& e) { return e.first == id; }),
+                  observers.end());
 }
 
 bool LayoutCycle::isPassPending() {

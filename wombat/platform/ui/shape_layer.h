@@ -17,24 +17,24 @@ class ShapeLayer : public Layer {
   static std::shared_ptr<ShapeLayer> create() { return std::make_shared<ShapeLayer>(); }
 
   const std::optional<Path>& path() const { return path_; }
-  void setPath(std::optional<Path> path) { path_ = std::move(path); }
+  void setPath(std::optional<Path> path) { assign(path_, std::move(path)); }
   /// Fill colour; black by default, none draws no fill.
   const std::optional<Color>& fillColor() const { return fillColor_; }
-  void setFillColor(std::optional<Color> color) { fillColor_ = color; }
+  void setFillColor(std::optional<Color> color) { assign(fillColor_, color); }
   /// Stroke colour; none by default, so nothing is stroked.
   const std::optional<Color>& strokeColor() const { return strokeColor_; }
-  void setStrokeColor(std::optional<Color> color) { strokeColor_ = color; }
+  void setStrokeColor(std::optional<Color> color) { assign(strokeColor_, color); }
   double lineWidth() const { return lineWidth_; }
-  void setLineWidth(double width) { lineWidth_ = width; }
+  void setLineWidth(double width) { assign(lineWidth_, width); }
   LineCap lineCap() const { return lineCap_; }
-  void setLineCap(LineCap cap) { lineCap_ = cap; }
+  void setLineCap(LineCap cap) { assign(lineCap_, cap); }
   LineJoin lineJoin() const { return lineJoin_; }
-  void setLineJoin(LineJoin join) { lineJoin_ = join; }
+  void setLineJoin(LineJoin join) { assign(lineJoin_, join); }
   /// The part of the path that is stroked, from 0 to 1.
   double strokeStart() const { return strokeStart_; }
-  void setStrokeStart(double v) { strokeStart_ = v; }
+  void setStrokeStart(double v) { assign(strokeStart_, v); }
   double strokeEnd() const { return strokeEnd_; }
-  void setStrokeEnd(double v) { strokeEnd_ = v; }
+  void setStrokeEnd(double v) { assign(strokeEnd_, v); }
 
   bool isShapeLayer() const override { return true; }
 

@@ -294,6 +294,7 @@ void View::setNeedsLayout() {
 
 void View::setNeedsDisplay() {
   needsDisplay_ = true;
+  layer_->contentDidChange();
   enqueuePass();
 }
 

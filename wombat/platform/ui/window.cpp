@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wombat/platform/runloop/main_thread.h"
+#include "wombat/platform/ui/damage_tracker.h"
 #include "wombat/platform/ui/gesture_recognizer.h"
 #include "wombat/platform/ui/window_root.h"
 
@@ -13,6 +14,28 @@ Window::Window(const Rect& frame) : View(frame) { View::setHidden(true); }
 Window::~Window() {
   WindowList::shared().windowDidHide(*this);
   windowWillBeDestroyed(*this);
+}
+
+DamageTracker& Window::damageTracker() {
+  if (!damage_) {
+    damage_ = std::make_unique<DamageTracker>(*this, [this] {
+      if (auto handler = damageHandler_) handler();
+    });
+  }
+  return *damage_;
+}
+
+void Window::setDamageHandler(std::function<void()> handler) {
+  damageHandler_ = std::move(handler);
+  damageTracker();
+}
+
+std::vector<Rect> Window::takeDamage() { return damageTracker().take(); }
+
+bool Window::hasDamage() {
+  auto& tracker = damageTracker();
+  tracker.update();
+  return tracker.hasDamage();
 }
 
 void Window::setWindowLevel(double level) {

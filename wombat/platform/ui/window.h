@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "wombat/platform/ui/view.h"
 
 namespace wombat::ui {
+
+class DamageTracker;
 
 /// The stacking level of a window: higher levels lie above lower ones.
 struct WindowLevel {
@@ -49,10 +52,24 @@ class Window : public View {
   /// Delivers one touch event to the views: recognisers first, then the touched views' handlers.
   void sendEvent(const TouchSet& changed, const Event& event);
 
+  // Damage, for a display that redraws only what changed. Tracking starts with the first call.
+  /// Runs on the main queue after a layout-and-display pass that changed the window's drawing, once
+  /// until the damage is taken.
+  void setDamageHandler(std::function<void()> handler);
+  /// The areas whose drawing changed since the last call, in the bounds' coordinates (whole points,
+  /// merged into a few rectangles, inside the bounds); the first call answers the whole bounds.
+  std::vector<Rect> takeDamage();
+  /// Whether `takeDamage` would answer anything now.
+  bool hasDamage();
+
  private:
+  DamageTracker& damageTracker();
+
   double level_ = WindowLevel::normal;
   EdgeInsets safeAreaInsets_;
   UserInterfaceStyle interfaceStyle_ = UserInterfaceStyle::unspecified;
+  std::function<void()> damageHandler_;
+  std::unique_ptr<DamageTracker> damage_;
 };
 
 /// The visible windows of the process in screen order, and the key window.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -93,8 +94,8 @@ class DownloadServiceFixture : public ::testing::Test {
   runloop::ScopedMainQueue scope{std::make_shared<ClockType>()};
   local_service::LocalService service;
   static std::filesystem::path temporaryRoot() {
-    char pattern[] = "/tmp/wombat-downloads-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "wombat-downloads-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
     return pattern;
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <cairo.h>
@@ -22,5 +24,12 @@ CairoSurfacePtr makeSurface(int width, int height);
 CairoSurfacePtr surfaceFromBitmap(const Bitmap& bitmap);
 /// The straight-RGBA pixels of an ARGB32 image surface.
 Bitmap bitmapFromSurface(cairo_surface_t* surface);
+/// Turns `count` pixels of Cairo's ARGB32 (premultiplied, native-endian words) into straight RGBA
+/// bytes where they lie, so a picture needs no second buffer.
+void unpremultiplyInPlace(std::uint8_t* pixels, std::size_t count);
+
+/// The Cairo surface of an image's bitmap, made once and kept while the bitmap lives (within a
+/// budget of memory), so an image drawn again is not converted again. Main thread only.
+cairo_surface_t* cachedSurface(const std::shared_ptr<const Bitmap>& bitmap);
 
 }  // namespace wombat::ui

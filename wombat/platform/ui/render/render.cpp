@@ -1,11 +1,15 @@
 #include "wombat/platform/ui/render/render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 #include <fstream>
 
 #include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/layer.h"
+#include "wombat/platform/ui/layer_extent.h"
 #include "wombat/platform/ui/render/cairo_path.h"
 #include "wombat/platform/ui/render/cairo_surface.h"
 #include "wombat/platform/ui/render/shadow.h"
@@ -90,10 +94,19 @@ class Painter {
  public:
   Painter(cairo_t* cr, const RenderOptions& options) : cr_(cr), pictureOf_(options.pictureOf) {}
 
-  // Draws `layer` in its own coordinates: its bounds' origin is where the caller has put it.
-  void drawContent(const Layer& layer) {
+  // Draws `layer` in its own coordinates: its bounds' origin is where the caller has put it. Its own
+  // painting is left out when `ownVisible` is false (it lies outside the clip); its sublayers are
+  // each checked against the clip.
+  void drawContent(const Layer& layer, bool ownVisible = true) {
     const Rect bounds = layer.bounds();
     const double radius = layer.cornerRadius();
+
+    if (!ownVisible) {
+      cairo_save(cr_);
+      drawSublayers(layer);
+      cairo_restore(cr_);
+      return;
+    }
 
     if (layer.shadowOpacity() > 0) {
       cairo_new_path(cr_);
@@ -120,7 +133,7 @@ class Painter {
         if (auto picture = pictureOf_(*view)) drawImage(cr_, *picture, bounds, std::nullopt);
       }
     }
-    for (const auto& sublayer : layer.sublayers()) drawSublayer(*sublayer);
+    drawSublayers(layer);
     cairo_restore(cr_);
 
     if (layer.borderWidth() > 0 && layer.borderColor().a > 0) {
@@ -132,26 +145,40 @@ class Painter {
     }
   }
 
+  // Draws the sublayers that can reach the clip (all of it when the display redraws only a damaged
+  // area): a sublayer outside it is skipped with its subtree when it clips that subtree or has none.
+  void drawSublayers(const Layer& layer) {
+    if (layer.sublayers().empty()) return;
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    for (const auto& sublayer : layer.sublayers()) {
+      if (sublayer->isHidden() || sublayer->opacity() <= 0.0) continue;
+      const Rect extent = transformToSuperlayer(*sublayer).apply(paintedExtent(*sublayer));
+      const bool visible = extent.x <= x1 && extent.maxX() >= x0 && extent.y <= y1 && extent.maxY() >= y0;
+      if (!visible && (sublayer->masksToBounds() || sublayer->sublayers().empty())) continue;
+      drawSublayer(*sublayer, visible);
+    }
+  }
+
   // Draws `layer` with its opacity, placed in its superlayer's coordinates.
-  void drawSublayer(const Layer& layer) {
-    if (layer.isHidden() || layer.opacity() <= 0.0) return;
+  void drawSublayer(const Layer& layer, bool ownVisible) {
     cairo_save(cr_);
     const Point position = layer.position();
     const Rect bounds = layer.bounds();
     cairo_translate(cr_, position.x, position.y);
     applyTransform(cr_, layer.transform());
     cairo_translate(cr_, -bounds.width / 2 - bounds.x, -bounds.height / 2 - bounds.y);
-    drawWithOpacity(layer);
+    drawWithOpacity(layer, ownVisible);
     cairo_restore(cr_);
   }
 
-  void drawWithOpacity(const Layer& layer) {
+  void drawWithOpacity(const Layer& layer, bool ownVisible = true) {
     if (layer.opacity() >= 1) {
-      drawContent(layer);
+      drawContent(layer, ownVisible);
       return;
     }
     cairo_push_group(cr_);
-    drawContent(layer);
+    drawContent(layer, ownVisible);
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, std::max(0.0, layer.opacity()));
   }
@@ -161,23 +188,70 @@ class Painter {
   const std::function<std::optional<Image>(const View&)>& pictureOf_;
 };
 
+// The pixels of the last picture, reused for the next one once its caller has let it go, so that
+// pictures drawn one after another do not each fault in fresh pages.
+std::shared_ptr<Bitmap>& lastPicture() {
+  static std::shared_ptr<Bitmap> last;
+  return last;
+}
+
+// Storage for a picture of `bytes`; `clean` says whether it is known to be all zero.
+std::vector<std::uint8_t> pictureStorage(std::size_t bytes, bool& clean) {
+  auto& last = lastPicture();
+  if (last && last.use_count() == 1 && last->rgba.capacity() >= bytes) {
+    std::vector<std::uint8_t> storage = std::move(last->rgba);
+    last.reset();
+    storage.resize(bytes);
+    clean = false;
+    return storage;
+  }
+  last.reset();
+  clean = true;
+  return std::vector<std::uint8_t>(bytes);
+}
+
+// Whether drawing sets every pixel without blending with what the buffer held before.
+bool paintsEveryPixel(const Layer& layer, const RenderOptions& options, double scale) {
+  if (options.background) return options.background->a >= 1;
+  const Rect bounds = layer.bounds();
+  const bool whole = std::floor(bounds.width * scale) == bounds.width * scale &&
+                     std::floor(bounds.height * scale) == bounds.height * scale;
+  return whole && layer.backgroundColor() && layer.backgroundColor()->a >= 1 && layer.opacity() >= 1 &&
+         layer.cornerRadius() <= 0 && layer.shadowOpacity() <= 0;
+}
+
 Image renderRoot(const Layer& layer, const RenderOptions& options) {
   const double scale = options.scale > 0 ? options.scale : 1;
   const Rect bounds = layer.bounds();
   const int width = std::max(1, static_cast<int>(std::ceil(bounds.width * scale - 1e-9)));
   const int height = std::max(1, static_cast<int>(std::ceil(bounds.height * scale - 1e-9)));
-  auto surface = makeSurface(width, height);
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // Cairo draws straight into the picture's own bytes, which are then converted where they lie.
+  auto bitmap = std::make_shared<Bitmap>();
+  bool clean = false;
+  bitmap->rgba = pictureStorage(pixels * 4, clean);
+  bitmap->width = width;
+  bitmap->height = height;
+  if (!clean && !paintsEveryPixel(layer, options, scale)) std::fill(bitmap->rgba.begin(), bitmap->rgba.end(), 0);
   {
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(bitmap->rgba.data(), CAIRO_FORMAT_ARGB32, width,
+                                                                height, width * 4));
     CairoContextPtr cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
     if (options.background) {
       setSource(cr.get(), *options.background);
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
       cairo_paint(cr.get());
+      cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
     }
     cairo_translate(cr.get(), -bounds.x, -bounds.y);
     Painter(cr.get(), options).drawWithOpacity(layer);
+    cr.reset();
+    cairo_surface_finish(surface.get());
   }
-  return Image::fromBitmap(std::make_shared<const Bitmap>(bitmapFromSurface(surface.get())), scale);
+  unpremultiplyInPlace(bitmap->rgba.data(), pixels);
+  lastPicture() = bitmap;
+  return Image::fromBitmap(std::move(bitmap), scale);
 }
 
 }  // namespace

@@ -2,18 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/blur_view.h"
 #include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/image_processing.h"
 #include "wombat/platform/ui/image_view.h"
 #include "wombat/platform/ui/label.h"
+#include "wombat/platform/ui/render/cairo_surface.h"
 #include "wombat/platform/ui/render/pango_text_metrics.h"
 #include "wombat/platform/ui/scroll_view.h"
 #include "wombat/platform/ui/shape_layer.h"
@@ -330,13 +334,107 @@ TEST(RenderTest, ACardMatchesItsGoldenPicture) {
   TextMetrics::setDefault(previous);
 }
 
+// A screen with what the renderer draws differently when parts lie outside a clip: shadows, text,
+// a sublayer outside its unclipped superview, a translucent group and a picture.
+std::shared_ptr<View> clippingScene() {
+  auto root = box({0, 0, 80, 60}, Color::rgb255(242, 242, 247));
+  auto card = box({6, 6, 40, 20}, Color::white());
+  card->layer()->setCornerRadius(6);
+  card->layer()->setShadowOpacity(0.4);
+  card->layer()->setShadowRadius(3);
+  auto label = View::make<Label>(Rect{2, 2, 36, 16});
+  label->setText("Hi there");
+  card->addSubview(label);
+  auto outside = box({30, 24, 20, 10}, Color::rgb255(52, 199, 89));  // below the card, still drawn
+  card->addSubview(outside);
+  auto faded = box({50, 30, 24, 24}, Color::blue());
+  faded->setAlpha(0.5);
+  faded->addSubview(box({4, 4, 8, 8}, Color::red()));
+  auto picture = View::make(Rect{60, 4, 12, 12});
+  picture->layer()->setContents(filledImage({6, 6}, Color::rgb255(240, 160, 60), 2));
+  root->addSubview(card);
+  root->addSubview(faded);
+  root->addSubview(picture);
+  return root;
+}
+
+TEST(RenderTest, DrawingClippedToAnAreaMatchesTheWholeDrawingThereAndLeavesTheRest) {
+  installPangoTextMetrics();
+  auto root = clippingScene();
+  const int width = 160, height = 120;
+  auto draw = [&](const Rect* clip) {
+    CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 1, 0, 1);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), 2, 2);
+    if (clip) {
+      cairo_rectangle(cr.get(), clip->x, clip->y, clip->width, clip->height);
+      cairo_clip(cr.get());
+    }
+    drawInto(cr.get(), *root);
+    return bitmapFromSurface(surface.get());
+  };
+  const Bitmap whole = draw(nullptr);
+  const Rect areas[] = {{0, 0, 80, 60}, {0, 0, 10, 10}, {20, 10, 20, 10}, {28, 22, 10, 6},
+                        {55, 35, 5, 5}, {62, 6, 4, 4},  {44, 0, 36, 60},  {0, 26, 80, 4}};
+  for (const Rect& area : areas) {
+    SCOPED_TRACE(testing::Message() << area.x << "," << area.y << " " << area.width << "x" << area.height);
+    const Bitmap clipped = draw(&area);
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool inside = Rect{area.x * 2, area.y * 2, area.width * 2, area.height * 2}.contains(Point{x + 0.5, y + 0.5});
+        const std::uint8_t* expected = inside ? whole.pixel(x, y) : nullptr;
+        const std::uint8_t magenta[4] = {255, 0, 255, 255};
+        if (!expected) expected = magenta;
+        if (!std::equal(expected, expected + 4, clipped.pixel(x, y))) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(RenderTest, PicturesDrawnInTurnDoNotShareOrKeepEachOthersPixels) {
+  // Translucent pixels show whether a reused buffer was cleared.
+  auto first = box({0, 0, 8, 8}, Color::red().withAlpha(0.5));
+  auto second = box({0, 0, 8, 8}, Color::blue());
+  second->addSubview(box({2, 2, 2, 2}, Color::white()));
+  std::vector<std::uint8_t> firstPixels;
+  {
+    const Image held = render(*first, RenderOptions{2, std::nullopt});
+    firstPixels = held.bitmap->rgba;
+    const Image other = render(*second, RenderOptions{2, std::nullopt});
+    EXPECT_EQ(held.bitmap->rgba, firstPixels);  // a picture still held is never drawn over
+    EXPECT_NE(other.bitmap->rgba, firstPixels);
+  }
+  for (int turn = 0; turn < 3; ++turn) {
+    render(*second, RenderOptions{2, std::nullopt});
+    EXPECT_EQ(render(*first, RenderOptions{2, std::nullopt}).bitmap->rgba, firstPixels);
+  }
+  const Image small = render(*first, RenderOptions{1, std::nullopt});
+  EXPECT_EQ(small.bitmap->rgba.size(), 8u * 8 * 4);
+  expectPixel(small, 3, 3, {255, 0, 0, 128}, 1);
+}
+
+TEST(RenderTest, ANewImageIsDrawnWhereAGoneOneWas) {
+  auto root = View::make<ImageView>(Rect{0, 0, 4, 4});
+  const Color colors[] = {Color::red(), Color::blue(), Color::red(), Color::white()};
+  const Rgba expected[] = {kRed, kBlue, kRed, kWhite};
+  for (int i = 0; i < 4; ++i) {
+    // Each image replaces the last; what was converted for the last must not be drawn for it.
+    root->setImage(filledImage({4, 4}, colors[i], 1));
+    expectPixel(render(*root), 2, 2, expected[i]);
+  }
+}
+
 TEST(RenderTest, WritePngWritesWhatWasDrawn) {
   auto root = box({0, 0, 3, 2}, Color::red());
   const Image image = render(*root);
-  const auto path = std::filesystem::temp_directory_path() / "wombat-render-test.png";
+  const bundle::TemporaryBundle folder;
+  const auto path = folder.directory() / "render-test.png";
   ASSERT_TRUE(writePng(image, path));
   auto back = readImageFile(path);
-  std::filesystem::remove(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->bitmap->rgba, image.bitmap->rgba);
   EXPECT_FALSE(writePng(Image::ofSize({3, 2}), path));

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "wombat/platform/ui/render/cairo_surface.h"
+#include "wombat/platform/ui/render/frame_cache.h"
 
 namespace wombat::ui {
 namespace {
@@ -31,6 +35,75 @@ void boxBlur(std::vector<std::uint8_t>& plane, int width, int height, int stride
       if (entering < length) sum += line[entering];
     }
   }
+}
+
+// What decides a blurred mask's pixels: the path as given, its placement in device space relative to
+// the mask's corner, the mask's size and the blur. Equal keys give equal masks, so the bubbles of a
+// list share one blur.
+std::string maskKey(const cairo_path_t& path, const cairo_matrix_t& matrix, int width, int height, int blur) {
+  std::string key;
+  key.reserve(64 + static_cast<std::size_t>(path.num_data) * 16);
+  for (double v : {matrix.xx, matrix.yx, matrix.xy, matrix.yy, matrix.x0, matrix.y0}) appendKeyBytes(key, v);
+  for (int v : {width, height, blur}) appendKeyBytes(key, v);
+  for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
+    const cairo_path_data_t& header = path.data[i];
+    appendKeyBytes(key, static_cast<int>(header.header.type));
+    for (int j = 1; j < header.header.length; ++j) {
+      appendKeyBytes(key, path.data[i + j].point.x);
+      appendKeyBytes(key, path.data[i + j].point.y);
+    }
+  }
+  return key;
+}
+
+// Blurred masks by key, within a budget of memory (dropped all at once past it: the masks of one
+// screen come back on its next drawing).
+class MaskCache {
+ public:
+  cairo_surface_t* find(const std::string& key) {
+    auto it = masks_.find(key);
+    return it == masks_.end() ? nullptr : it->second.get();
+  }
+  void keep(std::string key, CairoSurfacePtr mask, std::size_t bytes) {
+    if (bytes_ + bytes > kBudget) {
+      masks_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += bytes;
+    masks_.emplace(std::move(key), std::move(mask));
+  }
+
+ private:
+  static constexpr std::size_t kBudget = 16u << 20;
+  std::unordered_map<std::string, CairoSurfacePtr> masks_;
+  std::size_t bytes_ = 0;
+};
+
+MaskCache& maskCache() {
+  static MaskCache cache;
+  return cache;
+}
+
+CairoSurfacePtr blurredMask(const cairo_path_t* path, const cairo_matrix_t& matrix, int width, int height, int blur) {
+  CairoSurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
+  {
+    CairoContextPtr mc(cairo_create(mask.get()));
+    cairo_set_matrix(mc.get(), &matrix);
+    cairo_append_path(mc.get(), path);
+    cairo_set_source_rgba(mc.get(), 0, 0, 0, 1);
+    cairo_fill(mc.get());
+  }
+  cairo_surface_flush(mask.get());
+  const int stride = cairo_image_surface_get_stride(mask.get());
+  unsigned char* data = cairo_image_surface_get_data(mask.get());
+  std::vector<std::uint8_t> plane(data, data + static_cast<std::size_t>(stride) * height);
+  for (int pass = 0; pass < 3; ++pass) {
+    boxBlur(plane, width, height, stride, blur, true);
+    boxBlur(plane, width, height, stride, blur, false);
+  }
+  std::copy(plane.begin(), plane.end(), data);
+  cairo_surface_mark_dirty(mask.get());
+  return mask;
 }
 
 }  // namespace
@@ -73,34 +146,24 @@ void paintShadow(cairo_t* cr, Color color, double opacity, Size offset, double r
     return;
   }
 
-  CairoSurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
-  {
-    CairoContextPtr mc(cairo_create(mask.get()));
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
-    matrix.x0 -= left;
-    matrix.y0 -= top;
-    cairo_set_matrix(mc.get(), &matrix);
-    cairo_append_path(mc.get(), path);
-    cairo_set_source_rgba(mc.get(), 0, 0, 0, 1);
-    cairo_fill(mc.get());
+  // The mask is drawn with the context's transform moved to its own corner.
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  matrix.x0 -= left;
+  matrix.y0 -= top;
+  std::string key = maskKey(*path, matrix, width, height, blur);
+  cairo_surface_t* mask = maskCache().find(key);
+  if (!mask) {
+    CairoSurfacePtr made = blurredMask(path, matrix, width, height, blur);
+    mask = made.get();
+    maskCache().keep(std::move(key), std::move(made), static_cast<std::size_t>(width) * height);
   }
   cairo_path_destroy(path);
-  cairo_surface_flush(mask.get());
-  const int stride = cairo_image_surface_get_stride(mask.get());
-  unsigned char* data = cairo_image_surface_get_data(mask.get());
-  std::vector<std::uint8_t> plane(data, data + static_cast<std::size_t>(stride) * height);
-  for (int pass = 0; pass < 3; ++pass) {
-    boxBlur(plane, width, height, stride, blur, true);
-    boxBlur(plane, width, height, stride, blur, false);
-  }
-  std::copy(plane.begin(), plane.end(), data);
-  cairo_surface_mark_dirty(mask.get());
 
   cairo_identity_matrix(cr);
   cairo_new_path(cr);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a * std::clamp(opacity, 0.0, 1.0));
-  cairo_mask_surface(cr, mask.get(), left, top);
+  cairo_mask_surface(cr, mask, left, top);
   cairo_restore(cr);
 }
 

@@ -1,7 +1,10 @@
 #include "wombat/platform/ui/render/text_drawing.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "wombat/platform/ui/render/frame_cache.h"
 #include "wombat/platform/ui/render/pango_text.h"
 
 namespace wombat::ui {
@@ -45,10 +48,27 @@ PangoAttrList* runAttributes(const AttributedString& attributed, std::size_t tex
   return list;
 }
 
-}  // namespace
+// Everything a plain block's layout depends on.
+std::string layoutKey(const TextBlock& block) {
+  std::string key;
+  key.reserve(block.text.size() + block.font.family.size() + 64);
+  key += block.text;
+  key += '\0';
+  key += block.font.family;
+  key += '\0';
+  appendKeyBytes(key, block.font.pointSize);
+  appendKeyBytes(key, static_cast<int>(block.font.weight));
+  appendKeyBytes(key, block.font.italic);
+  appendKeyBytes(key, block.alignment);
+  appendKeyBytes(key, block.container.width);
+  appendKeyBytes(key, block.container.height);
+  appendKeyBytes(key, block.container.maximumNumberOfLines);
+  appendKeyBytes(key, static_cast<int>(block.container.lineBreakMode));
+  appendKeyBytes(key, block.container.lineFragmentPadding);
+  return key;
+}
 
-void drawText(cairo_t* cr, const TextBlock& block, Point origin) {
-  if (block.text.empty()) return;
+PangoLayoutPtr makeBlockLayout(const TextBlock& block) {
   auto layout = makeLayout(block.text, block.font, block.container);
   switch (block.alignment) {
     case 1: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
@@ -61,12 +81,34 @@ void drawText(cairo_t* cr, const TextBlock& block, Point origin) {
     pango_layout_set_attributes(layout.get(), list);
     pango_attr_list_unref(list);
   }
+  return layout;
+}
+
+// Plain blocks' layouts, so a screen drawn again is not shaped again (styled runs are laid out
+// each time: they are rare and their key would be long).
+PangoLayout* blockLayout(const TextBlock& block, PangoLayoutPtr& uncached) {
+  if (block.attributed) {
+    uncached = makeBlockLayout(block);
+    return uncached.get();
+  }
+  static FrameCache<PangoLayoutPtr> cache(512);
+  const std::string key = layoutKey(block);
+  if (PangoLayoutPtr* kept = cache.find(key)) return kept->get();
+  return cache.keep(key, makeBlockLayout(block)).get();
+}
+
+}  // namespace
+
+void drawText(cairo_t* cr, const TextBlock& block, Point origin) {
+  if (block.text.empty()) return;
+  PangoLayoutPtr uncached;
+  PangoLayout* layout = blockLayout(block, uncached);
   cairo_save(cr);
   // Lines past the line cap or the container's height are not drawn, as they are not measured.
   double height = block.container.height;
   if (block.container.maximumNumberOfLines > 0 &&
-      pango_layout_get_line_count(layout.get()) > block.container.maximumNumberOfLines) {
-    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+      pango_layout_get_line_count(layout) > block.container.maximumNumberOfLines) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
     for (int i = 1; i < block.container.maximumNumberOfLines; ++i) pango_layout_iter_next_line(iter);
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
@@ -79,7 +121,7 @@ void drawText(cairo_t* cr, const TextBlock& block, Point origin) {
   }
   cairo_set_source_rgba(cr, block.color.r, block.color.g, block.color.b, block.color.a);
   cairo_move_to(cr, origin.x + block.container.lineFragmentPadding, origin.y);
-  pango_cairo_show_layout(cr, layout.get());
+  pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
 }
 

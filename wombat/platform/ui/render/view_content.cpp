@@ -1,11 +1,14 @@
 #include "wombat/platform/ui/render/view_content.h"
 
 #include <algorithm>
+#include <string>
+#include <typeinfo>
 
 #include "wombat/platform/ui/blur_view.h"
 #include "wombat/platform/ui/image_view.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/cairo_surface.h"
+#include "wombat/platform/ui/render/frame_cache.h"
 #include "wombat/platform/ui/render/text_drawing.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/view.h"
@@ -22,6 +25,30 @@ int pangoAlignment(TextAlignment alignment) {
   }
 }
 
+// Where a label's text goes: measured once per text, font, size and metrics for plain labels, as
+// measuring lays the text out as drawing does. Subclasses may place their text themselves.
+Rect labelTextRect(const Label& label, const std::string& text) {
+  const Rect bounds = label.bounds();
+  if (typeid(label) != typeid(Label)) return label.textRect(bounds, label.numberOfLines());
+  static FrameCache<Rect> cache(512);
+  std::string key = text;
+  key += '\0';
+  key += label.font().family;
+  key += '\0';
+  appendKeyBytes(key, TextMetrics::current().get());
+  appendKeyBytes(key, label.font().pointSize);
+  appendKeyBytes(key, static_cast<int>(label.font().weight));
+  appendKeyBytes(key, label.font().italic);
+  appendKeyBytes(key, bounds.width);
+  appendKeyBytes(key, bounds.height);
+  appendKeyBytes(key, label.numberOfLines());
+  // Where the text sits in the bounds depends on their origin; the cache keeps it at zero.
+  if (const Rect* kept = cache.find(key)) return kept->offsetBy(bounds.x, bounds.y);
+  const Rect rect = label.textRect(bounds, label.numberOfLines());
+  cache.keep(key, rect.offsetBy(-bounds.x, -bounds.y));
+  return rect;
+}
+
 void drawLabel(cairo_t* cr, const Label& label) {
   TextBlock block;
   if (const auto& attributed = label.attributedText()) {
@@ -36,7 +63,7 @@ void drawLabel(cairo_t* cr, const Label& label) {
   block.font = label.font();
   block.color = label.isEnabled() ? label.textColor() : label.textColor().withAlpha(label.textColor().a * 0.45);
   block.alignment = pangoAlignment(label.textAlignment());
-  const Rect rect = label.textRect(label.bounds(), label.numberOfLines());
+  const Rect rect = labelTextRect(label, label.text().value_or(std::string()));
   block.container.width = rect.width;
   block.container.maximumNumberOfLines = label.numberOfLines();
   block.container.lineBreakMode = label.lineBreakMode();
@@ -104,7 +131,12 @@ void fillBlur(cairo_t* cr, const BlurView& view) {
 
 void drawImage(cairo_t* cr, const Image& image, const Rect& rect, std::optional<Color> tint) {
   if (!image.bitmap || image.bitmap->width <= 0 || image.bitmap->height <= 0 || rect.isEmpty()) return;
-  auto surface = surfaceFromBitmap(*image.bitmap);
+  CairoSurfacePtr uncached;
+  cairo_surface_t* surface = cachedSurface(image.bitmap);
+  if (!surface) {
+    uncached = surfaceFromBitmap(*image.bitmap);
+    surface = uncached.get();
+  }
   cairo_save(cr);
   cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
   cairo_clip(cr);
@@ -112,9 +144,9 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, std::optional<
   cairo_scale(cr, rect.width / image.bitmap->width, rect.height / image.bitmap->height);
   if (tint) {
     cairo_set_source_rgba(cr, tint->r, tint->g, tint->b, tint->a);
-    cairo_mask_surface(cr, surface.get(), 0, 0);
+    cairo_mask_surface(cr, surface, 0, 0);
   } else {
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
   }
