@@ -5,7 +5,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <map>
@@ -52,6 +54,8 @@ struct SocketHub {
   std::atomic<size_t> nextConnection{1};
   std::map<size_t, std::weak_ptr<WsSession>> sessions;
   std::vector<std::weak_ptr<HttpSession>> httpSessions;
+  // Connections whose answer holds back part of its body (Plan::heldBody).
+  std::vector<std::weak_ptr<HttpSession>> held;
 
   void addHttp(const std::shared_ptr<HttpSession>& session) {
     std::erase_if(httpSessions, [](const auto& weak) { return weak.expired(); });
@@ -214,6 +218,30 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     return true;
   }
 
+  // Sends up to `bytes` more of a held body; the connection closes once all of it went out.
+  void releaseHeld(size_t bytes) {
+    if (!holding_ || writing_) {
+      pendingRelease_ = pendingRelease_ > SIZE_MAX - bytes ? SIZE_MAX : pendingRelease_ + bytes;
+      return;
+    }
+    const size_t count = std::min(bytes, held_.size());
+    out_ = held_.substr(0, count);
+    held_.erase(0, count);
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->writing_ = false;
+      if (ec || self->held_.empty()) {
+        self->holding_ = false;
+        return self->close();
+      }
+      if (self->pendingRelease_ > 0) {
+        const size_t next = self->pendingRelease_;
+        self->pendingRelease_ = 0;
+        self->releaseHeld(next);
+      }
+    });
+  }
+
  private:
   void readHeader() {
     idle_ = true;
@@ -306,6 +334,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void deliver() {
     if (plan_.dropConnection) return close();
     if (plan_.endlessBody) return streamEndlessly();
+    if (plan_.heldBody) return deliverHeld();
     out_ = serialize(plan_.response, keepAlive_, plan_.truncateBody);
     writing_ = true;
     asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
@@ -313,6 +342,30 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       if (ec || self->plan_.truncateBody || !self->keepAlive_) return self->close();
       self->readHeader();
     });
+  }
+
+  // The head and the first bytes of the body; the rest waits for `releaseHeld`.
+  void deliverHeld() {
+    const std::string whole = serialize(plan_.response, false, false);
+    const size_t bodyStart = whole.size() - plan_.response.body.size();
+    const size_t first = bodyStart + std::min(*plan_.heldBody, plan_.response.body.size());
+    held_ = whole.substr(first);
+    holding_ = true;
+    hub_.held.push_back(shared_from_this());
+    out_ = whole.substr(0, first);
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->writing_ = false;
+      if (ec) {
+        self->holding_ = false;
+        return self->close();
+      }
+      const size_t next = self->pendingRelease_;
+      self->pendingRelease_ = 0;
+      if (self->held_.empty() || next > 0) self->releaseHeld(next);
+    });
+    // The pending read keeps the connection alive while it waits, and ends it when the client goes.
+    watchForClose();
   }
 
   // A chunked answer that never ends: the head, then the same chunk again after each write,
@@ -352,6 +405,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
   http::request<http::string_body> request_;
   std::string continueLine_;
+  std::string held_;  // what a held answer has not sent yet
+  bool holding_ = false;
+  size_t pendingRelease_ = 0;
   std::string chunk_;
   std::string out_;
   std::array<char, 512> scratch_{};
@@ -448,6 +504,19 @@ void HttpServer::closeIdleConnections() {
   }
   std::promise<void> done;
   asio::post(state_->io, [io = &state_->io, hub = &state_->hub, &done] { closeIdleRound(*io, *hub, done, 10000); });
+  done.get_future().wait();
+}
+
+void HttpServer::releaseHeldBodies(size_t bytes) {
+  if (!state_) return;
+  std::promise<void> done;
+  asio::post(state_->io, [hub = &state_->hub, bytes, &done] {
+    std::erase_if(hub->held, [](const auto& weak) { return weak.expired(); });
+    for (auto& weak : hub->held) {
+      if (auto session = weak.lock()) session->releaseHeld(bytes);
+    }
+    done.set_value();
+  });
   done.get_future().wait();
 }
 

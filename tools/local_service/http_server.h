@@ -20,6 +20,7 @@ struct Plan {
   bool truncateBody = false;
   bool endlessBody = false;       // the head of a chunked answer, then chunks until the client leaves
   bool closeAfterAnswer = false;  // answer with "Connection: close" and close
+  std::optional<size_t> heldBody; // body bytes sent at once; the rest waits for releaseHeldBodies
   std::chrono::milliseconds delay{0};
 };
 
@@ -58,6 +59,9 @@ class HttpServer {
   void stop();
   // Closes the keep-alive connections that wait for their next request; returns when done.
   void closeIdleConnections();
+  // Sends up to `bytes` more of every held body (all that is left for SIZE_MAX); returns when the
+  // I/O thread has queued them. A body sent to its end closes its connection.
+  void releaseHeldBodies(size_t bytes);
 
   // Socket operations, carried out on the I/O thread in the order they were asked for.
   // `connection` 0 means every socket. Frames asked for during a handshake go out after it.

@@ -39,6 +39,9 @@ struct Fault {
   bool truncateBody = false;             // announce the full length, send half the body, close
   bool dropConnection = false;           // close the connection without any answer
   bool neverAnswer = false;              // keep the connection open and silent (time-out tests)
+  // Send the head (full length announced) and this many bytes of the body, then the rest only
+  // as the test releases it with LocalService::releaseHeldBodies (slow and stalled transfers).
+  std::optional<size_t> heldBody;
   std::chrono::milliseconds delay{0};    // answer, drop or truncate only after this time
   int remaining = -1;                    // matching requests it still applies to; -1 for all
 
@@ -63,6 +66,9 @@ struct Fault {
   static Fault gzipBomb(size_t inflatedBytes);
   // A 200 whose chunked body never ends.
   static Fault endlessChunked();
+  // The route's answer, of which only the head and the first `firstBytes` of the body go out
+  // until the test releases more (LocalService::releaseHeldBodies).
+  static Fault held(size_t firstBytes);
 
   // Limits the fault to the next `count` matching requests.
   Fault& times(int count) {

@@ -83,6 +83,12 @@ Fault Fault::endlessChunked() {
   return fault;
 }
 
+Fault Fault::held(size_t firstBytes) {
+  Fault fault;
+  fault.heldBody = firstBytes;
+  return fault;
+}
+
 namespace {
 
 // A fault with the requests it applies to.
@@ -340,6 +346,7 @@ class LocalService::Impl : public HttpServerDelegate {
       plan.dropConnection = fault->dropConnection;
       plan.neverAnswer = fault->neverAnswer;
       plan.truncateBody = fault->truncateBody;
+      plan.heldBody = fault->heldBody;
       plan.delay = fault->delay;
     }
     if (config_.requestLog) {
@@ -477,6 +484,8 @@ void LocalService::setRecording(bool on) {
   std::lock_guard lock(impl_->mutex_);
   impl_->recording_ = on;
 }
+
+void LocalService::releaseHeldBodies(size_t bytes) { impl_->server_.releaseHeldBodies(bytes); }
 
 void LocalService::setFault(std::string method, std::string pattern, Fault fault) {
   const bool drops = fault.dropConnection;

@@ -65,6 +65,9 @@ class LocalService {
   // `pattern` ("conversations/*/reply", "**" for all). The newest matching fault wins.
   void setFault(std::string method, std::string pattern, Fault fault);
   void clearFaults();
+  // Sends up to `bytes` more of each answer that a `Fault::held` holds back (SIZE_MAX: the rest).
+  // The test paces a transfer with it, without any timer.
+  void releaseHeldBodies(size_t bytes);
   // Installs an answer of the test's own; it takes precedence over the built-in routes.
   void setRoute(std::string method, std::string pattern, Handler handler);
   void clearRoutes();

@@ -1,5 +1,7 @@
 #include "wombat/platform/http/download_file.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -22,11 +24,19 @@ DownloadFile::~DownloadFile() {
 
 std::optional<HttpError> DownloadFile::open(const std::filesystem::path& destination) {
   destination_ = destination;
-  std::filesystem::path partial = destination;
-  partial += ".part";
-  file_.reset(std::fopen(partial.c_str(), "wb"));
-  if (!file_) return cannotWrite(destination);
-  partial_ = std::move(partial);
+  // A fresh name that nothing can be waiting at: mkostemps creates it with O_CREAT | O_EXCL, so
+  // a link planted where the partial file goes is never followed, and the file is the user's
+  // alone (0600).
+  std::string partial = destination.string() + ".XXXXXX.part";
+  const int fd = ::mkostemps(partial.data(), 5, O_CLOEXEC);
+  if (fd < 0) return cannotWrite(destination);
+  file_.reset(::fdopen(fd, "wb"));
+  if (!file_) {
+    ::close(fd);
+    ::unlink(partial.c_str());
+    return cannotWrite(destination);
+  }
+  partial_ = partial;
   return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 
 namespace wombat::http {
 
-/// The file a download is written to: "<destination>.part" while it runs, renamed into place
+/// The file a download is written to: "<destination>.<random>.part" (new, 0600) while it runs, renamed into place
 /// once complete, so that a failed, refused or cancelled download never leaves a partial file at
 /// the destination (the partial one is removed).
 class DownloadFile {

@@ -88,25 +88,54 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
       if (auto error = download_.open(*request_.downloadDestination)) return finishWith(std::move(*error));
       sink_.file = download_.file();
     }
+    if (request_.idleTimeout) watchIdleness();
     startHop();
     deliverSynchronously_ = true;
   }
 
   /// Stops the transfer; the caller delivers `cancelled`.
   void abandon() {
+    idleCheck_.cancel();
     if (auto loop = loop_.lock(); loop && easy_ != nullptr) loop->abandon(easy_);
     releaseEasy();
   }
 
  private:
+  // Fails the exchange once nothing has arrived for `idleTimeout`. The check runs on the queue's
+  // clock, where tests step time; curl's own calls mark the activity on the same thread.
+  void watchIdleness() {
+    auto& clock = state_->queue->clock();
+    lastActivity_ = clock.now();
+    sink_.onActivity = [this] { lastActivity_ = state_->queue->clock().now(); };
+    scheduleIdleCheck(*request_.idleTimeout);
+  }
+
+  void scheduleIdleCheck(runloop::Duration wait) {
+    std::weak_ptr<Exchange> weak = weak_from_this();
+    idleCheck_ = state_->queue->postAfter(wait, [weak] {
+      auto self = weak.lock();
+      if (!self || self->state_->delivered.load()) return;
+      const auto quiet = self->state_->queue->clock().now() - self->lastActivity_;
+      const runloop::Duration limit = *self->request_.idleTimeout;
+      if (quiet < limit) return self->scheduleIdleCheck(limit - quiet);
+      if (auto loop = self->loop_.lock(); loop && self->easy_ != nullptr) loop->abandon(self->easy_);
+      self->finishWith(HttpError(HttpError::Kind::timedOut, "nothing arrived for " +
+                                                              std::to_string(self->request_.idleTimeout->count()) +
+                                                              " ms"));
+    });
+  }
+
   void startHop() {
     auto loop = loop_.lock();
     if (!loop) return finishWith(cancelledError());
     easy_ = loop->acquireEasy();
     if (easy_ == nullptr) return finishWith(HttpError(HttpError::Kind::other, "curl_easy_init failed"));
+    // Without a deadline for the whole exchange, curl gets no time limit: the idle check ends it.
     const auto remaining =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
-    if (remaining <= std::chrono::milliseconds::zero()) {
+        request_.idleTimeout
+            ? std::chrono::milliseconds::zero()
+            : std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    if (!request_.idleTimeout && remaining <= std::chrono::milliseconds::zero()) {
       return finishWith(HttpError(HttpError::Kind::timedOut, "the request timed out"));
     }
     if (auto error = configureTransfer(easy_, request_, withBody_, remaining, sink_)) {
@@ -174,6 +203,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   }
 
   void finishWith(HttpResult result) {
+    idleCheck_.cancel();
     releaseEasy();
     if (state_->delivered.load()) return;
     // With progress reports the answer queues behind those already posted, so none is lost.
@@ -213,6 +243,8 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   HttpRequest request_;
   RedirectRule rule_;
   std::chrono::steady_clock::time_point deadline_;
+  runloop::TimePoint lastActivity_{};
+  runloop::TimerHandle idleCheck_;
   std::optional<Url> first_;
   int redirects_ = 0;
   bool withBody_ = true;

@@ -231,7 +231,8 @@ TEST_F(HttpClientFileTest, DownloadsGoToTheDestinationFile) {
   EXPECT_EQ(response->downloadedFile, dir / "out.bin");
   std::ifstream in(dir / "out.bin", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), contents);
-  EXPECT_FALSE(std::filesystem::exists(dir / "out.bin.part"));
+  // The partial file went into place: nothing else is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
   request.downloadDestination = dir / "no-such-dir" / "out.bin";
   EXPECT_EQ(errorKind(sendAndWait(request)), HttpError::Kind::fileError);

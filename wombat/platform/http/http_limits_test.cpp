@@ -105,7 +105,8 @@ TEST_F(HttpLimitsTest, DownloadsStreamToTheirFileUnderTheirOwnCap) {
   request.maxBodyBytes = 2u << 20;
   EXPECT_EQ(outcome(sendAndWait(request)), "responseTooLarge");
   EXPECT_FALSE(std::filesystem::exists(dir / "endless.bin"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "endless.bin.part"));
+  // No partial file is left either: only the first download's file remains.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(HttpLimitsTest, ApiCallsFollowNoRedirectToAnotherOrigin) {
@@ -154,6 +155,86 @@ TEST_F(HttpLimitsTest, RedirectLoopsEnd) {
   request.url = service.baseUrl() + "loop";
   EXPECT_EQ(outcome(sendAndWait(request)), "other");
   EXPECT_EQ(service.requestCount(), 11u);
+}
+
+std::string outcomeOf(const HttpResult& result) {
+  if (const auto* error = std::get_if<HttpError>(&result)) return std::string(kindName(error->kind())) + " " + error->what();
+  return "status " + std::to_string(std::get<HttpResponse>(result).statusCode);
+}
+
+// A download's time-out counts only silence: a slow transfer that keeps sending goes on past any
+// fixed deadline, and one that stops sending ends a minute later. The stand-in holds the body back
+// and the test lets it out piece by piece while it steps the queue's clock.
+TEST(HttpIdleTimeoutTest, ADownloadEndsAfterAMinuteOfSilenceNotAfterAFixedDeadline) {
+  runloop::ScopedMainQueue scope;  // manual clock
+  LocalService service;
+  service.start();
+  const std::string body(64 * 1024, 'b');
+  service.setRoute("GET", "files/*", [&](const local_service::RecordedRequest&) {
+    local_service::Response response;
+    response.body = body;
+    response.contentType = "application/octet-stream";
+    return response;
+  });
+  service.setFault("GET", "files/*", Fault::held(1000));
+  char pattern[] = "/tmp/wombat-http-idle-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  struct RemoveDir {
+    std::filesystem::path dir;
+    ~RemoveDir() {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  } removeDir{dir};
+  HttpClient client;
+  auto& clock = *scope.manualClock();
+
+  struct Transfer {
+    std::uint64_t received = 0;
+    std::optional<HttpResult> result;
+  };
+  auto start = [&](const std::string& name, Transfer& transfer) {
+    HttpRequest request;
+    request.url = service.baseUrl() + "files/" + name;
+    request.downloadDestination = dir / name;
+    request.timeout = 1ms;  // no deadline for the whole exchange once an idle time-out is set
+    request.idleTimeout = 60s;
+    request.onProgress = [&transfer](std::uint64_t received, std::optional<std::uint64_t>) {
+      transfer.received = received;
+    };
+    client.send(std::move(request), [&transfer](HttpResult result) { transfer.result = std::move(result); });
+    ASSERT_TRUE(scope.queue().runUntil([&] { return transfer.received >= 1000; }, 10s));
+  };
+
+  // Five minutes of a slow line: 4 KB every 50 s.
+  Transfer slow;
+  start("slow.bin", slow);
+  for (int step = 0; step < 5; ++step) {
+    clock.advance(50s);
+    scope.queue().runPending();
+    ASSERT_FALSE(slow.result) << "step " << step << ": " << (slow.result ? outcomeOf(*slow.result) : "");
+    const auto before = slow.received;
+    service.releaseHeldBodies(4096);
+    ASSERT_TRUE(scope.queue().runUntil([&] { return slow.received > before; }, 10s));
+  }
+  service.releaseHeldBodies(SIZE_MAX);
+  ASSERT_TRUE(scope.queue().runUntil([&] { return slow.result.has_value(); }, 10s));
+  ASSERT_TRUE(std::holds_alternative<HttpResponse>(*slow.result));
+  EXPECT_EQ(std::filesystem::file_size(dir / "slow.bin"), body.size());
+
+  // A line that goes silent: still running after 59 s, timed out at 60 s, no file left.
+  Transfer stalled;
+  start("stalled.bin", stalled);
+  clock.advance(59s);
+  scope.queue().runPending();
+  EXPECT_FALSE(stalled.result);
+  clock.advance(1s);
+  ASSERT_TRUE(scope.queue().runUntil([&] { return stalled.result.has_value(); }, 10s));
+  const auto* error = std::get_if<HttpError>(&*stalled.result);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), HttpError::Kind::timedOut);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -49,8 +49,12 @@ struct HttpRequest {
   std::vector<MultipartPart> multipart;
   /// When set, the answer's body is written to this file instead of memory.
   std::optional<std::filesystem::path> downloadDestination;
-  /// The whole exchange must finish within this time.
+  /// The whole exchange must finish within this time (unless `idleTimeout` is set).
   std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+  /// When set, the exchange fails with `timedOut` only once nothing has arrived for this long
+  /// (counted on the main queue's clock), however long the whole transfer takes; `timeout` then
+  /// does not apply. For downloads, where a large file on a slow line is no fault.
+  std::optional<std::chrono::milliseconds> idleTimeout;
   /// The most the answer's body may hold after decompression: `kMaxResponseBodyBytes` by default,
   /// `kMaxDownloadBytes` for a download. A larger body fails with `responseTooLarge`.
   std::optional<std::uint64_t> maxBodyBytes;

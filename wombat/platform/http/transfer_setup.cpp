@@ -11,6 +11,7 @@ namespace {
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& sink = *static_cast<TransferSink*>(user);
   const std::size_t bytes = size * count;
+  if (sink.onActivity) sink.onActivity();
   // Counted after decompression, so a small compressed answer cannot grow past the cap either.
   if (bytes > sink.cap - sink.received) {
     sink.tooLarge = true;
@@ -28,7 +29,9 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& headers = static_cast<TransferSink*>(user)->headers;
+  auto& sink = *static_cast<TransferSink*>(user);
+  if (sink.onActivity) sink.onActivity();
+  auto& headers = sink.headers;
   std::string_view line(data, size * count);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (line.rfind("HTTP/", 0) == 0) {
@@ -92,7 +95,7 @@ std::optional<HttpError> configureTransfer(CURL* easy, const HttpRequest& reques
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(timeout.count(), 1)));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(timeout.count(), 0)));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, sink.errorBuffer);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);

@@ -30,10 +30,12 @@ struct TransferSink {
   CurlMimePtr mime;
   /// Called after each piece of the body is taken, with the running count; may be empty.
   std::function<void(std::uint64_t received)> onBytes;
+  /// Called whenever a header line or a piece of the body arrives; may be empty.
+  std::function<void()> onActivity;
 };
 
 /// Sets up the clean handle `easy` to send `request` (with `headers` in place of its own, and
-/// with its body only when `withBody`) within `timeout`, writing into `sink`. Redirects are not
+/// with its body only when `withBody`) within `timeout` (no limit for zero), writing into `sink`. Redirects are not
 /// followed by curl: the caller decides on each. Returns the error that keeps the request from
 /// being sent, if any.
 std::optional<HttpError> configureTransfer(CURL* easy, const HttpRequest& request, bool withBody,

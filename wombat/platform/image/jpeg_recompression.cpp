@@ -9,23 +9,11 @@
 #include <jpeglib.h>
 
 #include "wombat/platform/image/jpeg_decoder_limits.h"
+#include "wombat/platform/image/jpeg_errors.h"
 
 namespace wombat::image {
 
 namespace {
-
-// libjpeg reports fatal errors through a callback that must not return; jump back instead.
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void onFatalError(j_common_ptr info) {
-  auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-  std::longjmp(manager->jump, 1);
-}
-
-void silence(j_common_ptr) {}
 
 struct Picture {
   std::vector<unsigned char> pixels;
@@ -38,10 +26,8 @@ struct Picture {
 // Kept free of C++ objects with destructors between setjmp and longjmp.
 bool decode(std::string_view bytes, Picture& picture) {
   jpeg_decompress_struct info{};
-  ErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = onFatalError;
-  errors.base.output_message = silence;
+  JpegErrors errors{};
+  info.err = errors.install();
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -80,10 +66,8 @@ bool decode(std::string_view bytes, Picture& picture) {
 
 bool encode(Picture& picture, int quality, unsigned char*& out, unsigned long& outSize) {
   jpeg_compress_struct info{};
-  ErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = onFatalError;
-  errors.base.output_message = silence;
+  JpegErrors errors{};
+  info.err = errors.install();
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&info);
     return false;

@@ -7,6 +7,10 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,7 @@ TEST(ImageCodecTest, RefusesDamagedAndOversizedInput) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(decodeImage(c.bytes).has_value()) << c.what;
+    EXPECT_FALSE(decodeImage(c.bytes, 1, PixelSize{2, 2}).has_value()) << c.what << ", decoded to fit";
   }
   EXPECT_TRUE(decodeImage(pngClaiming(1, 1)).has_value()) << "the checksum fix-up itself is sound";
 }
@@ -123,6 +128,82 @@ TEST(ImageCodecTest, EncodingRefusesAnInconsistentBitmap) {
   Bitmap shortPixels(4, 4);
   shortPixels.rgba.resize(10);
   EXPECT_FALSE(encodePng(shortPixels).has_value());
+}
+
+// A picture for a small view is decoded only as finely as the view needs: a 672-byte JPEG that
+// declares 40 megapixels (8000 x 5000, light above, dark below) never exists in full, and keeps
+// the point size of the full picture.
+TEST(ImageCodecTest, DecodesOnlyAsFinelyAsTheViewNeeds) {
+  std::ifstream in(std::filesystem::path(WOMBAT_DATA_DIR) / "images" / "forty-megapixels.jpg", std::ios::binary);
+  const std::string huge((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_LT(huge.size(), 3000u);
+  const auto image = decodeImage(huge, 2, PixelSize{200, 200});
+  ASSERT_TRUE(image && image->bitmap);
+  const Bitmap& bitmap = *image->bitmap;
+  EXPECT_GE(bitmap.width, 200);
+  EXPECT_GE(bitmap.height, 200);
+  EXPECT_LE(static_cast<long long>(bitmap.width) * bitmap.height, 4 * 400 * 400);
+  EXPECT_EQ(image->size, (Size{4000, 2500}));
+  EXPECT_NEAR(bitmap.pixel(0, 0)[0], 200, 3);
+  EXPECT_NEAR(bitmap.pixel(0, bitmap.height - 1)[0], 60, 3);
+
+  // PNG rows are averaged as they are read; the sizes cover the fit and keep the point size.
+  const std::string png = *encodePng(gradient(300, 200));
+  const std::string jpeg = solidJpeg(640, 480, {10, 120, 240});
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    std::optional<PixelSize> fit;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"png in full", png, std::nullopt, 300, 200},
+      {"png a third", png, PixelSize{100, 50}, 100, 67},
+      {"png larger than the fit asks", png, PixelSize{600, 600}, 300, 200},
+      {"jpeg an eighth by libjpeg", jpeg, PixelSize{80, 60}, 80, 60},
+      {"jpeg a quarter by libjpeg", jpeg, PixelSize{100, 80}, 160, 120},
+      {"jpeg an eighth, then a third", jpeg, PixelSize{20, 20}, 27, 20},
+      {"jpeg for a zero fit", jpeg, PixelSize{0, 0}, 640, 480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto decoded = decodeImage(c.bytes, 1, c.fit);
+    ASSERT_TRUE(decoded && decoded->bitmap);
+    EXPECT_EQ(decoded->bitmap->width, c.width);
+    EXPECT_EQ(decoded->bitmap->height, c.height);
+    EXPECT_EQ(decoded->bitmap->rgba.size(), static_cast<std::size_t>(c.width) * c.height * 4);
+    EXPECT_EQ(decoded->size, (c.bytes == png ? Size{300, 200} : Size{640, 480}));
+  }
+  const auto blue = decodeJpeg(jpeg, PixelSize{100, 80});
+  ASSERT_TRUE(blue);
+  EXPECT_NEAR(blue->pixel(50, 40)[2], 240, 3);
+
+  // Transparent pixels lend no colour to the average: red beside clear blue stays red, half clear.
+  Bitmap half(2, 2);
+  for (int y = 0; y < 2; ++y) {
+    std::copy_n(std::array<std::uint8_t, 4>{255, 0, 0, 255}.data(), 4, half.pixel(0, y));
+    std::copy_n(std::array<std::uint8_t, 4>{0, 0, 255, 0}.data(), 4, half.pixel(1, y));
+  }
+  const auto averaged = decodePng(*encodePng(half), PixelSize{1, 1});
+  ASSERT_TRUE(averaged);
+  ASSERT_EQ(averaged->width, 1);
+  EXPECT_EQ((std::array<int, 4>{averaged->rgba[0], averaged->rgba[1], averaged->rgba[2], averaged->rgba[3]}),
+            (std::array<int, 4>{255, 0, 0, 128}));
+}
+
+TEST(ImageCodecTest, ReductionFactorsCoverTheFit) {
+  const struct {
+    long long width, height;
+    std::optional<PixelSize> fit;
+    int factor;
+  } cases[] = {
+      {8000, 5000, PixelSize{200, 200}, 25}, {8000, 5000, std::nullopt, 1}, {100, 100, PixelSize{200, 200}, 1},
+      {101, 100, PixelSize{50, 50}, 2},      {99, 100, PixelSize{50, 50}, 1}, {8000, 10, PixelSize{100, 100}, 1},
+      {8000, 5000, PixelSize{0, 10}, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reductionFactor(c.width, c.height, c.fit), c.factor) << c.width << "x" << c.height;
+  }
 }
 
 }  // namespace

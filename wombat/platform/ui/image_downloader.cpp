@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/image_codec.h"
+#include "wombat/platform/ui/image_decode_worker.h"
 #include "wombat/platform/ui/image_processing.h"
 
 namespace wombat::ui {
@@ -17,9 +20,10 @@ std::string lowered(std::string text) {
 
 // The cache key: the URL and every processing step that changes the pixels.
 std::string cacheKey(const std::string& url, const ImageOptions& options) {
-  char processing[64];
-  std::snprintf(processing, sizeof processing, "|scale=%g|round=%g", options.scale,
-                options.roundCornerRadius.value_or(-1));
+  char processing[128];
+  std::snprintf(processing, sizeof processing, "|scale=%g|round=%g|fit=%gx%g", options.scale,
+                options.roundCornerRadius.value_or(-1), options.fitSize ? options.fitSize->width : -1,
+                options.fitSize ? options.fitSize->height : -1);
   return url + processing;
 }
 
@@ -41,8 +45,10 @@ bool isDownloadableImageUrl(const std::string& url) {
   return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
-ImageDownloader::ImageDownloader(http::HttpClient& client, std::size_t cacheBytes)
-    : client_(client), cacheLimit_(cacheBytes) {}
+ImageDownloader::ImageDownloader(http::HttpClient& client, std::size_t cacheBytes, OffMainRunner offMain)
+    : client_(client), cacheLimit_(cacheBytes), offMain_(std::move(offMain)) {
+  if (!offMain_) offMain_ = [](std::function<void()> job) { ImageDecodeWorker::shared().run(std::move(job)); };
+}
 
 ImageDownloader::~ImageDownloader() {
   *alive_ = false;
@@ -96,7 +102,10 @@ void ImageDownloader::setImage(const std::shared_ptr<ImageView>& imageView, cons
                                const std::optional<Image>& placeholder, const ImageOptions& options,
                                Completion completion) {
   std::weak_ptr<ImageView> weak = imageView;
-  load(imageView, url, placeholder, options,
+  ImageOptions sized = options;
+  const Size bounds = imageView ? imageView->bounds().size() : Size{};
+  if (!sized.fitSize && bounds.width > 0 && bounds.height > 0) sized.fitSize = bounds;
+  load(imageView, url, placeholder, sized,
        [weak](const Image& image) {
          if (auto view = weak.lock()) view->setImage(image);
        },
@@ -117,16 +126,42 @@ void ImageDownloader::finish(const void* owner, std::uint64_t generation, const 
                              const Completion& completion, http::HttpResult result) {
   auto found = pending_.find(owner);
   if (found == pending_.end() || found->second.generation != generation) return;  // superseded
+  if (target.expired()) {
+    pending_.erase(found);
+    return;
+  }
+  auto* response = std::get_if<http::HttpResponse>(&result);
+  if (!response || response->statusCode < 200 || response->statusCode >= 300) {
+    return deliver(owner, generation, key, target, set, completion, std::nullopt);
+  }
+  // The load stays pending while it decodes, so that a newer load or a cancel still wins.
+  auto queue = runloop::MainQueue::sharedPtr();
+  std::weak_ptr<bool> alive = alive_;
+  offMain_([this, alive, queue, owner, generation, key, options, target, set, completion,
+            bytes = std::move(response->body)]() {
+    const double scale = options.scale > 0 ? options.scale : 1;
+    std::optional<PixelSize> fit;
+    if (options.fitSize) {
+      fit = PixelSize{static_cast<int>(std::ceil(options.fitSize->width * scale)),
+                      static_cast<int>(std::ceil(options.fitSize->height * scale))};
+    }
+    std::optional<Image> image = decodeImage(bytes, scale, fit);
+    if (image && options.roundCornerRadius) image = roundedCorners(*image, *options.roundCornerRadius);
+    queue->post([this, alive, owner, generation, key, target, set, completion, image = std::move(image)] {
+      if (alive.expired() || !*alive.lock()) return;
+      deliver(owner, generation, key, target, set, completion, image);
+    });
+  });
+}
+
+void ImageDownloader::deliver(const void* owner, std::uint64_t generation, const std::string& key,
+                              const std::weak_ptr<void>& target, const Setter& set, const Completion& completion,
+                              const std::optional<Image>& image) {
+  auto found = pending_.find(owner);
+  if (found == pending_.end() || found->second.generation != generation) return;  // superseded
   pending_.erase(found);
   auto alive = target.lock();
   if (!alive) return;
-
-  std::optional<Image> image;
-  if (const auto* response = std::get_if<http::HttpResponse>(&result);
-      response && response->statusCode >= 200 && response->statusCode < 300) {
-    image = decodeImage(response->body, options.scale > 0 ? options.scale : 1);
-  }
-  if (image && options.roundCornerRadius) image = roundedCorners(*image, *options.roundCornerRadius);
   if (image) {
     store(key, *image);
     set(*image);

@@ -20,11 +20,15 @@ struct ImageOptions {
   std::optional<double> roundCornerRadius;
   /// Pixels a point of the decoded picture.
   double scale = 1;
+  /// The points the picture is shown in: it is decoded only as finely as covering them at
+  /// `scale` takes (a view's bounds by default, see `setImage`). None: in full.
+  std::optional<Size> fitSize;
   friend bool operator==(const ImageOptions&, const ImageOptions&) = default;
 };
 
 /// Loads pictures from http and https URLs for image targets (image views): the placeholder at
-/// once, the processed picture later through the main queue. Each target has at most one load:
+/// once, the processed picture later through the main queue. Pictures are decoded and processed
+/// off the main queue (a picture of many megapixels takes seconds) at the size they are shown at. Each target has at most one load:
 /// a newer request for the same target cancels the older one, whose result is then never shown.
 /// Decoded and processed pictures are kept in memory by URL and processing. Main thread only.
 class ImageDownloader {
@@ -34,8 +38,12 @@ class ImageDownloader {
   /// Puts a picture into a target.
   using Setter = std::function<void(const Image&)>;
 
+  /// Where decoding runs: a function that runs its job away from the main queue.
+  using OffMainRunner = std::function<void(std::function<void()> job)>;
+
+  /// Decodes on `offMain`, or on the process's `ImageDecodeWorker` when none is given.
   explicit ImageDownloader(http::HttpClient& client = http::HttpClient::shared(),
-                           std::size_t cacheBytes = 32u << 20);
+                           std::size_t cacheBytes = 32u << 20, OffMainRunner offMain = {});
   ~ImageDownloader();
   ImageDownloader(const ImageDownloader&) = delete;
   ImageDownloader& operator=(const ImageDownloader&) = delete;
@@ -51,7 +59,8 @@ class ImageDownloader {
             const std::optional<Image>& placeholder, const ImageOptions& options, Setter set,
             Completion completion = {});
   /// Shows `url` in `imageView`: `placeholder` at once, the processed picture when it arrives.
-  /// The view is the load's target, so a newer call for the same view wins.
+  /// The view is the load's target, so a newer call for the same view wins. Without a `fitSize`
+  /// the picture is decoded for the view's bounds (when it has any).
   void setImage(const std::shared_ptr<ImageView>& imageView, const std::optional<std::string>& url,
                 const std::optional<Image>& placeholder, const ImageOptions& options = {},
                 Completion completion = {});
@@ -79,10 +88,13 @@ class ImageDownloader {
   void finish(const void* owner, std::uint64_t generation, const std::string& key, const ImageOptions& options,
               const std::weak_ptr<void>& target, const Setter& set, const Completion& completion,
               http::HttpResult result);
+  void deliver(const void* owner, std::uint64_t generation, const std::string& key, const std::weak_ptr<void>& target,
+               const Setter& set, const Completion& completion, const std::optional<Image>& image);
   void store(const std::string& key, const Image& image);
 
   http::HttpClient& client_;
   std::size_t cacheLimit_;
+  OffMainRunner offMain_;
   std::map<const void*, Pending> pending_;
   std::uint64_t nextGeneration_ = 1;
   std::map<std::string, Cached> cache_;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/local_service/local_service.h"
@@ -78,7 +83,7 @@ class ImageDownloaderTest : public ::testing::Test {
 
 TEST_F(ImageDownloaderTest, ShowsThePlaceholderAtOnceThenTheProcessedPictureAndCachesIt) {
   auto target = std::make_shared<Target>();
-  load(target, url("red.png"), ImageOptions{4, 1});
+  load(target, url("red.png"), ImageOptions{4, 1, std::nullopt});
   ASSERT_EQ(target->shown.size(), 1u);
   EXPECT_EQ(target->shown[0], placeholder);
   ASSERT_TRUE(runUntil([&] { return target->shown.size() == 2; }));
@@ -93,7 +98,7 @@ TEST_F(ImageDownloaderTest, ShowsThePlaceholderAtOnceThenTheProcessedPictureAndC
   // The same URL and processing comes from memory at once, without a request or placeholder.
   const auto requests = service.requestCount();
   auto other = std::make_shared<Target>();
-  load(other, url("red.png"), ImageOptions{4, 1});
+  load(other, url("red.png"), ImageOptions{4, 1, std::nullopt});
   ASSERT_EQ(other->shown.size(), 1u);
   EXPECT_EQ(other->shown[0], picture);
   EXPECT_EQ(service.requestCount(), requests);
@@ -207,6 +212,49 @@ TEST(ImageDownloaderCacheTest, OldestPicturesLeaveFirstWhenTheBudgetIsFull) {
   EXPECT_TRUE(again->shown.empty());
   ASSERT_TRUE(scope.queue().runUntil([&] { return again->shown.size() == 1; }, 10s));
   EXPECT_EQ(service.requestCount(), requests + 1);
+}
+
+// A picture is decoded away from the main queue, at the size of the view it is for: a 672-byte
+// JPEG declaring 40 megapixels comes back small (and so stays in the cache), and the main queue
+// only waits for it. The decoding runs on a thread of the test's own.
+TEST_F(ImageDownloaderTest, DecodesOffTheMainQueueAtTheSizeOfTheView) {
+  std::ifstream in(std::filesystem::path(WOMBAT_DATA_DIR) / "images" / "forty-megapixels.jpg", std::ios::binary);
+  const std::string huge((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  service.setRoute("GET", "images/huge.jpg", [&](const RecordedRequest&) { return picture(huge); });
+  std::vector<std::function<void()>> jobs;
+  ImageDownloader offMain(client, 32u << 20, [&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+  ImageOptions options;
+  options.scale = 2;
+  std::optional<Image> shown;
+  auto view = std::make_shared<ImageView>(Rect{0, 0, 100, 100});
+  offMain.setImage(view, url("huge.jpg"), placeholder, options,
+                   [&](const std::optional<Image>& image) { shown = image; });
+  ASSERT_TRUE(runUntil([&] { return !jobs.empty(); }));
+  EXPECT_FALSE(shown) << "nothing is decoded on the main queue";
+  EXPECT_EQ(view->image(), placeholder);
+
+  std::thread::id decodedOn;
+  std::thread worker([&] {
+    decodedOn = std::this_thread::get_id();
+    jobs.front()();
+  });
+  worker.join();
+  EXPECT_FALSE(shown) << "the picture comes back through the main queue";
+  ASSERT_TRUE(runUntil([&] { return shown.has_value(); }));
+  EXPECT_NE(decodedOn, std::this_thread::get_id());
+  ASSERT_TRUE(shown->bitmap);
+  EXPECT_GE(shown->bitmap->width, 200);  // 100 points at 2 pixels a point
+  EXPECT_LE(static_cast<long long>(shown->bitmap->width) * shown->bitmap->height, 4 * 400 * 400);
+  EXPECT_EQ(view->image(), shown);
+  EXPECT_EQ(offMain.cachedCount(), 1u);
+
+  // Shown again in a view of the same size: from the cache, without decoding again.
+  jobs.clear();
+  std::optional<Image> again;
+  offMain.setImage(std::make_shared<ImageView>(Rect{0, 0, 100, 100}), url("huge.jpg"), placeholder, options,
+                   [&](const std::optional<Image>& image) { again = image; });
+  EXPECT_EQ(again, shown);
+  EXPECT_TRUE(jobs.empty());
 }
 
 }  // namespace

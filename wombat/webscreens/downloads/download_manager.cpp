@@ -4,6 +4,9 @@
 
 #include <system_error>
 
+#include "wombat/webscreens/downloads/download_file_name.h"
+#include "wombat/webscreens/downloads/download_folder.h"
+
 namespace wombat {
 namespace {
 
@@ -17,6 +20,18 @@ std::filesystem::path stagingFile(const std::filesystem::path& destination, std:
 void removeQuietly(const std::filesystem::path& file) {
   std::error_code ignored;
   std::filesystem::remove(file, ignored);
+}
+
+/// Moves the download's reservation to the name the server gave (`header`), when it gives a
+/// usable one that differs; the URL's name stays when none can be reserved.
+void useSuggestedName(std::filesystem::path& destination, const std::string& header) {
+  const auto name = contentDispositionFileName(header);
+  if (!name || *name == destination.filename().string()) return;
+  auto reserved = reserveDownloadFile(destination.parent_path(), *name);
+  if (auto* file = std::get_if<std::filesystem::path>(&reserved)) {
+    removeQuietly(destination);
+    destination = *file;
+  }
 }
 
 }  // namespace
@@ -37,7 +52,7 @@ DownloadManager::~DownloadManager() {
 }
 
 void DownloadManager::download(const std::string& url, const std::filesystem::path& destination,
-                               std::chrono::milliseconds timeout, Progress progress, Completion completion) {
+                               std::chrono::milliseconds idleTimeout, Progress progress, Completion completion) {
   // Looked up before anything is moved: handing the handlers to `rebind` would empty them
   // even when nothing runs under the key, and the new download would report to no one.
   if (auto running = running_.find(url); running != running_.end()) {
@@ -49,7 +64,7 @@ void DownloadManager::download(const std::string& url, const std::filesystem::pa
   const std::uint64_t generation = ++nextGeneration_;
   http::HttpRequest request;
   request.url = url;
-  request.timeout = timeout;
+  request.idleTimeout = idleTimeout;
   request.downloadDestination = stagingFile(destination, generation);
   std::weak_ptr<bool> alive = alive_;
   request.onProgress = [this, alive, url, generation](std::uint64_t received, std::optional<std::uint64_t> expected) {
@@ -104,6 +119,7 @@ void DownloadManager::finished(const std::string& key, std::uint64_t generation,
     if (response.statusCode < 200 || response.statusCode > 299) {
       error = "the server answered " + std::to_string(response.statusCode);
     } else if (response.downloadedFile) {
+      if (auto suggested = response.header("Content-Disposition")) useSuggestedName(entry.destination, *suggested);
       std::error_code moved;
       std::filesystem::rename(*response.downloadedFile, entry.destination, moved);
       if (moved) error = "cannot write " + entry.destination.string() + ": " + moved.message();

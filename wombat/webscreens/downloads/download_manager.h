@@ -14,7 +14,9 @@ namespace wombat {
 
 /// Runs file downloads over the HTTP client, keyed by the request URL's text: each can be looked
 /// up while it runs, have its handlers replaced, or be cancelled. A download is written to a
-/// staging file of the destination's folder and moved onto the destination only once complete.
+/// staging file of the destination's folder and moved onto the destination only once complete;
+/// when the server names the file (Content-Disposition), the cleaned name, numbered if taken, is
+/// used instead.
 /// Handlers run on the main queue; the manager is used from the main thread only.
 class DownloadManager {
  public:
@@ -33,9 +35,10 @@ class DownloadManager {
 
   /// Starts downloading `url` onto `destination`, which the caller has reserved (it may exist,
   /// empty): on success the file replaces it; on failure or cancel the reserved file is removed.
+  /// The download fails once nothing has arrived for `idleTimeout`, however long it runs.
   /// A download already running under the same key keeps running and takes the new handlers.
-  void download(const std::string& url, const std::filesystem::path& destination, std::chrono::milliseconds timeout,
-                Progress progress, Completion completion);
+  void download(const std::string& url, const std::filesystem::path& destination,
+                std::chrono::milliseconds idleTimeout, Progress progress, Completion completion);
   /// Whether a download runs under `key` (the request URL's text).
   bool isRunning(const std::string& key) const { return running_.count(key) > 0; }
   /// Replaces the handlers of the download running under `key`; false when none runs.

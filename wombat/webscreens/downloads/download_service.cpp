@@ -1,23 +1,25 @@
 #include "wombat/webscreens/downloads/download_service.h"
 
-#include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "wombat/model/encoding_url.h"
+#include "wombat/webscreens/downloads/download_folder.h"
 
 namespace wombat {
 namespace {
 
-constexpr const char* kFallbackFileName = "download";
-constexpr std::size_t kMaxFileNameBytes = 255;
-constexpr std::chrono::seconds kRequestTimeout{60};
+// A download that receives nothing for this long fails; a slow one that keeps receiving does not.
+constexpr std::chrono::seconds kIdleTimeout{60};
+// Where finished downloads are remembered: one dictionary (remote URL text -> local path) under a
+// key of its own, so that no URL, whatever its text, can reach another setting.
+constexpr const char* kRecordsKey = "WombatDownloadedFiles";
 
 /// The request URL of a download: the text with its file name percent-encoded.
 std::optional<std::string> requestUrl(const std::string& url) {
@@ -27,36 +29,20 @@ std::optional<std::string> requestUrl(const std::string& url) {
   return encoded;
 }
 
-/// Creates `file` only when nothing is there: the name is ours from then on, even against a
-/// second download that picks names at the same moment. An error number otherwise.
-int reserve(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
+/// The user's home folder: $HOME, else the password database's entry.
+std::optional<std::filesystem::path> homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::filesystem::path(home);
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/') {
+    return std::filesystem::path(found->pw_dir);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
-
-std::string downloadFileName(const std::string& url) {
-  const auto slash = url.rfind('/');
-  std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
-  bool control = false;
-  for (unsigned char c : name) control = control || c < 0x20 || c == 0x7F;
-  if (name.empty() || name == "." || name == ".." || control || name.size() > kMaxFileNameBytes) {
-    return kFallbackFileName;
-  }
-  return name;
-}
-
-std::string numberedFileName(const std::string& name, int n) {
-  if (n == 0) return name;
-  const std::string extension = std::filesystem::path(name).extension().string();
-  // Only the final extension comes off: "a.tar.gz" numbers as "a.tar_1.gz".
-  const std::string base = name.substr(0, name.size() - extension.size());
-  const std::string bareExtension = extension.empty() ? std::string() : extension.substr(1);
-  return base + "_" + std::to_string(n) + "." + bareExtension;
-}
 
 DownloadService& DownloadService::shared() {
   static auto* service =
@@ -68,12 +54,42 @@ std::filesystem::path DownloadService::defaultDownloadsFolder() {
   std::filesystem::path cache;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
     cache = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    cache = std::filesystem::path(home) / ".cache";
+  } else if (auto home = homeFolder()) {
+    cache = *home / ".cache";
   } else {
-    cache = std::filesystem::temp_directory_path();
+    // Never a shared temporary folder: others could have made it and planted files in it.
+    return {};
   }
   return cache / "wombat" / "Downloads";
+}
+
+std::optional<std::string> DownloadService::storedFile(const std::string& url) const {
+  const auto records = defaults_->dictionary(kRecordsKey);
+  if (!records) return std::nullopt;
+  const auto found = records->find(url);
+  if (found == records->end() || !found->second.asString()) return std::nullopt;
+  return *found->second.asString();
+}
+
+void DownloadService::remember(const std::string& url, const std::filesystem::path& file) {
+  defaults_->update([&](storage::Dictionary& all) {
+    auto& slot = all[kRecordsKey];
+    storage::Dictionary records = slot.asDictionary() ? *slot.asDictionary() : storage::Dictionary();
+    records[url] = file.string();
+    slot = storage::Value(std::move(records));
+    return true;
+  });
+}
+
+void DownloadService::forget(const std::string& url) {
+  defaults_->update([&](storage::Dictionary& all) {
+    auto slot = all.find(kRecordsKey);
+    if (slot == all.end() || !slot->second.asDictionary()) return false;
+    storage::Dictionary records = *slot->second.asDictionary();
+    if (records.erase(url) == 0) return false;
+    slot->second = storage::Value(std::move(records));
+    return true;
+  });
 }
 
 DownloadService::DownloadService(std::filesystem::path downloadsFolder, std::shared_ptr<storage::UserDefaults> defaults,
@@ -121,10 +137,10 @@ rx::ReadOnlyCell<DownloadService::State> DownloadService::getFileState(const std
     bindHandlers(url, *key);
     return cell.readOnly();
   }
-  if (auto stored = defaults_->string(url)) {
+  if (auto stored = storedFile(url)) {
     std::error_code error;
     if (std::filesystem::is_regular_file(*stored, error)) return keptCell(url, State::done(*stored)).readOnly();
-    defaults_->remove(url);  // the file has gone since: nothing is known any more
+    forget(url);  // the file has gone since: nothing is known any more
   }
   return keptCell(url, initialState).readOnly();
 }
@@ -143,7 +159,7 @@ DownloadManager::Completion DownloadService::completionHandler(const std::string
   return [this, alive, url](std::optional<std::filesystem::path> file, std::optional<std::string> error) {
     if (!alive.lock()) return;
     if (file) {
-      defaults_->set(url, file->string());
+      remember(url, *file);
       put(url, State::done(*file));
     } else {
       put(url, State::error(error.value_or("unknown file downloading error")));
@@ -168,20 +184,17 @@ void DownloadService::startDownload(const std::string& url) {
     bindHandlers(url, *key);
     return;
   }
-  std::error_code error;
-  std::filesystem::create_directories(folder_, error);
-  const std::string name = downloadFileName(url);
-  std::filesystem::path destination;
-  for (int n = 0;; ++n) {
-    destination = folder_ / numberedFileName(name, n);
-    const int failure = reserve(destination);
-    if (failure == 0) break;
-    if (failure != EEXIST || n == 100000) {
-      put(url, State::error("cannot create " + destination.string() + ": " + std::strerror(failure)));
-      return;
-    }
+  if (auto fault = prepareDownloadsFolder(folder_)) {
+    put(url, State::error(*fault));
+    return;
   }
-  manager_->download(*key, destination, kRequestTimeout, progressHandler(url), completionHandler(url));
+  auto reserved = reserveDownloadFile(folder_, downloadFileName(url));
+  if (auto* fault = std::get_if<std::string>(&reserved)) {
+    put(url, State::error(*fault));
+    return;
+  }
+  manager_->download(*key, std::get<std::filesystem::path>(reserved), kIdleTimeout, progressHandler(url),
+                     completionHandler(url));
 }
 
 void DownloadService::cancel(const std::string& url) {
@@ -192,7 +205,7 @@ void DownloadService::cancel(const std::string& url) {
 }
 
 void DownloadService::addExistingFile(const std::filesystem::path& localFile, const std::string& remoteUrl) {
-  defaults_->set(remoteUrl, localFile.string());
+  remember(remoteUrl, localFile);
   keptCell(remoteUrl, State::done(localFile)).accept(State::done(localFile));
 }
 
@@ -215,7 +228,7 @@ void DownloadService::removeFile(const std::string& url) {
     case State::Kind::none:
       break;
   }
-  defaults_->remove(url);
+  forget(url);
   downloadState_.erase(url);
 }
 

@@ -8,14 +8,16 @@
 
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/webscreens/downloads/download_file_name.h"
 #include "wombat/webscreens/downloads/download_manager.h"
 
 namespace wombat {
 
 /// Downloads the attachments of chat messages into the library's Downloads folder and tells,
-/// per remote URL text, how far each is. Finished downloads are remembered in the user defaults
-/// (remote URL text -> local file path), so a file downloaded once shows as downloaded after a
-/// restart. Main thread only.
+/// per remote URL text, how far each is. Finished downloads are remembered in the user defaults,
+/// in one dictionary (remote URL text -> local file path) under a key of the service's own, so a
+/// file downloaded once shows as downloaded after a restart and no URL can touch another setting.
+/// The folder and every file in it are the user's alone (0700, 0600). Main thread only.
 class DownloadService {
  public:
   /// Where the download of one URL stands.
@@ -40,7 +42,8 @@ class DownloadService {
   /// standard defaults and the shared download manager.
   static DownloadService& shared();
   /// "Downloads" in the library's folder of the user's cache directory ($XDG_CACHE_HOME when it
-  /// is absolute, else ~/.cache).
+  /// is absolute, else ~/.cache of $HOME or of the user's entry); empty when the user has no home
+  /// folder, and then every download fails with an error state.
   static std::filesystem::path defaultDownloadsFolder();
 
   DownloadService(std::filesystem::path downloadsFolder, std::shared_ptr<storage::UserDefaults> defaults,
@@ -78,6 +81,10 @@ class DownloadService {
   DownloadManager::Progress progressHandler(const std::string& url);
   DownloadManager::Completion completionHandler(const std::string& url);
   std::optional<std::filesystem::path> localFileInFolder(const std::string& text) const;
+  std::optional<std::string> storedFile(const std::string& url) const;
+  void remember(const std::string& url, const std::filesystem::path& file);
+  /// Removes only the service's own record of `url`.
+  void forget(const std::string& url);
 
   std::filesystem::path folder_;
   std::shared_ptr<storage::UserDefaults> defaults_;
@@ -85,13 +92,5 @@ class DownloadService {
   std::map<std::string, rx::Cell<State>> downloadState_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-/// The file name a download of `url` is stored under: the URL's last "/"-separated component,
-/// or "download" when that is empty, "." or "..", holds a control character or is longer than
-/// 255 bytes.
-std::string downloadFileName(const std::string& url);
-/// The `n`-th candidate for `name` in a folder: the name itself for 0, else its base (the name
-/// without its final extension), "_", n, "." and the extension.
-std::string numberedFileName(const std::string& name, int n);
 
 }  // namespace wombat
