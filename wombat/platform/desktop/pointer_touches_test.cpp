@@ -77,7 +77,7 @@ TEST_F(PointerTouchesTest, APressGoesToWhoeverTheWindowsHitTestingNames) {
   };
   const Case cases[] = {
       {{100, 100}, PointerOwner::host, ""},                     // beside the button: the host's widgets
-      {{310, 750}, PointerOwner::host, ""},                     // the button lies under the chat window
+      {{310, 750}, PointerOwner::views, ""},                    // the button lies under the chat window
       {{20, 420}, PointerOwner::views, "field.began#1@10,10"},  // in the chat window's text field
       {{50, 550}, PointerOwner::page, ""},                      // on the live page: its own widget takes it
       {{300, 800}, PointerOwner::views, ""},                    // the chat window's empty part still claims it
