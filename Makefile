@@ -38,11 +38,14 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 
 # Release build; starts the loopback stand-in of the messaging service and runs the console host against it,
-# which then opens the chat (on a private Xvfb when DISPLAY is unset) and writes pictures of it.
+# which then opens the chat (on a private Xvfb when DISPLAY is unset) and writes pictures of it. Then the
+# GTK host: with a display, its window for you to try (close it to end); without one, on a private Xvfb,
+# a walk through the chat with real X input, and screenshots from the X server.
 demo: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host wombat_bundle
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host gtk_host wombat_bundle
 	$(RELEASE_DIR)/console_host
+	$(RELEASE_DIR)/gtk_host --pictures demo-pictures/gtk-host
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON

@@ -24,6 +24,13 @@ namespace {
 
 using namespace wombat;
 
+/// The folder of the shared environment's property list. The environment lives for the process and
+/// is never destroyed; this folder is, when the program exits.
+bundle::TemporaryBundle& sdkFolder() {
+  static bundle::TemporaryBundle folder;
+  return folder;
+}
+
 /// The stand-in, the property list pointing at it, and a main queue on the system clock.
 struct Environment {
   Environment() {
@@ -33,7 +40,7 @@ struct Environment {
   }
   runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
   local_service::LocalService service;
-  bundle::TemporaryBundle sdk;
+  bundle::TemporaryBundle& sdk = sdkFolder();
 };
 
 /// The shared environment, its stand-in's record of requests emptied: the stand-in keeps every

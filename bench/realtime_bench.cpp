@@ -110,7 +110,7 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   bundle::setLibraryBundleDirectory(std::nullopt);
   storage::UserDefaults::setDirectory({});
 }
-BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

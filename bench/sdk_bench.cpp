@@ -38,6 +38,13 @@ long residentKiB() {
   return 0;
 }
 
+/// A folder of the stage's. The stage lives for the process and is never destroyed; its folders
+/// are, when the program exits.
+bundle::TemporaryBundle& stageFolder(int which) {
+  static bundle::TemporaryBundle folders[2];
+  return folders[which];
+}
+
 /// The stand-in, the library bundle pointing at it and a store folder of the process's own;
 /// made once, before the library is first touched.
 struct Stage {
@@ -50,8 +57,8 @@ struct Stage {
     residentBeforeLibrary = residentKiB();
   }
   local_service::LocalService service;
-  bundle::TemporaryBundle bundle;
-  bundle::TemporaryBundle store;
+  bundle::TemporaryBundle& bundle = stageFolder(0);
+  bundle::TemporaryBundle& store = stageFolder(1);
   long residentBeforeLibrary = 0;
   bool sharedSetUp = false;
 };
@@ -124,7 +131,7 @@ void BM_ResidentWithSocketAnd1000Messages(benchmark::State& state) {
       state.SkipWithError("setup failed");
       return;
     }
-    auto settings = SdkApp::shared().networkSetting.value();
+    auto settings = SdkApp::shared().networkSetting().value();
     if (!MainQueue::shared().runUntil([&] { return s.service.openSocketCount() > 0; }, 15s)) {
       state.SkipWithError("no socket");
       return;

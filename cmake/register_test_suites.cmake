@@ -3,7 +3,8 @@
 # Each test runs its folder's suites in one process: the sanitized program spends over two seconds
 # of CPU starting and exiting (registering its instrumented globals, the leak check's scan), more
 # than most suites take to run, so one process per suite would cost ten times the tests themselves.
-# Further arguments are labels given to every test.
+# Further arguments are labels given to every test. When WOMBAT_SCRATCH_DIR is set, every test
+# takes it as its temporary folder and needs the fixture "wombat_scratch" that checks it afterwards.
 function(wombat_register_suites program timeout source_dir)
   set(labels ${ARGN})
   if(NOT EXISTS "${program}")
@@ -54,6 +55,10 @@ function(wombat_register_suites program timeout source_dir)
     set_tests_properties("${folder}" PROPERTIES TIMEOUT ${timeout})
     if(labels)
       set_tests_properties("${folder}" PROPERTIES LABELS "${labels}")
+    endif()
+    if(WOMBAT_SCRATCH_DIR)
+      set_tests_properties("${folder}" PROPERTIES ENVIRONMENT "TMPDIR=${WOMBAT_SCRATCH_DIR}"
+                                                  FIXTURES_REQUIRED wombat_scratch)
     endif()
   endforeach()
 endfunction()

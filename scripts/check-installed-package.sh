@@ -28,6 +28,15 @@ cmake -S "$host_src" -B "$prefix/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -
 cmake --build "$prefix/host-build" >/dev/null
 echo "installed package: find_package(WombatSDK) build ok"
 
+# The GTK host: the library's screens in a GTK application's window, from the installed headers.
+gtk_src="$prefix/src/gtk_host"
+mkdir -p "$gtk_src"
+cp examples/gtk_host/CMakeLists.txt examples/gtk_host/gtk_host_main.cpp examples/gtk_host/host_window.* "$gtk_src/"
+cmake -S "$gtk_src" -B "$prefix/gtk-host-build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_EXE_LINKER_FLAGS="${host_ldflags[*]}" >/dev/null
+cmake --build "$prefix/gtk-host-build" >/dev/null
+echo "installed package: the GTK host builds with find_package(WombatSDK)"
+
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}"
 # shellcheck disable=SC2046
 c++ -std=c++20 "${host_ldflags[@]}" -o "$prefix/installed_host_pc" "$host_src/installed_host_main.cpp" $(pkg-config --cflags --libs wombat)

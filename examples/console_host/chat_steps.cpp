@@ -173,7 +173,7 @@ void runChatSteps(wombat::local_service::LocalService& service, int firstStep,
       },
       kStepTimeout, [&] { return chatState(chat); });
   auto page = screen->messageListWebView();
-  if (!dynamic_cast<web::WebKitWebEngine*>(&page->engine())) {
+  if (!page->hasEngine() || !dynamic_cast<web::WebKitWebEngine*>(&page->engine())) {
     fail("chat window",
          "the chat page has no WebKitGTK engine (GTK cannot open display " + VirtualDisplay::name() + ")");
   }

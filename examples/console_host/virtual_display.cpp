@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +32,47 @@ bool reaped(pid_t pid, std::chrono::milliseconds limit) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     ::usleep(10'000);
   }
+}
+
+// The processes this program started, but `except`: WebKit's web and network processes.
+std::vector<pid_t> childProcesses(pid_t except) {
+  std::vector<pid_t> children;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return children;
+  const pid_t self = ::getpid();
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == except) continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The fields after the parenthesised command name: state, then the parent's id.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == self && state != 'Z') {
+      children.push_back(static_cast<pid_t>(pid));
+    }
+  }
+  ::closedir(proc);
+  return children;
+}
+
+// Ends WebKit's processes while their display still exists: once the X server is gone they
+// would print that they cannot open it, after the demo itself has ended.
+void stopWebProcesses(pid_t server) {
+  auto children = childProcesses(server);
+  if (children.empty()) return;
+  for (pid_t child : children) ::kill(child, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!(children = childProcesses(server)).empty() && std::chrono::steady_clock::now() < deadline) {
+    for (pid_t child : children) ::waitpid(child, nullptr, WNOHANG);
+    ::usleep(10'000);
+  }
+  for (pid_t child : children) ::kill(child, SIGKILL);
+  for (pid_t child : children) ::waitpid(child, nullptr, WNOHANG);
 }
 
 }  // namespace
@@ -129,6 +174,7 @@ void VirtualDisplay::stop() {
   if (serverPid <= 0) return;
   const pid_t pid = serverPid;
   serverPid = -1;
+  stopWebProcesses(pid);
   ::kill(pid, SIGTERM);
   if (!reaped(pid, std::chrono::seconds(2))) {
     ::kill(pid, SIGKILL);

@@ -21,7 +21,8 @@ class VirtualDisplay {
   static std::string name();
   /// Whether the display is the demo's own Xvfb.
   static bool ownServer();
-  /// Stops the Xvfb the demo started, if any. Safe to call more than once.
+  /// Stops the Xvfb the demo started, if any, after the processes the program started (WebKit's) have
+  /// ended. Safe to call more than once.
   static void stop();
 };
 

@@ -33,6 +33,16 @@ bool writeLibraryBundle(const std::filesystem::path& bundle, const std::string& 
   return static_cast<bool>(plist);
 }
 
+// The program's scratch folder, removed on every way out of `main` (the last one removes it by hand,
+// since it leaves without running destructors).
+struct ScratchFolder {
+  std::filesystem::path path;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +50,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <apiUrl> <wssUrl> <apiKey> <userId> <userAuthKey>\n", argv[0]);
     return 2;
   }
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("installed-host-" + std::to_string(::getpid()));
+  const ScratchFolder folder{std::filesystem::temp_directory_path() / ("installed-host-" + std::to_string(::getpid()))};
+  const std::filesystem::path& scratch = folder.path;
   if (!writeLibraryBundle(scratch / "WombatSDK.bundle", argv[1], argv[2])) return fail("bundle", "cannot write");
 
   wombat::WombatSdkPaths paths;
@@ -70,6 +81,9 @@ int main(int argc, char** argv) {
   if (!sdk.runUntil([&] { return unread.has_value(); }, 15s)) return fail("unread count", "no answer within 15 s");
   std::printf("unread dialogs: %d\n", *unread);
   sdk.runFor(200ms);  // lets the property and the event go out
+  if (!wombat::isLinkToZoom("Join zoom.us/j/123456789") || wombat::isLinkToCalendly("no link")) {
+    return fail("meeting links", "a published link test answered wrongly");
+  }
 
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);

@@ -10,11 +10,45 @@ namespace {
 constexpr std::string_view kCommon = R"HTML(<meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <style>
-  body { font: 15px sans-serif; margin: 0; background: #fff; color: #222; }
-  #webView { padding: 8px; }
-  .item { border-bottom: 1px solid #ddd; padding: 6px 0; }
-  .meta { color: #888; font-size: 12px; }
-  button { margin: 2px; }
+  body { font: 15px/1.35 "DejaVu Sans", sans-serif; margin: 0; background: #fff; color: #1f2329; }
+  #webView { padding: 8px 10px; }
+  button { font: inherit; margin: 2px; border: 1px solid #c9ced6; border-radius: 14px; padding: 4px 12px;
+           background: #fff; color: #1f2329; cursor: pointer; }
+  button:hover { background: #f2f4f7; }
+  .meta { color: #8a9099; font-size: 12px; }
+  /* The chat: bubbles on the left for the other side, on the right for the user. */
+  #messages { display: flex; flex-direction: column; gap: 6px; }
+  #messages .item { display: flex; flex-direction: column; align-items: flex-start; max-width: 100%; }
+  #messages .item.out { align-items: flex-end; }
+  .bubble { max-width: 78%; padding: 7px 11px; border-radius: 16px 16px 16px 4px; background: #eef0f4;
+            overflow-wrap: anywhere; white-space: pre-wrap; }
+  .item.out .bubble { border-radius: 16px 16px 4px 16px; background: #2f7cf6; color: #fff; }
+  .sender { font-size: 12px; font-weight: bold; color: #5b6470; margin-bottom: 2px; }
+  .item.out .sender { display: none; }
+  .item .meta { margin: 2px 6px 0; display: flex; gap: 4px; align-items: center; }
+  .state { font-size: 11px; letter-spacing: -3px; padding-right: 3px; }
+  .state.read { color: #2f7cf6; }
+  .state.failed { color: #d93025; letter-spacing: 0; font-weight: bold; }
+  .typing { font-style: italic; color: #8a9099; }
+  .attachment { display: block; margin: 4px 0 0; }
+  .item.out .attachment { background: rgba(255, 255, 255, 0.9); }
+  .rating { display: flex; gap: 2px; margin-top: 6px; }
+  .rate { min-width: 40px; padding: 4px 8px; border-color: #f2b400; color: #c98e00; }
+  .rate:hover { background: #fff6d6; }
+  .day { align-self: center; margin: 8px 0 2px; padding: 2px 10px; border-radius: 10px; background: #f2f4f7;
+         color: #5b6470; font-size: 12px; }
+  /* The conversation list: one row per conversation with its time and unread count. */
+  #conversations .item { display: flex; gap: 10px; align-items: center; padding: 10px 4px;
+                         border-bottom: 1px solid #eceef1; cursor: pointer; }
+  #conversations .item:hover { background: #f7f8fa; }
+  .avatar { flex: none; width: 40px; height: 40px; border-radius: 50%; background: #dfe6f3; color: #2f5fa8;
+            display: flex; align-items: center; justify-content: center; font-weight: bold; }
+  .summary { flex: 1; min-width: 0; }
+  .summary .title { font-weight: bold; }
+  .summary .last { color: #5b6470; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+  .side { flex: none; display: flex; flex-direction: column; align-items: flex-end; gap: 4px; }
+  .badge { min-width: 20px; padding: 1px 6px; border-radius: 10px; background: #2f7cf6; color: #fff;
+           font-size: 12px; text-align: center; box-sizing: border-box; }
 </style>
 <script>
 // Commands go to native code as navigations to the bridge scheme, each through a hidden frame
@@ -47,6 +81,23 @@ constexpr std::string_view kCommon = R"HTML(<meta charset="utf-8">
     if (className) element.className = className;
     return element;
   };
+  // Times come as Unix seconds (or milliseconds, or a date text); absent or unreadable: none.
+  standIn.date = function (value) {
+    if (value === undefined || value === null || value === '') return null;
+    var date = typeof value === 'number' ? new Date(value > 1e12 ? value : value * 1000) : new Date(value);
+    return isNaN(date.getTime()) ? null : date;
+  };
+  standIn.time = function (date) {
+    return date ? date.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' }) : '';
+  };
+  standIn.day = function (date) {
+    if (!date) return '';
+    var today = new Date();
+    var yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
+    if (date.toDateString() === today.toDateString()) return 'Today';
+    if (date.toDateString() === yesterday.toDateString()) return 'Yesterday';
+    return date.toLocaleDateString([], { day: 'numeric', month: 'long', year: 'numeric' });
+  };
   window.webView = {
     methodComplete: function (reply) {
       standIn.record('methodComplete', arguments);
@@ -60,41 +111,84 @@ constexpr std::string_view kCommon = R"HTML(<meta charset="utf-8">
 constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
 <div id="webView">
   <button id="older" onclick="standIn.send('onScrollTop')">Older messages</button>
-  <div id="loader" class="meta" hidden>Loading older messages...</div>
+  <div id="loader" class="meta" hidden>Loading older messages&hellip;</div>
   <div id="messages"></div>
 </div>
 <script>
-// The chat page: a list of messages with their status, attachments, rating buttons and typing
-// indicator.
+// The chat page: the messages as bubbles by sender, with sender, time and a delivery mark, day
+// separators, attachments, rating buttons and the typing indicator.
 (function () {
   var messages = {};  // id -> message object
   var order = [];
   var list = document.getElementById('messages');
+  // The user's own messages go right; the operator's, the bot's and the service's go left.
+  function isOwn(message) {
+    var direction = String(message.direction || '');
+    return direction.indexOf('u2') === 0 || direction === 'out';
+  }
+  function senderOf(message) {
+    var from = message.from || message.author;
+    if (from && typeof from === 'object' && from.name) return String(from.name);
+    return isOwn(message) ? 'You' : 'Support';
+  }
+  // Delivery as a small mark: a clock while it goes, one tick when sent, two when read.
+  var marks = { sending: '\u{1F552}', loading: '\u{1F552}', sent: '\u2713', delivered: '\u2713\u2713',
+                read: '\u2713\u2713', failed: '!', error: '!' };
+  var markNames = { sending: 'Sending', loading: 'Sending', sent: 'Sent', delivered: 'Delivered', read: 'Read',
+                    failed: 'Not sent', error: 'Not sent' };
   function makeRow(id) {
     var message = messages[id];
-    var row = standIn.element('div', undefined, 'item');
+    var own = isOwn(message);
+    var row = standIn.element('div', undefined, 'item ' + (own ? 'out' : 'in'));
     row.id = 'message-' + id;
-    row.appendChild(standIn.element('div', (message.direction || '') + ': ' + standIn.text(message.body || '')));
-    row.appendChild(standIn.element('div', 'status: ' + (message.status || ''), 'meta'));
+    row.dataset.direction = message.direction || '';
+    var date = standIn.date(message.created);
+    row.dataset.day = standIn.day(date);
+    var bubble = standIn.element('div', undefined, 'bubble');
+    bubble.appendChild(standIn.element('div', senderOf(message), 'sender'));
+    bubble.appendChild(standIn.element('div', standIn.text(message.body || ''), 'text'));
     (message.attachments || []).forEach(function (attachment) {
-      var link = standIn.element('button', attachment.filename || attachment.url || 'attachment');
+      var link = standIn.element('button', '\u{1F4CE} ' + (attachment.filename || attachment.url || 'attachment'), 'attachment');
       link.onclick = function () { standIn.send('downloadAttachMessage', { messageId: id }); };
-      row.appendChild(link);
+      bubble.appendChild(link);
     });
     // A rating request: one button per mark, each sending its mark as the vote.
     if (message.type === 'vote') {
+      var rating = standIn.element('div', undefined, 'rating');
       [1, 2, 3, 4, 5].forEach(function (value) {
-        var mark = standIn.element('button', String(value), 'rate');
+        var mark = standIn.element('button', '\u2605 ' + value, 'rate');
+        mark.setAttribute('aria-label', 'Rate ' + value + ' of 5');
         mark.onclick = function () { standIn.send('sendEvaluation', { messageId: id, value: value }); };
-        row.appendChild(mark);
+        rating.appendChild(mark);
       });
+      bubble.appendChild(rating);
     }
-    if (message.inputStatus) row.appendChild(standIn.element('div', 'typing: ' + standIn.text(message.inputStatus), 'meta'));
+    if (message.inputStatus) bubble.appendChild(standIn.element('div', 'typing\u2026', 'typing'));
+    row.appendChild(bubble);
+    var meta = standIn.element('div', undefined, 'meta');
+    meta.appendChild(standIn.element('span', standIn.time(date), 'time'));
+    var status = String(message.status || '');
+    var state = standIn.element('span', own ? (marks[status] || '') : '', 'state ' + status);
+    state.dataset.status = status;
+    if (markNames[status]) state.title = markNames[status];
+    meta.appendChild(state);
+    row.appendChild(meta);
     return row;
+  }
+  // A day's first message gets the day's name above it.
+  function separatorBefore(row, previous) {
+    if (!row.dataset.day || (previous && previous.dataset.day === row.dataset.day)) return null;
+    return standIn.element('div', row.dataset.day, 'day');
+  }
+  function append(row) {
+    var rows = list.querySelectorAll('.item');
+    var separator = separatorBefore(row, rows.length ? rows[rows.length - 1] : null);
+    if (separator) list.appendChild(separator);
+    list.appendChild(row);
   }
   function render() {
     list.textContent = '';
-    order.forEach(function (id) { list.appendChild(makeRow(id)); });
+    order.forEach(function (id) { append(makeRow(id)); });
   }
   function merge(id, json) {
     if (!messages[id]) return;
@@ -121,7 +215,7 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
         messages[id] = message;
         if (!known) {
           order.push(id);
-          list.appendChild(makeRow(id));
+          append(makeRow(id));
           return;
         }
         var shown = document.getElementById('message-' + id);
@@ -156,7 +250,8 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
 constexpr std::string_view kListPage = R"HTML(<title>Conversations</title>
 <div id="webView"><div id="conversations"></div></div>
 <script>
-// The conversation list: one row per conversation with its last message; a tap selects it.
+// The conversation list: one row per conversation with its last message, time and unread count;
+// a tap selects it.
 (function () {
   var conversations = [];
   var list = document.getElementById('conversations');
@@ -168,10 +263,27 @@ constexpr std::string_view kListPage = R"HTML(<title>Conversations</title>
     list.textContent = '';
     conversations.forEach(function (conversation) {
       var id = String(conversation.id);
+      var last = merged(conversation.part_last);
       var row = standIn.element('div', undefined, 'item');
       row.id = 'conversation-' + id;
-      row.appendChild(standIn.element('div', 'Conversation ' + id));
-      row.appendChild(standIn.element('div', standIn.text(merged(conversation.part_last).body || ''), 'meta'));
+      var admin = merged(conversation.last_admin);
+      var initials = String(admin.name || 'S').split(' ').map(function (word) { return word.charAt(0); }).join('');
+      row.appendChild(standIn.element('div', initials.slice(0, 2).toUpperCase(), 'avatar'));
+      var summary = standIn.element('div', undefined, 'summary');
+      summary.appendChild(standIn.element('div', 'Conversation ' + id, 'title'));
+      summary.appendChild(standIn.element('div', standIn.text(last.body || ''), 'last'));
+      row.appendChild(summary);
+      var side = standIn.element('div', undefined, 'side');
+      var date = standIn.date(last.created !== undefined ? last.created : conversation.last_update);
+      var day = standIn.day(date);
+      side.appendChild(standIn.element('span', day === 'Today' ? standIn.time(date) : day, 'meta time'));
+      var unread = Number(conversation.user_unread_count || 0);
+      if (unread > 0) {
+        var badge = standIn.element('span', unread > 99 ? '99+' : String(unread), 'badge');
+        badge.setAttribute('aria-label', unread + ' unread');
+        side.appendChild(badge);
+      }
+      row.appendChild(side);
       row.onclick = function () { standIn.send('selectDialogue', { conversationId: id }); };
       list.appendChild(row);
     });

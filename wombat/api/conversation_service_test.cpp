@@ -8,6 +8,7 @@
 #include "wombat/api/api_test_support.h"
 #include "wombat/api/path_segment.h"
 #include "wombat/platform/image/jpeg_recompression.h"
+#include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat {
@@ -31,11 +32,13 @@ class ConversationServiceTest : public testing::ApiTest {
   RecordedRequest last() { return service.lastRequest().value_or(RecordedRequest{}); }
 
   std::filesystem::path writeFile(const std::string& name, const std::string& bytes) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / name;
+    const auto path = files.directory() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
 
+  // The files the user sends, in a folder of the test's own.
+  bundle::TemporaryBundle files;
   local_service::WorldUser user;
   std::string dialogId;
   std::shared_ptr<ConversationService> conversations;

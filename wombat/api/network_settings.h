@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wombat {
@@ -26,6 +28,12 @@ class NetworkSettings {
   std::string appId;
   std::string userId;
   ConnectionType connection;
+  /// The API base URL of this session's requests when it is not the library's own ("apiUrl"):
+  /// set for a facade made against another service, so two facades can run side by side.
+  std::optional<std::string> apiBaseUrl;
 };
+
+/// Reads the current session's settings when a request is about to go out (none: no session).
+using NetworkSettingsSource = std::function<std::shared_ptr<NetworkSettings>()>;
 
 }  // namespace wombat

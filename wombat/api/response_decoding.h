@@ -1,12 +1,12 @@
 #pragma once
 
-#include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "wombat/api/api_error.h"
 #include "wombat/api/payload_name.h"
 #include "wombat/model/wb_response.h"
+#include "wombat/model/system_console.h"
 #include "wombat/model/wb_result.h"
 #include "wombat/platform/http/http_types.h"
 #include "wombat/platform/json/decoded.h"
@@ -58,7 +58,7 @@ rx::Observable<WBResult<WBResponse<T>>> decodeResponseResult(const http::HttpRes
   }
   auto envelope = WBResponse<T>::decode(std::string_view(response.body));
   if (!envelope) {
-    std::cout << envelope.error().describe() << std::endl;
+    SystemConsole::shared().write(envelope.error().describe(), "Decoding");
     return rx::Observable<Result>::just(Result::makeError(UIRepresentableError::custom(streamDecodingFailureText<T>())));
   }
   return rx::Observable<Result>::just(Result::makeSuccess(std::move(*envelope)));

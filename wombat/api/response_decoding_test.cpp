@@ -3,6 +3,7 @@
 #include "wombat/api/api_base_url.h"
 #include "wombat/api/api_test_support.h"
 #include "wombat/api/wombat_provider.h"
+#include "wombat/platform/log/log_capture.h"
 
 namespace wombat {
 namespace {
@@ -74,10 +75,15 @@ TEST(DecodeResponseResultTest, Table) {
       {503, kNoData, false, std::nullopt, true},
   };
   for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    log::ScopedLogCapture log;
     const Outcome o = streamOutcome<Named>(answer(c.status, c.body));
     EXPECT_EQ(o.succeeded, c.succeeded) << c.status << " " << c.body;
     EXPECT_EQ(o.errorText, c.errorText) << c.status << " " << c.body;
     EXPECT_EQ(o.streamFailed, c.streamFailed) << c.status << " " << c.body;
+    // Why a success did not decode goes to the library's log, never to standard output.
+    EXPECT_EQ(log.entries().size(), c.errorText == failure ? 1u : 0u) << c.status << " " << c.body;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.status << " " << c.body;
   }
 }
 

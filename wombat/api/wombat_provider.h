@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +10,7 @@
 #include "wombat/api/network_settings.h"
 #include "wombat/api/response_decoding.h"
 #include "wombat/api/wombat_target.h"
+#include "wombat/model/system_console.h"
 #include "wombat/platform/http/provider.h"
 #include "wombat/platform/http/url.h"
 #include "wombat/platform/rx/combine.h"
@@ -105,7 +104,7 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
 
   /// The URL text of `target`: base and path joined, placeholders filled, percent-encoded.
   std::string templatedURL(const T& target) const {
-    const std::string base = target.baseURL();
+    const std::string base = settings_ && settings_->apiBaseUrl ? *settings_->apiBaseUrl : target.baseURL();
     const std::string path = target.path();
     std::string key = base + '\n' + path;
     if (settings_) {
@@ -134,10 +133,15 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
         task.parameters = substitutedParameters(std::move(task.parameters));
         task.urlParameters = authorizedParameters(target, std::move(task.urlParameters));
         return task;
-      default:
-        std::fputs("Task not overriden fix this\n", stderr);
-        std::abort();
+      case Kind::data:
+      case Kind::uploadMultipart:
+      case Kind::download:
+        break;
     }
+    // No service target sends these kinds; one that does travels as it is, without the
+    // authentication a server would then refuse, rather than stopping the host's process.
+    SystemConsole::shared().write("Task kind without authentication parameters; sent as it is", "Network");
+    return task;
   }
 
   /// `parameters` with "{app_id}" filled in text values, "auth_token" (with settings),

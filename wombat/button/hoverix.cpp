@@ -48,7 +48,6 @@ void Hoverix::attachAccessibilityView() {
   auto traits = accessibilityView_->accessibilityTraits();
   traits.bits |= ui::AccessibilityTraits::button;
   accessibilityView_->setAccessibilityTraits(traits);
-  refreshAccessibilityElements();
 }
 
 // ---- assignment effects ----
@@ -89,7 +88,6 @@ void Hoverix::setItemSize(double v) {
 void Hoverix::setClosed(bool closed) {
   closed_ = closed;
   setAccessibilityViewIsModal(!closed);
-  refreshAccessibilityElements();
 }
 
 void Hoverix::setIsDraggable(bool draggable) {
@@ -410,10 +408,11 @@ std::vector<std::shared_ptr<ui::View>> Hoverix::accessibilityElementList() const
   return list;
 }
 
-void Hoverix::refreshAccessibilityElements() {
+const std::optional<std::vector<std::weak_ptr<ui::View>>>& Hoverix::accessibilityElements() const {
   std::vector<std::weak_ptr<ui::View>> elements;
   for (const auto& element : accessibilityElementList()) elements.push_back(element);
-  setAccessibilityElements(std::move(elements));
+  computedAccessibilityElements_ = std::move(elements);
+  return computedAccessibilityElements_;
 }
 
 // ---- items, toggle, opening and closing ----
@@ -523,7 +522,6 @@ void Hoverix::addItem(const std::shared_ptr<HoverixItem>& item) {
   item->setActionButton(self());
   items_.push_back(item);
   addSubview(item);
-  refreshAccessibilityElements();
 }
 
 std::shared_ptr<HoverixItem> Hoverix::makeItem(std::optional<HoverixItemLabelPositionType> titlePosition,
@@ -569,7 +567,6 @@ void Hoverix::removeItem(std::size_t index) {
   auto item = items_[index];
   item->removeFromSuperview();
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-  refreshAccessibilityElements();
 }
 
 }  // namespace wombat

@@ -197,6 +197,11 @@ class Hoverix : public ui::View {
   void setAccessibilityValue(std::optional<std::string> v) { accessibilityView_->setAccessibilityValue(std::move(v)); }
   /// The accessibility view, followed by the items while open.
   std::vector<std::shared_ptr<ui::View>> accessibilityElementList() const;
+  /// Computed at every read from `accessibilityElementList()`, so what a screen reader visits
+  /// always follows the items and the closed flag.
+  const std::optional<std::vector<std::weak_ptr<ui::View>>>& accessibilityElements() const override;
+  /// A written list is dropped: the button's elements are its own.
+  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<ui::View>>>) override {}
 
  protected:
   /// Adds the accessibility view, which needs the finished object; the factories call it (also
@@ -225,7 +230,6 @@ class Hoverix : public ui::View {
   std::shared_ptr<HoverixItem> makeItem(std::optional<HoverixItemLabelPositionType> titlePosition,
                                         const std::optional<std::string>& title, std::optional<ui::Image> icon,
                                         ItemHandler handler);
-  void refreshAccessibilityElements();
   void superviewDidResize();
   void scrollViewDidScroll();
   void stopObservingSuperview();
@@ -268,6 +272,8 @@ class Hoverix : public ui::View {
   bool overlayViewDidCompleteOpenAnimation_ = true;
   bool isCustomFrame_ = false;
   std::shared_ptr<ui::View> accessibilityView_ = std::make_shared<ui::View>();
+  // Where the computed element list lives between a read and the next.
+  mutable std::optional<std::vector<std::weak_ptr<ui::View>>> computedAccessibilityElements_;
 
   std::shared_ptr<ui::PanGestureRecognizer> dragRecognizer_;
   std::optional<ui::Control::TargetId> overlayTarget_;

@@ -140,6 +140,18 @@ TEST(HoverixItemTest, TapClosesTheOwnerThenRunsTheHandler) {
   EXPECT_EQ(item->tintLayer()->superlayer(), nullptr);
 }
 
+// The icon lies in the item's middle; a touch on it is the item's, so the item's own touch
+// handling runs.
+TEST(HoverixItemTest, TheIconsTouchesAreTheItems) {
+  ButtonFixture f;
+  auto item = std::make_shared<HoverixItem>();
+  item->setIcon(ui::Image::ofSize({25, 25}));
+  f.host->addSubview(item);
+  ASSERT_TRUE(item->iconImageViewIfMade());
+  const ui::Rect icon = item->iconImageView()->frame();
+  EXPECT_EQ(item->hitTest({icon.x + icon.width / 2, icon.y + icon.height / 2}, nullptr), item);
+}
+
 TEST(HoverixItemTest, LooseItemStillRunsItsHandler) {
   ButtonFixture f;
   auto item = std::make_shared<HoverixItem>();

@@ -432,12 +432,47 @@ TEST(HoverixTest, AccessibilityElementsFollowTheClosedFlag) {
   EXPECT_EQ(list[0], f.button->accessibilityView());
   EXPECT_EQ(list[1], f.first);
   EXPECT_EQ(list[3], third);
-  ASSERT_TRUE(f.button->ui::View::accessibilityElements().has_value());
-  EXPECT_EQ(f.button->ui::View::accessibilityElements()->size(), 4u);
+  ASSERT_TRUE(static_cast<ui::View&>(*f.button).accessibilityElements().has_value());
+  EXPECT_EQ(static_cast<ui::View&>(*f.button).accessibilityElements()->size(), 4u);
   f.button->setAccessibilityLabel("Chat");
   EXPECT_EQ(f.button->accessibilityView()->accessibilityLabel(), "Chat");
   f.button->setAccessibilityLabel(std::nullopt);
   EXPECT_FALSE(f.button->accessibilityView()->accessibilityLabel().has_value());
+}
+
+// A screen reader reads the elements through the view; what a host writes there changes none of
+// them, whether the button is open or closed.
+TEST(HoverixTest, AccessibilityElementsAreComputedAndAWrittenListIsDropped) {
+  OpenButton f;
+  ui::View& asView = *f.button;
+  const auto elementsRead = [&] {
+    std::vector<std::shared_ptr<ui::View>> read;
+    const auto& elements = asView.accessibilityElements();
+    if (elements) {
+      for (const auto& element : *elements) read.push_back(element.lock());
+    }
+    return read;
+  };
+  auto stranger = std::make_shared<ui::View>();
+  const struct {
+    const char* why;
+    std::optional<std::vector<std::weak_ptr<ui::View>>> written;
+  } writes[] = {
+      {"a list of another view", std::vector<std::weak_ptr<ui::View>>{stranger}},
+      {"an empty list", std::vector<std::weak_ptr<ui::View>>{}},
+      {"no list", std::nullopt},
+  };
+  for (bool open : {false, true}) {
+    if (open) f.button->open();
+    for (const auto& w : writes) {
+      SCOPED_TRACE(std::string(w.why) + (open ? ", open" : ", closed"));
+      asView.setAccessibilityElements(w.written);
+      EXPECT_EQ(elementsRead(), f.button->accessibilityElementList());
+      ASSERT_FALSE(elementsRead().empty());
+      EXPECT_EQ(elementsRead().front(), f.button->accessibilityView());
+      EXPECT_EQ(elementsRead().size(), open ? 1 + f.button->items().size() : 1u);
+    }
+  }
 }
 
 }  // namespace

@@ -108,9 +108,10 @@ ui::Size MessageBubble::textSize(double width) const {
 }
 
 ui::Size MessageBubble::sizeThatFits(ui::Size) const {
-  // Measured at the width the label will have, so that wrapped text keeps all its lines.
+  // The text is measured within the whole available width, not the label's narrower one: a long
+  // text takes the widest bubble, and the label then keeps that measured height.
   double available = availableWidth();
-  ui::Size text = textSize(available - paddingLeft - paddingRight);
+  ui::Size text = textSize(available);
   double width = std::min(text.width + paddingLeft + paddingRight, available);
   return {width, text.height + paddingTop + paddingBottom};
 }
@@ -120,7 +121,7 @@ void MessageBubble::layoutSubviews() {
   sizeToFit();
   ui::Rect f = frame();
   double labelWidth = f.width - paddingLeft - paddingRight;
-  double labelHeight = textSize(labelWidth).height;
+  double labelHeight = textSize(availableWidth()).height;
   double x = Hoverix::global().rtlMode() ? paddingRight : parentWidth - f.width;
   if (isSelfPosioting) setFrame({x, -(f.height + marginBottom), f.width, f.height});
   label_->setFrame({paddingLeft, paddingTop, labelWidth, labelHeight});

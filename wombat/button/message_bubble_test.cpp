@@ -50,21 +50,52 @@ TEST(MessageBubbleTest, ShortTextSizesToTheTextAndStandsAboveTheParent) {
 
 TEST(MessageBubbleTest, WrappedTextKeepsEveryLine) {
   BubbleFixture f;
-  // 30 words of 4 letters: wider than the 172 points the label gets, so the text wraps there.
+  // 12 words of 4 letters: wider than the 200 points available, so the text wraps.
   std::string text;
   for (int i = 0; i < 12; ++i) text += "word ";
   text.pop_back();
   f.bubble->setMessage(text);
   ui::LayoutCycle::runPendingPass();
   const Rect label = f.bubble->label()->frame();
-  // Measured at 172 points: "word " × 4 + "word" = 168 per line, so three lines, and the bubble
-  // takes the wrapped width.
+  // Measured within 200 points: "word " × 4 + "word" = 168 per line, so three lines, and the
+  // bubble takes the wrapped width.
   EXPECT_EQ(f.bubble->frame().width, 168 + 28);
   EXPECT_EQ(label.width, 168);
   ui::Size needed = f.bubble->label()->sizeThatFits({168, 1e9});
   EXPECT_EQ(label.height, needed.height);
   EXPECT_EQ(f.bubble->frame().height, needed.height + 20);
   EXPECT_EQ(needed.height, std::ceil(3 * 16.8));
+}
+
+// The text is measured within the bubble's whole available width (250 - 10 - 40 = 200), rounded
+// up, plus 28 of paddings and capped at 200; the label gets what is left of the width (172 at the
+// cap) and keeps the height measured within 200.
+TEST(MessageBubbleTest, WidthComesFromTheTextsFittingWidthWithinTheAvailableWidth) {
+  const auto words = [](const std::string& word, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? " " : "") + word;
+    return text;
+  };
+  const struct {
+    const char* why;
+    std::string text;
+    ui::Size bubble;
+    ui::Size label;
+  } cases[] = {
+      {"one line of 189 that would wrap at 172", words("aaaaaaaaaaaaa", 2), {200, 17 + 20}, {172, 17}},
+      {"two lines of 189 that would be four at 172", words("aaaaaaaaaaaaa", 4), {200, 34 + 20}, {172, 34}},
+      {"one word of 175 that would break at 172", std::string(25, 'x'), {200, 17 + 20}, {172, 17}},
+      {"lines of 168 fit either way", words("word", 20), {168 + 28, 68 + 20}, {168, 68}},
+      {"at most six lines", words("word", 40), {168 + 28, 101 + 20}, {168, 101}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    BubbleFixture f;
+    f.bubble->setMessage(c.text);
+    ui::LayoutCycle::runPendingPass();
+    EXPECT_EQ(f.bubble->frame().size(), c.bubble);
+    EXPECT_EQ(f.bubble->label()->frame(), Rect(14, 9, c.label.width, c.label.height));
+  }
 }
 
 TEST(MessageBubbleTest, TapsOnTextSendTouchUpInsideAndPaddingPassesThrough) {

@@ -9,8 +9,7 @@
 #include "wombat/navigation/menu_button.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/screen.h"
-#include "wombat/sdk/sdk_app.h"
-#include "wombat/sdk/wombat.h"
+#include "wombat/sdk/sdk_repositories.h"
 
 namespace wombat {
 namespace {
@@ -19,16 +18,16 @@ constexpr double kPadding = 20;
 constexpr ui::Point kCounterOrigin{39, -3};
 const ui::Spring kBubbleSpring{0.55, 0.3};
 
-/// The context's empty members filled with the process's shared facade and state.
+/// The context with its empty members made inert. The button's owner (the facade) gives them all;
+/// a button made without them shows state of its own and opens nothing, rather than reaching for
+/// the state or chat of some other runtime.
 ChatButtonContext completed(ChatButtonContext context) {
-  if (!context.repositories.dialogs) context.repositories = SdkApp::shared().repositories();
-  if (!context.openChat) context.openChat = [] { Wombat::shared().openChat(); };
+  if (!context.repositories.complete()) context.repositories = SdkRepositories::make(nullptr);
+  if (!context.openChat) context.openChat = [] {};
   if (!context.prepareDialogOpening) {
-    context.prepareDialogOpening = [](const std::optional<std::string>& id) {
-      return Wombat::shared().prepareDialogOpening(id);
-    };
+    context.prepareDialogOpening = [](const std::optional<std::string>&) { return rx::Observable<rx::Unit>::empty(); };
   }
-  if (!context.createFlowAndOpen) context.createFlowAndOpen = [] { SdkApp::shared().createFlowAndOpen(); };
+  if (!context.createFlowAndOpen) context.createFlowAndOpen = [] {};
   return context;
 }
 
@@ -77,8 +76,8 @@ std::optional<ui::Image> WombatButton::brandIcon(const InfoPlist& plist) {
 // The steps that need the shared button: the delegate, the presenter and its subscriptions.
 void WombatButton::setUp() {
   global().setFont(ui::Font::systemFont(15));
-  const Color main = context_.repositories.messenger ? context_.repositories.messenger->mainColor() : Color{};
-  setButtonColor(ui::Color{main.red, main.green, main.blue, main.alpha});
+  setButtonColor(colors::uiColor(context_.repositories.messenger ? context_.repositories.messenger->mainColor()
+                                                                 : Color{}));
   insertSubview(overlay_, 0);
   setPaddingX(kPadding);
   setPaddingY(kPadding);

@@ -129,10 +129,7 @@ void WombatButtonPresenter::bindMessengerItems() {
                            if (!self) return;
                            // The colour follows the settings, so a button shown before them is not
                            // left in the black of "no colour yet".
-                           if (auto owner = self->object()) {
-                             const Color main = repository->mainColor();
-                             owner->setMainColor(ui::Color{main.red, main.green, main.blue, main.alpha});
-                           }
+                           if (auto owner = self->object()) owner->setMainColor(colors::mainColor(*repository));
                            self->rebuildItems(messenger);
                          }));
 }

@@ -23,9 +23,10 @@ WOMBAT_COLOR(helpButtonTint, 153, 153, 153, 1)
 
 #undef WOMBAT_COLOR
 
-std::optional<ui::Color> mainColor() {
-  const Color color = MessengerRepository::shared().mainColor();
-  return ui::Color{color.red, color.green, color.blue, color.alpha};
-}
+ui::Color uiColor(const Color& color) { return ui::Color{color.red, color.green, color.blue, color.alpha}; }
+
+ui::Color mainColor(const MessengerRepository& messenger) { return uiColor(messenger.mainColor()); }
+
+std::optional<ui::Color> mainColor() { return mainColor(MessengerRepository::shared()); }
 
 }  // namespace wombat::colors

@@ -4,6 +4,11 @@
 
 #include "wombat/platform/ui/color.h"
 
+namespace wombat {
+class Color;
+class MessengerRepository;
+}  // namespace wombat
+
 namespace wombat::colors {
 
 // The chat interface's fixed colours. Each is made on its first read and is the same object on
@@ -27,8 +32,14 @@ const ui::Color& sendingBlockedLabel();
 /// Tint of the composer's help button.
 const ui::Color& helpButtonTint();
 
-/// The widget's own colour from the current messenger settings; black when there are none or
-/// their colour text does not parse. Read afresh each time; offered to the host.
+/// The view layer's form of a colour of the messenger settings.
+ui::Color uiColor(const Color& color);
+
+/// The widget's own colour from `messenger`'s current settings; black when there are none or
+/// their colour text does not parse. Read afresh each time.
+ui::Color mainColor(const MessengerRepository& messenger);
+
+/// `mainColor` of the process's messenger settings; offered to the host.
 std::optional<ui::Color> mainColor();
 
 }  // namespace wombat::colors

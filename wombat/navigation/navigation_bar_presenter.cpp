@@ -24,10 +24,10 @@ void NavigationBarPresenter::attach(std::shared_ptr<NavigationBarProtocol> view)
       .disposed(*disposeBag_);
   if (!view) return;
   view->leftButtonAction()
-      .subscribe([steps = steps](const rx::Unit&) { steps.accept(SdkStep::dialogList()); })
+      .subscribe([steps = steps](const rx::Unit&) mutable { steps.accept(SdkStep::dialogList()); })
       .disposed(*disposeBag_);
   view->closeAction()
-      .subscribe([steps = steps](const rx::Unit&) { steps.accept(SdkStep::closeChat()); })
+      .subscribe([steps = steps](const rx::Unit&) mutable { steps.accept(SdkStep::closeChat()); })
       .disposed(*disposeBag_);
 }
 

@@ -15,7 +15,7 @@ class OverlayView : public ui::View {
   static std::shared_ptr<OverlayView> make();
 
   /// One value per tap, to the observers present at the time.
-  const rx::EventStream<rx::Unit>& tapAction() const { return tapAction_; }
+  rx::ReadOnlyEventStream<rx::Unit> tapAction() const { return tapAction_.readOnly(); }
 
  protected:
   struct Construction {};

@@ -43,8 +43,12 @@ void PoweredByView::layoutSubviews() {
   logo->setFrame(logoFrame);
 
   ui::Rect own = frame();
-  own.width = logoFrame.maxX() + space;
+  const double width = logoFrame.maxX() + space;
+  if (own.width == width) return;
+  own.width = width;
   setFrame(own);
+  // The pill's place depends on its width (its holder centres it): the holder lays it out again.
+  if (auto holder = superview()) holder->setNeedsLayout();
 }
 
 }  // namespace wombat

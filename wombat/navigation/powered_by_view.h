@@ -31,7 +31,8 @@ class PoweredByView : public ui::View {
   const std::shared_ptr<ui::Label> leftLabel = std::make_shared<ui::Label>(ui::Rect{10, 0, 169, 24});
   const std::shared_ptr<ui::ImageView> logo = std::make_shared<ui::ImageView>();
 
-  /// Centres the label and the logo vertically and fits the pill's width around them.
+  /// Centres the label and the logo vertically and fits the pill's width around them; a new width
+  /// asks the superview for a layout pass, so that a holder that centres the pill centres it again.
   void layoutSubviews() override;
 };
 

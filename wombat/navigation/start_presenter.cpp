@@ -10,7 +10,7 @@ void StartPresenter::attach(std::shared_ptr<StartProtocol> object) {
   if (!screen) return;
   auto steps = this->steps;
   screen->viewDidAppearEvents()
-      .subscribe([steps](rx::Unit) { steps.accept(flow::Step(SdkStep::messageList())); })
+      .subscribe([steps](rx::Unit) mutable { steps.accept(flow::Step(SdkStep::messageList())); })
       .disposed(disposeBag);
 }
 

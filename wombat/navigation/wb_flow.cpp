@@ -50,6 +50,11 @@ flow::FlowContributors WBFlow::navigate(const flow::Step& step) {
   return flow::FlowContributors::none();
 }
 
+std::shared_ptr<ui::ViewController> WBFlow::documentInteractionControllerViewControllerForPreview(
+    ui::DocumentInteractionController&) {
+  return navigationController;
+}
+
 flow::FlowContributors WBFlow::openFile(const std::string& url) {
   auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<std::string>{url});
   if (auto popover = sheet->popoverPresentationController()) {

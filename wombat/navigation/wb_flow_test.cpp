@@ -119,3 +119,28 @@ TEST(WBFlowTest, ShareSheetOffersTheFileAndAnchorsItsPopoverOnTheNavigationView)
   }
   Device::current().setUserInterfaceIdiom(UserInterfaceIdiom::phone);
 }
+
+// A host that previews a file with the flow as delegate gets the preview from the chat's
+// navigation controller, opened by the host services; without a delegate there is no preview.
+TEST(WBFlowTest, FilePreviewsArePresentedFromTheNavigationControllerAndOpenedByTheHost) {
+  FlowFixture f;
+  EXPECT_EQ(f.flow->documentInteractionControllerViewControllerForPreview(
+                *std::make_shared<DocumentInteractionController>("file:///tmp/any.txt")),
+            f.flow->navigationController);
+  const struct {
+    const char* why;
+    bool withDelegate;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"the flow as delegate", true, {"file:///tmp/report.pdf"}},
+      {"no delegate", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    f.ui.services->clear();
+    DocumentInteractionController preview("file:///tmp/report.pdf");
+    if (c.withDelegate) preview.setDelegate(f.flow);
+    EXPECT_EQ(preview.presentPreview(true), c.withDelegate);
+    EXPECT_EQ(f.ui.services->openedURLs(), c.opened);
+  }
+}

@@ -96,7 +96,7 @@ TEST_F(ScreenFactoryWiringTest, ShownButtonIsTheRealOneAndItsTapsOpenTheChatAndT
   advance(1);
   EXPECT_TRUE(button->closed());
   EXPECT_EQ(services->openedURLs(), std::vector<std::string>{"https://t.me/standin_support"});
-  EXPECT_EQ(graph->app->windowChat, nullptr) << "the messenger item does not open the chat";
+  EXPECT_EQ(graph->app->windowChat(), nullptr) << "the messenger item does not open the chat";
   EXPECT_EQ(button->buttonImage(), icon) << "the host's icon is back once closed";
 
   // A tap on the open button closes it and opens the chat through the facade.
@@ -105,7 +105,7 @@ TEST_F(ScreenFactoryWiringTest, ShownButtonIsTheRealOneAndItsTapsOpenTheChatAndT
   ASSERT_FALSE(button->closed());
   ui::tap(window, onDisc);
   EXPECT_TRUE(button->closed());
-  ASSERT_TRUE(run([&] { return graph->app->windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return graph->app->windowChat() != nullptr; }));
   EXPECT_TRUE(graph->app->isOpen().value());
 
   sdk->hideButton();

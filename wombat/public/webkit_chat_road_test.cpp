@@ -87,19 +87,20 @@ class WebKitChatRoadTest : public ::testing::Test {
   /// The text of the page's row of the message with `body`, as JSON; "null" when there is none.
   static std::string rowWith(const std::string& body) {
     return std::string("(function () { var rows = document.querySelectorAll('#messages .item');") +
-           " for (var i = 0; i < rows.length; ++i) if (rows[i].firstChild.textContent.indexOf('" + body +
-           "') >= 0) return rows[i].firstChild.textContent; return null; })()";
+           " for (var i = 0; i < rows.length; ++i) { var text = rows[i].querySelector('.text').textContent;" +
+           " if (text.indexOf('" + body + "') >= 0) return rows[i].dataset.direction + ': ' + text; }" +
+           " return null; })()";
   }
 
   /// How many rows of the page show a message with `body`.
   static std::string rowsWith(const std::string& body) {
     return std::string("Array.prototype.filter.call(document.querySelectorAll('#messages .item'), function (row) {") +
-           " return row.firstChild.textContent.indexOf('" + body + "') >= 0; }).length";
+           " return row.querySelector('.text').textContent.indexOf('" + body + "') >= 0; }).length";
   }
 
   /// Taps the middle of `view` in the chat window.
   static void tapInChat(const ui::View& view) {
-    auto window = std::dynamic_pointer_cast<ui::Window>(SdkApp::shared().windowChat);
+    auto window = std::dynamic_pointer_cast<ui::Window>(SdkApp::shared().windowChat());
     ASSERT_NE(window, nullptr);
     const auto bounds = view.bounds();
     ui::tap(window, view.convert(ui::Point{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}, window.get()));
@@ -112,7 +113,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   sdk.setup(service.config().apiKey, setup.success(), setup.failure());
   ASSERT_TRUE(waitFor([&] { return setup.done; }));
   ASSERT_EQ(setup.error, "");
-  const auto settings = SdkApp::shared().networkSetting.value();
+  const auto settings = SdkApp::shared().networkSetting().value();
   ASSERT_NE(settings, nullptr);
 
   // The chat opens on the chat screen; its page loads from the widget host and is initialised
@@ -122,7 +123,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_TRUE(waitForPage("standIn.calls.some(function (c) { return c.name === 'initDialogue'; })", "true"));
   EXPECT_EQ(page("standIn.settings.app.name"), "\"Stand-in Support\"");
   ASSERT_TRUE(waitForPage(rowWith("Hello! How can we help?"), "\"a2u: Hello! How can we help?\""));
-  auto navigation = std::dynamic_pointer_cast<WBNavigationController>(SdkApp::shared().windowChat->rootViewController());
+  auto navigation = std::dynamic_pointer_cast<WBNavigationController>(SdkApp::shared().windowChat()->rootViewController());
   ASSERT_NE(navigation, nullptr);
   ASSERT_TRUE(navigation->navigationView->state());
   EXPECT_EQ(navigation->navigationView->state()->kind(), NavigationViewState::Kind::hide)
@@ -162,8 +163,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_EQ(sent.body, "Are you there?");
   ASSERT_TRUE(waitForPage("!!document.getElementById('message-" + sent.id + "')", "true"));
   EXPECT_EQ(page(rowsWith("Are you there?")), "1");
-  EXPECT_TRUE(waitForPage("document.getElementById('message-" + sent.id + "').children[1].textContent",
-                          "\"status: \""))
+  EXPECT_TRUE(waitForPage("document.querySelector('#message-" + sent.id + " .state').dataset.status", "\"\""))
       << "the echoed message no longer shows as loading";
 
   // The operator answers; the answer comes over the socket (the page's messages are not asked
@@ -196,7 +196,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
 
   // Closed and opened again, the chat shows the same conversation from the service.
   sdk.closeChat();
-  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat() == nullptr; }));
   sdk.openChat();
   ASSERT_TRUE(waitFor([&] { return chatScreen() != nullptr; }));
   ASSERT_TRUE(waitForPage(rowWith("How can I help?"), "\"a2u: How can I help?\""));
@@ -205,7 +205,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   EXPECT_EQ(CurrentStateRepository::shared().dialogId().value(), dialogId);
 
   sdk.closeChat();
-  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat() == nullptr; }));
 }
 
 }  // namespace

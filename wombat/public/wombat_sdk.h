@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wombat/platform/app/host_view.h"
@@ -114,5 +115,21 @@ class WombatSdk {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Whether a text contains a link to a meeting or scheduling service, for a host that shows such
+// links its own way. Each searches the whole text, case-sensitively: a link inside a sentence counts.
+
+/// A Skype meeting-join link (http or https).
+bool isLinkToSkype(std::string_view text);
+/// A Google Hangouts call or hangout link.
+bool isLinkToHangouts(std::string_view text);
+/// A Whereby room link (a room name after the host).
+bool isLinkToWhereby(std::string_view text);
+/// A Google Meet link (the published name says GoToMeeting; no GoToMeeting host is recognised).
+bool isLinkToGoToMeeting(std::string_view text);
+/// A Zoom meeting link, with or without its scheme and regional "usNNweb." label.
+bool isLinkToZoom(std::string_view text);
+/// A Calendly scheduling link.
+bool isLinkToCalendly(std::string_view text);
 
 }  // namespace wombat

@@ -54,7 +54,7 @@ std::optional<std::string> RepositoryRealtimeState::openDialogId() const {
 }
 
 void RepositoryRealtimeState::publishTypingIndicator(const std::shared_ptr<Message>& indicator) {
-  currentState_->typingIndicator().accept(indicator);
+  currentState_->showTypingIndicator(indicator);
 }
 
 void RepositoryRealtimeState::publishDialogAdmin(const std::shared_ptr<Admin>& admin,

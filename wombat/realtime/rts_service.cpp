@@ -1,9 +1,9 @@
 #include "wombat/realtime/rts_service.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "wombat/model/popup.h"
+#include "wombat/model/system_console.h"
 #include "wombat/realtime/channel.h"
 #include "wombat/state/message_storing.h"
 
@@ -95,8 +95,7 @@ void RtsService::handleReplyChanged(const JsonValue& payload) {
   auto message = Message::decode(payload);
   if (!message) return;
   newMessageSelf.accept(*message);
-  std::fputs("changed\n", stdout);
-  std::fflush(stdout);
+  SystemConsole::shared().write("changed", "Socket");
 }
 
 void RtsService::handleTyping(const JsonValue& payload) {

@@ -1,11 +1,14 @@
 // The dispatcher over the real state repositories, fed by the stand-in over a real socket.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tools/local_service/local_service.h"
 #include "wombat/api/conversation_service.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/realtime/rts_manager.h"
 #include "wombat/realtime/rts_service_wiring.h"
@@ -140,11 +143,15 @@ TEST_F(RtsServiceOverStateTest, AnEditedMessageReplacesItsCopyWithoutCountingOrO
   EXPECT_EQ(messageIds(), Ids{answer->id});
 
   ::testing::internal::CaptureStdout();
+  log::ScopedLogCapture log;
   ASSERT_TRUE(service.world().editMessage(answer->id, "Your order has shipped today"));
   const bool arrived = waitFor([&] { return !messages().empty() && messages()[0]->body == "Your order has shipped today"; });
   const std::string printed = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(arrived);
-  EXPECT_NE(printed.find("changed\n"), std::string::npos);
+  EXPECT_EQ(printed, "");
+  const auto entries = log.entries();
+  EXPECT_TRUE(
+      std::any_of(entries.begin(), entries.end(), [](const log::LogEntry& e) { return e.text == "changed"; }));
   EXPECT_EQ(messageIds(), Ids{answer->id});
   EXPECT_EQ(dialog(dialogId)->userUnreadCount, counted.userUnreadCount);
   EXPECT_EQ(notifications->offered, Ids{answer->id});

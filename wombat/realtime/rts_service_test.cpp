@@ -1,3 +1,4 @@
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/realtime/rts_service.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +134,15 @@ TEST_F(RtsServiceTest, AMessageAlreadyHeldUnderItsIdIsReplacedWithoutCountingOrO
 
   state->log.clear();
   ::testing::internal::CaptureStdout();
-  service.handleSocketText(frame("conversation_reply_changed", messageJson("m1", 0, "reply_admin", "\"12\"")));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "changed\n");
+  {
+    log::ScopedLogCapture log;
+    service.handleSocketText(
+        frame("conversation_reply_changed", messageJson("m1", 0, "reply_admin", "\"12\"")));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].text, "changed");
+  }
+  // The library's text goes to its log only.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(state->log, (std::vector<std::string>{"replace 12 m1 m1", "update m1"}));
 
   // A changed message that is new to this device counts, but is still not offered.

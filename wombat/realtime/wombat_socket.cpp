@@ -73,7 +73,7 @@ WombatSocket::~WombatSocket() {
 }
 
 void WombatSocket::start() {
-  addListener([events = events_](const websocket::Event& event) { events.accept(event); });
+  addListener([events = events_](const websocket::Event& event) mutable { events.accept(event); });
   std::weak_ptr<WombatSocket> weak = weak_from_this();
   disposeBag_.insert(events_.subscribe([cell = message](const websocket::Event& event) mutable {
     cell.accept(event.kind == websocket::Event::Kind::text ? event.data : std::string());

@@ -46,8 +46,8 @@ class ChatUiFactory {
   virtual std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) = 0;
   /// A new window for the chat.
   virtual std::shared_ptr<ChatWindow> makeChatWindow() = 0;
-  /// Presents the pop-up screen of `popupId` over the key window; false when there is none.
-  virtual bool presentPopup(const std::string& popupId) = 0;
+  /// Presents the pop-up screen of `popupId` of `app` over the key window; false when there is none.
+  virtual bool presentPopup(SdkApp& app, const std::string& popupId) = 0;
 };
 
 }  // namespace wombat

@@ -37,7 +37,7 @@ std::shared_ptr<flow::Flow> HeadlessChatUiFactory::makeChatFlow(SdkApp& app) {
   return lastFlow;
 }
 
-bool HeadlessChatUiFactory::presentPopup(const std::string& popupId) {
+bool HeadlessChatUiFactory::presentPopup(SdkApp&, const std::string& popupId) {
   if (!hasKeyWindow) return false;
   presentedPopups.push_back(popupId);
   return true;

@@ -61,7 +61,7 @@ class HeadlessChatUiFactory final : public ChatUiFactory {
  public:
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override;
   std::shared_ptr<ChatWindow> makeChatWindow() override { return std::make_shared<HeadlessWindow>(); }
-  bool presentPopup(const std::string& popupId) override;
+  bool presentPopup(SdkApp& app, const std::string& popupId) override;
 
   /// Whether a key window with a root exists (pop-ups need one).
   bool hasKeyWindow = true;

@@ -1,6 +1,7 @@
 #include "wombat/sdk/sdk_app.h"
 
 #include "wombat/model/info_plist.h"
+#include "wombat/model/system_console.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
@@ -27,27 +28,27 @@ SdkApp::SdkApp(Environment environment)
       appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults
                                                      : [] { return storage::UserDefaults::suite(sdkAppGroupDomain()); }) {
   auto messenger = repositories_.messenger->messenger();
-  isInit = messenger.asObservable().map([](const std::optional<Messenger>& m) { return m.has_value(); });
-  appId = messenger.asObservable().compactMap([](const std::optional<Messenger>& m) -> std::optional<std::string> {
+  isInit_ = messenger.asObservable().map([](const std::optional<Messenger>& m) { return m.has_value(); });
+  appId_ = messenger.asObservable().compactMap([](const std::optional<Messenger>& m) -> std::optional<std::string> {
     if (!m) return std::nullopt;
     return m->appId;
   });
 
   std::weak_ptr<bool> alive = alive_;
-  disposeBag.insert(networkSetting.asObservable().subscribe([this, alive](const std::shared_ptr<NetworkSettings>& s) {
+  disposeBag_.insert(networkSetting_.asObservable().subscribe([this, alive](const std::shared_ptr<NetworkSettings>& s) {
     if (alive.lock() && s) restartRealtime(s);
   }));
-  disposeBag.insert(chatCloseAction.subscribe([this, alive](const rx::Unit&) {
+  disposeBag_.insert(chatCloseAction_.subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) closeChatWindow();
   }));
   AppStateService& appState = environment.appState ? *environment.appState : AppStateService::shared();
-  disposeBag.insert(appState.onBackground().subscribe([this, alive](const rx::Unit&) {
+  disposeBag_.insert(appState.onBackground().subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) saveBackgroundFlag(true);
   }));
-  disposeBag.insert(appState.onForeground().subscribe([this, alive](const rx::Unit&) {
+  disposeBag_.insert(appState.onForeground().subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) saveBackgroundFlag(false);
   }));
-  disposeBag.insert(repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
+  disposeBag_.insert(repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
     if (alive.lock() && popup) popupArrived(popup->id);
   }));
 }
@@ -55,7 +56,7 @@ SdkApp::SdkApp(Environment environment)
 SdkApp::~SdkApp() {
   alive_.reset();
   flowBag_.dispose();
-  disposeBag.dispose();
+  disposeBag_.dispose();
 }
 
 SdkApp& SdkApp::shared() {
@@ -76,7 +77,7 @@ const std::vector<std::string>& SdkApp::realtimeChannels() {
 
 void SdkApp::navigateTo(flow::Step step) {
   WOMBAT_ASSERT_MAIN();
-  sdkStepper->steps.accept(step);
+  sdkStepper_->steps.accept(step);
 }
 
 std::optional<std::string> SdkApp::getCurrentDialogId() const {
@@ -90,8 +91,8 @@ std::optional<std::string> SdkApp::getCurrentDialogId() const {
 
 std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
   WOMBAT_ASSERT_MAIN();
-  if (!windowChat) return nullptr;
-  auto navigation = std::dynamic_pointer_cast<ChatNavigation>(windowChat->rootViewController());
+  if (!windowChat_) return nullptr;
+  auto navigation = std::dynamic_pointer_cast<ChatNavigation>(windowChat_->rootViewController());
   if (!navigation) return nullptr;
   auto stack = navigation->stack();
   if (stack.empty()) return nullptr;
@@ -106,34 +107,54 @@ void SdkApp::createFlowAndOpen() {
   flowBag_.insert(flow::Flows::whenReady(chatFlow, [this, alive](std::shared_ptr<flow::Presentable> root) {
     if (alive.lock()) showChatWindow(std::move(root));
   }));
-  coordinator = std::make_shared<flow::FlowCoordinator>();
+  coordinator_ = std::make_shared<flow::FlowCoordinator>();
   repositories_.currentState->setOpen(true);
-  coordinator->coordinate(chatFlow, sdkStepper);
+  coordinator_->coordinate(chatFlow, sdkStepper_);
 }
 
 void SdkApp::showChatWindow(std::shared_ptr<flow::Presentable> root) {
   WOMBAT_ASSERT_MAIN();
-  windowChat = ui_->makeChatWindow();
-  windowChat->setRootViewController(std::move(root));
-  windowChat->makeKeyAndVisible();
+  windowChat_ = ui_->makeChatWindow();
+  windowChat_->setRootViewController(std::move(root));
+  windowChat_->makeKeyAndVisible();
 }
 
 void SdkApp::closeChatWindow() {
   WOMBAT_ASSERT_MAIN();
   // The coordinator may be the caller (the close step runs inside it): release it afterwards.
-  auto finished = std::move(coordinator);
-  coordinator.reset();
+  auto finished = std::move(coordinator_);
+  coordinator_.reset();
   // The readiness subscription holds the flow, and with it the navigation controller.
   flowBag_.dispose();
-  windowChat.reset();
+  windowChat_.reset();
   repositories_.currentState->setOpen(false);
   if (finished) runloop::MainQueue::shared().post([finished] {});
+}
+
+void SdkApp::setNetworkSetting(std::shared_ptr<NetworkSettings> settings) {
+  networkSetting_.accept(std::move(settings));
+}
+
+void SdkApp::setUserProperty(const std::vector<UserProperty>& properties) const {
+  if (!facadeCalls_.setUserProperty) {
+    SystemConsole::shared().write("User properties dropped: no facade runs this runtime", "Wombat");
+    return;
+  }
+  facadeCalls_.setUserProperty(properties);
+}
+
+void SdkApp::trackEvent(const std::string& name, const std::string& params) const {
+  if (!facadeCalls_.trackEvent) {
+    SystemConsole::shared().write("Event \"" + name + "\" dropped: no facade runs this runtime", "Wombat");
+    return;
+  }
+  facadeCalls_.trackEvent(name, params);
 }
 
 void SdkApp::finishChatFlow() {
   WOMBAT_ASSERT_MAIN();
   repositories_.currentState->reset();
-  chatCloseAction.accept(rx::Unit{});
+  chatCloseAction_.accept(rx::Unit{});
 }
 
 void SdkApp::saveOpenDialogIdNonOptional(const std::string& dialogId) {
@@ -146,7 +167,7 @@ void saveOpenDialogIdNonOptional(const std::string& dialogId) { SdkApp::shared()
 void SdkApp::setRealtime(std::shared_ptr<RealtimeChannel> realtime) {
   WOMBAT_ASSERT_MAIN();
   realtime_ = std::move(realtime);
-  if (auto current = networkSetting.value()) restartRealtime(current);
+  if (auto current = networkSetting_.value()) restartRealtime(current);
 }
 
 void SdkApp::restartRealtime(const std::shared_ptr<NetworkSettings>& settings) {
@@ -159,7 +180,7 @@ void SdkApp::restartRealtime(const std::shared_ptr<NetworkSettings>& settings) {
 void SdkApp::popupArrived(const std::string& popupId) {
   WOMBAT_ASSERT_MAIN();
   if (isOpen().value()) return;
-  ui_->presentPopup(popupId);
+  ui_->presentPopup(*this, popupId);
 }
 
 void SdkApp::saveBackgroundFlag(bool isBackground) {

@@ -18,6 +18,7 @@
 #include "wombat/sdk/realtime_channel.h"
 #include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/app_state_service.h"
+#include "wombat/state/user_property.h"
 
 namespace wombat {
 
@@ -53,18 +54,24 @@ class SdkApp {
   static SdkApp& shared();
 
   /// The current session's settings; every present value restarts the real-time channel.
-  rx::Cell<std::shared_ptr<NetworkSettings>> networkSetting{nullptr};
-  rx::DisposeBag disposeBag;
-  std::shared_ptr<flow::FlowCoordinator> coordinator;
-  const std::shared_ptr<SdkStepper> sdkStepper = std::make_shared<SdkStepper>();
-  std::shared_ptr<ChatWindow> windowChat;
-  /// The chat flow sends on it when the chat closes.
-  rx::EventStream<rx::Unit> chatCloseAction;
+  rx::ReadOnlyCell<std::shared_ptr<NetworkSettings>> networkSetting() const { return networkSetting_.readOnly(); }
+  /// Makes `settings` the session's settings (the facade does, on setup, auth and logout).
+  void setNetworkSetting(std::shared_ptr<NetworkSettings> settings);
+  /// The coordinator of the open chat's flow; none while the chat is closed.
+  const std::shared_ptr<flow::FlowCoordinator>& coordinator() const { return coordinator_; }
+  /// The root stepper the chat flow hears.
+  const std::shared_ptr<SdkStepper>& sdkStepper() const { return sdkStepper_; }
+  /// The window of the open chat; none while the chat is closed.
+  const std::shared_ptr<ChatWindow>& windowChat() const { return windowChat_; }
+  /// One value each time the chat closes.
+  rx::ReadOnlyEventStream<rx::Unit> chatCloseAction() const { return chatCloseAction_.readOnly(); }
   /// True while messenger settings are present; replays its latest value.
-  rx::Observable<bool> isInit;
+  rx::Observable<bool> isInit() const { return isInit_; }
   /// The application id of the messenger settings.
-  rx::Observable<std::string> appId;
-  std::optional<bundle::Bundle> bundle;
+  rx::Observable<std::string> appId() const { return appId_; }
+  /// The bundle the host handed over, if any.
+  const std::optional<bundle::Bundle>& bundle() const { return bundle_; }
+  void setBundle(std::optional<bundle::Bundle> bundle) { bundle_ = std::move(bundle); }
 
   /// Whether the chat is open (the current-state repository's cell itself).
   rx::ReadOnlyCell<bool> isOpen() const { return repositories_.currentState->isOpen(); }
@@ -84,6 +91,18 @@ class SdkApp {
   /// Stores `dialogId` under "dialogId" and publishes it as the open dialog.
   void saveOpenDialogIdNonOptional(const std::string& dialogId);
 
+  /// The facade's operations that the chat's pages trigger: user properties and events.
+  struct FacadeCalls {
+    std::function<void(const std::vector<UserProperty>& properties)> setUserProperty;
+    std::function<void(const std::string& name, const std::string& params)> trackEvent;
+  };
+  /// Installs the calls of the facade over this runtime (the facade does when it is made).
+  void setFacadeCalls(FacadeCalls calls) { facadeCalls_ = std::move(calls); }
+  /// Sends user-property operations through this runtime's facade; logged and dropped without one.
+  void setUserProperty(const std::vector<UserProperty>& properties) const;
+  /// Sends an event through this runtime's facade; logged and dropped without one.
+  void trackEvent(const std::string& name, const std::string& params) const;
+
   /// Installs the visual parts (the chat screens, when they exist).
   void setUiFactory(std::shared_ptr<ChatUiFactory> ui) { ui_ = std::move(ui); }
   /// Installs the real-time channel; the current settings (if any) start it at once.
@@ -102,10 +121,20 @@ class SdkApp {
   void showChatWindow(std::shared_ptr<flow::Presentable> root);
   void restartRealtime(const std::shared_ptr<NetworkSettings>& settings);
 
+  rx::Cell<std::shared_ptr<NetworkSettings>> networkSetting_{nullptr};
+  rx::DisposeBag disposeBag_;
+  std::shared_ptr<flow::FlowCoordinator> coordinator_;
+  const std::shared_ptr<SdkStepper> sdkStepper_ = std::make_shared<SdkStepper>();
+  std::shared_ptr<ChatWindow> windowChat_;
+  rx::EventStream<rx::Unit> chatCloseAction_;
+  rx::Observable<bool> isInit_;
+  rx::Observable<std::string> appId_;
+  std::optional<bundle::Bundle> bundle_;
   SdkRepositories repositories_;
   std::shared_ptr<ChatUiFactory> ui_;
   std::shared_ptr<RealtimeChannel> realtime_;
   std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults_;
+  FacadeCalls facadeCalls_;
   rx::DisposeBag flowBag_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

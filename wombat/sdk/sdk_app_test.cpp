@@ -32,9 +32,9 @@ TEST(SdkAppTest, EverySettingsValueRestartsTheChannelOnTheFourChannels) {
   RuntimeGraph graph(channel);
   EXPECT_TRUE(channel->calls.empty()) << "no settings, no socket";
   auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "t", "7", "101");
-  graph.app->networkSetting.accept(settings);
-  graph.app->networkSetting.accept(settings);
-  graph.app->networkSetting.accept(nullptr);
+  graph.app->setNetworkSetting(settings);
+  graph.app->setNetworkSetting(settings);
+  graph.app->setNetworkSetting(nullptr);
   const std::string start = "start 7/101: conversation_reply conversation_reply_changed conversation_typing conversation";
   EXPECT_EQ(channel->calls, (std::vector<std::string>{"stopAll", start, "stopAll", start}));
 }

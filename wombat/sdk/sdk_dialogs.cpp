@@ -10,7 +10,7 @@ namespace wombat {
 namespace {
 
 std::shared_ptr<ConversationsSource> sourceFor(const SdkApp& app) {
-  return ConversationServiceSource::make(app.networkSetting.value());
+  return ConversationServiceSource::make(app.networkSetting().value());
 }
 
 std::shared_ptr<notifications::NotificationCenter> centerOr(std::shared_ptr<notifications::NotificationCenter> center) {
@@ -59,7 +59,7 @@ rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional
   return dialogIds.flatMap([runtime, center](const std::optional<std::string>& dialogId) {
     const SdkRepositories& repositories = runtime->repositories();
     const auto& currentState = repositories.currentState;
-    currentState->state().accept(NavigationViewState::contentLoading());
+    currentState->showState(NavigationViewState::contentLoading());
     leavePreviousDialog(repositories, centerOr(center));
     currentState->saveOpenDialogId(dialogId);
     return currentState->publishDialogAdmin(adminObservable(dialogId, *runtime)).map([](const DialogAdmin&) {

@@ -33,7 +33,7 @@ RtsServiceDependencies sdkRealtimeDependencies(SdkApp& app, std::function<Wombat
   const SdkRepositories& repositories = app.repositories();
   auto state = std::make_shared<RepositoryRealtimeState>(repositories.dialogs, repositories.messages,
                                                          repositories.currentState, repositories.popups);
-  auto settings = app.networkSetting;
+  auto settings = app.networkSetting();
   return makeRtsServiceDependencies(std::move(state), std::make_shared<NotificationServiceSink>(std::move(push)),
                                     [settings] { return settings.value(); });
 }
@@ -44,7 +44,7 @@ std::shared_ptr<RealtimeChannel> makeSharedRealtimeChannel() {
       std::make_shared<NotificationServiceSink>([]() -> WombatNotificationService& {
         return WombatNotificationService::shared();
       }),
-      [] { return SdkApp::shared().networkSetting.value(); }));
+      [] { return SdkApp::shared().networkSetting().value(); }));
   return std::make_shared<RtsRealtimeChannel>(std::make_shared<RtsManager>(), &RtsService::shared());
 }
 

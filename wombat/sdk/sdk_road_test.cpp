@@ -76,7 +76,7 @@ class SdkRoadTest : public ::testing::Test {
 
   bool run(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
 
-  std::shared_ptr<NetworkSettings> settings() const { return graph->app->networkSetting.value(); }
+  std::shared_ptr<NetworkSettings> settings() const { return graph->app->networkSetting().value(); }
 
   void setUpSession() {
     sdk_test::HandlerOutcome setup;

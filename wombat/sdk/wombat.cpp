@@ -60,7 +60,8 @@ Wombat::Wombat(Environment environment)
       reachability_(environment.reachability ? environment.reachability : &ReachabilityService::shared()),
       userStore_(storeOrStandard(environment.userStore)),
       buttons_(environment.buttons ? environment.buttons : std::make_shared<HeadlessChatButtonFactory>()),
-      notificationCenter_(environment.notificationCenter) {
+      notificationCenter_(environment.notificationCenter),
+      apiBaseUrl_(std::move(environment.apiBaseUrl)) {
   std::weak_ptr<bool> alive = alive_;
   // The stored session (if any) becomes the runtime's settings once messenger settings exist.
   auto storedUser = userRepository_.user().asObservable().compactMap([](const std::optional<User>& u) { return u; });
@@ -71,7 +72,16 @@ Wombat::Wombat(Environment environment)
                          .subscribe([this, alive](const std::tuple<User, Messenger>& pair) {
                            if (alive.lock()) applyStoredSession(std::get<0>(pair), std::get<1>(pair));
                          }));
-  userService_ = std::make_shared<UserService>(app_->networkSetting.value());
+  userService_ = std::make_shared<UserService>(app_->networkSetting().value());
+  // The chat's pages report through the runtime they were given, which hands on to this facade.
+  SdkApp::FacadeCalls calls;
+  calls.setUserProperty = [this, alive](const std::vector<UserProperty>& properties) {
+    if (alive.lock()) setUserProperty(properties);
+  };
+  calls.trackEvent = [this, alive](const std::string& name, const std::string& params) {
+    if (alive.lock()) trackEvent(name, params);
+  };
+  app_->setFacadeCalls(std::move(calls));
 }
 
 Wombat::~Wombat() {
@@ -80,9 +90,11 @@ Wombat::~Wombat() {
   disposeBag_.dispose();
 }
 
-std::shared_ptr<NetworkSettings> Wombat::settingsFor(const User& user, const Messenger& messenger) {
-  return std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token.value_or("errorToken"),
-                                           messenger.appId, user.id);
+std::shared_ptr<NetworkSettings> Wombat::settingsFor(const User& user, const Messenger& messenger) const {
+  auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk,
+                                                    user.token.value_or("errorToken"), messenger.appId, user.id);
+  settings->apiBaseUrl = apiBaseUrl_;
+  return settings;
 }
 
 void Wombat::useSettings(const std::shared_ptr<NetworkSettings>& settings) {
@@ -91,22 +103,28 @@ void Wombat::useSettings(const std::shared_ptr<NetworkSettings>& settings) {
 }
 
 void Wombat::applyStoredSession(const User& user, const Messenger& messenger) {
-  app_->networkSetting.accept(settingsFor(user, messenger));
-  useSettings(app_->networkSetting.value());
+  app_->setNetworkSetting(settingsFor(user, messenger));
+  useSettings(app_->networkSetting().value());
 }
 
 void Wombat::setBundle(bundle::Bundle bundle) {
   WOMBAT_ASSERT_MAIN();
-  app_->bundle = bundle;
+  app_->setBundle(bundle);
   bundle_ = std::move(bundle);
 }
 
 void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, ErrorHandler errorHandler) {
   WOMBAT_ASSERT_MAIN();
   key_ = apiKey;
-  if (!userService_) return;
   if (!successHandler) successHandler = [] {};
   if (!errorHandler) errorHandler = [](const std::string&) {};
+  if (!userService_) return;
+  setupFailed_.accept(false);
+  // The outcome is noted before the host's handler runs, so that an `auth` the handler calls sees it.
+  errorHandler = [this, alive = std::weak_ptr<bool>(alive_), errorHandler](const std::string& reason) {
+    if (alive.lock()) setupFailed_.accept(true);
+    errorHandler(reason);
+  };
   std::weak_ptr<bool> alive = alive_;
   // The connect request goes through the service of this moment whenever the network comes up,
   // even if a later session has replaced `userService_` by then: the chain holds it.
@@ -145,7 +163,7 @@ void Wombat::handleConnectResult(const WBResult<SessionPair>& result, const Succ
   }
   auto settings = settingsFor(chosen, pair.second);
   useSettings(settings);
-  app_->networkSetting.accept(settings);
+  app_->setNetworkSetting(settings);
   startPresence();
   app_->repositories().messenger->update(pair.second);
   success();
@@ -154,7 +172,7 @@ void Wombat::handleConnectResult(const WBResult<SessionPair>& result, const Succ
 void Wombat::startPresence() {
   // One timer per process: a new session replaces the previous one's.
   stopPresence();
-  auto settings = app_->networkSetting.value();
+  auto settings = app_->networkSetting().value();
   if (!settings) return;
   auto service = std::make_shared<UserService>(settings);
   presenceRunning_ = true;
@@ -182,15 +200,25 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
   std::weak_ptr<bool> alive = alive_;
   auto messenger = app_->repositories().messenger->messenger().asObservable().compactMap(
       [](const std::optional<Messenger>& m) { return m; });
-  auto chain = rx::combineLatest(messenger, userRepository_.user().asObservable())
-                   .take(1)
-                   .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
-                     using Result = WBResult<std::optional<SessionPair>>;
-                     if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
-                     // Subscribed at once by flatMap while `userService_` holds the service;
-                     // once sent, the request needs the service no more.
-                     return userService_->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey);
-                   });
+  using Result = WBResult<std::optional<SessionPair>>;
+  auto session =
+      rx::combineLatest(messenger, userRepository_.user().asObservable())
+          .take(1)
+          .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
+            if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
+            // Subscribed at once by flatMap while `userService_` holds the service;
+            // once sent, the request needs the service no more.
+            return userService_->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey);
+          });
+  // Without a session the call waits for a setup to succeed; once the latest setup has failed
+  // there is nothing to wait for, and the host hears so instead of never hearing back.
+  auto setupFailed = setupFailed_.asObservable()
+                         .filter([this, alive](const bool& failed) {
+                           return failed && alive.lock() && !app_->repositories().messenger->messenger().value();
+                         })
+                         .take(1)
+                         .map([](const bool&) { return Result::makeError(UIRepresentableError::custom(kSetupNotSucceeded)); });
+  auto chain = session.mergeWith(setupFailed).take(1);
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<std::optional<SessionPair>>& result) {
         if (alive.lock()) handleAuthResult(result, successHandler, errorHandler);
@@ -216,11 +244,14 @@ void Wombat::handleAuthResult(const WBResult<std::optional<SessionPair>>& result
     }
   }
   const std::optional<SessionPair>& pair = *result.successValue();
-  if (!pair) return;
+  if (!pair) {
+    error(kNoUserInAnswer);
+    return;
+  }
   userRepository_.save(pair->first);
   auto settings = settingsFor(pair->first, pair->second);
   useSettings(settings);
-  app_->networkSetting.accept(settings);
+  app_->setNetworkSetting(settings);
   app_->repositories().messenger->update(pair->second);
   success();
 }
@@ -233,10 +264,11 @@ void Wombat::logout() {
   // Nothing of the previous user may stay reachable, nor go out under its token.
   repositories.forgetUser();
   stopPresence();
-  if (auto current = app_->networkSetting.value()) {
+  if (auto current = app_->networkSetting().value()) {
     auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "", current->appId,
                                                       current->userId);
-    app_->networkSetting.accept(settings);
+    settings->apiBaseUrl = current->apiBaseUrl;
+    app_->setNetworkSetting(settings);
     userService_ = std::make_shared<UserService>(settings);
   }
   setup(key_, [] {}, [](const std::string&) {});
@@ -262,12 +294,12 @@ void Wombat::openChat() {
 
 void Wombat::closeChat() {
   WOMBAT_ASSERT_MAIN();
-  app_->sdkStepper->steps.accept(SdkStep::closeChat());
+  app_->navigateTo(SdkStep::closeChat());
 }
 
 void Wombat::setUserProperty(const std::vector<UserProperty>& properties) {
   WOMBAT_ASSERT_MAIN();
-  if (!app_->networkSetting.value() || !eventPropertyService_) {
+  if (!app_->networkSetting().value() || !eventPropertyService_) {
     SystemConsole::shared().write("User properties dropped: the library is not set up yet", "Wombat");
     return;
   }
@@ -277,7 +309,7 @@ void Wombat::setUserProperty(const std::vector<UserProperty>& properties) {
 
 void Wombat::trackEvent(const std::string& name, const std::string& params) {
   WOMBAT_ASSERT_MAIN();
-  if (!app_->networkSetting.value() || !eventPropertyService_) {
+  if (!app_->networkSetting().value() || !eventPropertyService_) {
     SystemConsole::shared().write("Event \"" + name + "\" dropped: the library is not set up yet", "Wombat");
     return;
   }
@@ -291,7 +323,7 @@ void Wombat::showButton(const std::shared_ptr<HostView>& view) {
   std::weak_ptr<bool> alive = alive_;
   SdkApp* app = app_;
   UserStore store = userStore_;
-  auto loaded = app_->isInit.filter([](bool ready) { return ready; })
+  auto loaded = app_->isInit().filter([](bool ready) { return ready; })
                     .flatMap([store](bool) { return currentUserObservable(store); })
                     .flatMap([app, alive](const User&) {
                       if (!alive.lock()) return rx::Observable<bool>::empty();

@@ -44,6 +44,9 @@ class Wombat {
     UserStore userStore;
     std::shared_ptr<ChatButtonFactory> buttons;
     std::shared_ptr<notifications::NotificationCenter> notificationCenter;
+    /// The API base URL of this facade's sessions (the library's "apiUrl" when none): a facade
+    /// made against another service than the library's.
+    std::optional<std::string> apiBaseUrl;
   };
 
   /// The single instance, made on first access (once, also under concurrent access).
@@ -69,7 +72,13 @@ class Wombat {
   /// Starts a session with the API key once the network is reachable; exactly one handler is
   /// called once (none while the network stays unreachable).
   void setup(const std::string& apiKey, SuccessHandler successHandler, ErrorHandler errorHandler);
-  /// Replaces the session's user by the host's identified user (after a setup succeeded).
+  /// What `auth`'s error handler hears when the latest setup failed and no session exists.
+  static constexpr const char* kSetupNotSucceeded = "Setup has not succeeded: call setup again before auth";
+  /// What it hears when the service answered without a user.
+  static constexpr const char* kNoUserInAnswer = "The service answered without a user";
+
+  /// Replaces the session's user by the host's identified user. Without a session it waits for a
+  /// setup to succeed, and fails when the latest setup failed; exactly one handler is called once.
   void auth(const std::string& userId, const std::string& userAuthKey, SuccessHandler successHandler,
             ErrorHandler errorHandler);
   /// Forgets the user and everything of the session in memory, then starts an anonymous
@@ -124,7 +133,7 @@ class Wombat {
   ChatButtonContext buttonContext();
   void startPresence();
   void stopPresence();
-  static std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger);
+  std::shared_ptr<NetworkSettings> settingsFor(const User& user, const Messenger& messenger) const;
 
   std::string key_;
   std::shared_ptr<UserService> userService_;
@@ -139,8 +148,11 @@ class Wombat {
   UserStore userStore_;
   std::shared_ptr<ChatButtonFactory> buttons_;
   std::shared_ptr<notifications::NotificationCenter> notificationCenter_;
+  std::optional<std::string> apiBaseUrl_;
   rx::Disposable presence_;
   bool presenceRunning_ = false;
+  // Whether the latest setup ended in its error handler (false while one is on its way).
+  rx::Cell<bool> setupFailed_{false};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -21,7 +21,7 @@ std::unique_ptr<WombatNotificationService> WombatNotificationService::make(Envir
 
 WombatNotificationService::WombatNotificationService(Environment environment) : environment_(std::move(environment)) {
   std::weak_ptr<bool> alive = alive_;
-  disposeBag_.insert(rx::combineLatest(app().isInit, token.asObservable())
+  disposeBag_.insert(rx::combineLatest(app().isInit(), token.asObservable())
                          .filter([](const std::tuple<bool, std::string>& pair) {
                            return std::get<0>(pair) && !std::get<1>(pair).empty();
                          })
@@ -54,7 +54,7 @@ std::string WombatNotificationService::deviceId() const {
 void WombatNotificationService::registerToken(const std::string& currentToken) {
   const std::string device = deviceId();
   if (device.empty()) return;
-  service = std::make_shared<PushService>(app().networkSetting.value());
+  service = std::make_shared<PushService>(app().networkSetting().value());
   disposeBag_.insert(service->send(currentToken, device, "mobile", "")
                          .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
@@ -66,7 +66,7 @@ void WombatNotificationService::setToken(const std::string& newToken) {
 
 void WombatNotificationService::deleteToken() {
   token.accept(std::string());
-  auto settings = app().networkSetting.value();
+  auto settings = app().networkSetting().value();
   // Without a session there is nobody to ask; the token is forgotten locally.
   if (!settings) return;
   service = std::make_shared<PushService>(settings);

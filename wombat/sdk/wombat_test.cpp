@@ -59,7 +59,7 @@ class WombatFacadeTest : public ::testing::Test {
   }
 
   SdkApp& app() const { return *graph->app; }
-  std::shared_ptr<NetworkSettings> settings() const { return app().networkSetting.value(); }
+  std::shared_ptr<NetworkSettings> settings() const { return app().networkSetting().value(); }
   bool run(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
   void advance(runloop::Duration by) { scope.manualClock()->advance(by); }
 
@@ -176,6 +176,53 @@ TEST_F(WombatFacadeTest, AWrongUserKeyReachesTheHostWithTheServersStatusAndText)
   EXPECT_EQ(auth.error, "Error (status: 403) invalid_hash: Hash does not match the user id");
 }
 
+// An auth that has no session to wait for, because the setup failed, hears so once: before the
+// failure (waiting for it) or after it; a later successful setup does not answer it again.
+TEST_F(WombatFacadeTest, AuthAfterAFailedSetupCallsItsErrorHandlerOnce) {
+  struct Answers {
+    int successes = 0;
+    std::vector<std::string> errors;
+  };
+  const struct {
+    const char* why;
+    bool authFirst;
+  } cases[] = {
+      {"auth while the setup waits for the network", true},
+      {"auth after the setup failed", false},
+  };
+  std::vector<Answers> answers(std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.why);
+    Answers& answer = answers[i];
+    const auto callAuth = [&] {
+      sdk->auth("host-user-1", "key", [&answer] { ++answer.successes; },
+                [&answer](const std::string& e) { answer.errors.push_back(e); });
+    };
+    int setupErrors = 0;
+    network->set(NetworkState::notReachable);
+    scope.queue().runPending();
+    sdk->setup("wrong-key", [] {}, [&](const std::string&) { ++setupErrors; });
+    if (c.authFirst) {
+      callAuth();
+      scope.queue().runPending();
+      EXPECT_TRUE(answer.errors.empty());  // the setup may still succeed
+    }
+    network->set(NetworkState::reachableViaWiredOrWiFi);
+    ASSERT_TRUE(run([&] { return setupErrors == 1; }));
+    if (!c.authFirst) callAuth();
+    ASSERT_TRUE(run([&] { return !answer.errors.empty(); }));
+    EXPECT_EQ(answer.errors, std::vector<std::string>{Wombat::kSetupNotSucceeded});
+    EXPECT_EQ(answer.successes, 0);
+  }
+  setUpSession();
+  barrier();
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer.errors.size(), 1u);
+    EXPECT_EQ(answer.successes, 0);
+  }
+}
+
 TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {
   setUpSession();
   Dialog older;
@@ -195,16 +242,16 @@ TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {
   graph->repositories.messages->repository("0")->add(std::make_shared<Message>());
 
   sdk->openChat();
-  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_TRUE(app().isOpen().value());
   EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>("13"));
   EXPECT_EQ(storage::UserDefaults::standard()->string("dialogId"), "13");
   EXPECT_TRUE(graph->repositories.messages->repository("0")->messages().value().empty())
       << "opening without an open dialog empties the list of \"0\"";
   sdk->closeChat();
-  ASSERT_TRUE(run([&] { return app().windowChat == nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() == nullptr; }));
   EXPECT_FALSE(app().isOpen().value());
-  EXPECT_EQ(app().coordinator, nullptr);
+  EXPECT_EQ(app().coordinator(), nullptr);
   EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
 }
 
@@ -233,17 +280,17 @@ TEST_F(WombatFacadeTest, TapOnANotificationOpensItsConversation) {
   const std::string dialogId = service.world().addDialog(settings()->userId, "Hello", true);
   auto push = WombatNotificationService::make({&app(), sdk.get(), nullptr, center});
   push->clickNotification({{"conversation_id", dialogId}});
-  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>(dialogId));
   ASSERT_NE(graph->repositories.currentState->admin().value(), nullptr);
   EXPECT_EQ(service.requests("GET", "conversations/*").size(), 1u);
   ASSERT_EQ(graph->repositories.dialogs->dialogs().value().size(), 1u) << "the fetched dialog joins the list";
   sdk->closeChat();
-  ASSERT_TRUE(run([&] { return app().windowChat == nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() == nullptr; }));
 
   // A conversation id that is not text opens the chat as openChat() does: here on no dialog.
   push->clickNotification({{"conversation_id", 42}});
-  ASSERT_TRUE(run([&] { return app().windowChat != nullptr; }));
+  ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_FALSE(graph->repositories.currentState->dialogId().value());
   EXPECT_EQ(graph->repositories.currentState->admin().value()->type, "admin");
 }

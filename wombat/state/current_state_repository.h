@@ -42,9 +42,13 @@ class CurrentStateRepository : public std::enable_shared_from_this<CurrentStateR
 
   rx::ReadOnlyCell<std::optional<std::string>> dialogId() const { return dialogId_.readOnly(); }
   rx::ReadOnlyCell<std::shared_ptr<Admin>> admin() const { return admin_.readOnly(); }
-  const rx::EventStream<NavigationViewState>& state() const { return state_; }
-  const rx::EventStream<std::shared_ptr<Message>>& typingIndicator() const { return typingIndicator_; }
-  const rx::EventStream<MessageStatusUpdate>& updateMessageStatus() const { return updateMessageStatus_; }
+  rx::ReadOnlyEventStream<NavigationViewState> state() const { return state_.readOnly(); }
+  rx::ReadOnlyEventStream<std::shared_ptr<Message>> typingIndicator() const {
+    return typingIndicator_.readOnly();
+  }
+  rx::ReadOnlyEventStream<MessageStatusUpdate> updateMessageStatus() const {
+    return updateMessageStatus_.readOnly();
+  }
   rx::ReadOnlyCell<std::optional<std::vector<std::string>>> closedMessages() const { return closedMessages_.readOnly(); }
   rx::ReadOnlyCell<bool> isOpen() const { return isOpen_.readOnly(); }
 
@@ -52,6 +56,12 @@ class CurrentStateRepository : public std::enable_shared_from_this<CurrentStateR
   const std::optional<std::string>& paginatePosition() const { return paginatePosition_; }
   void setPaginatePosition(std::optional<std::string> position) { paginatePosition_ = std::move(position); }
 
+  /// Publishes `shown` on `state` for the chat screen's header.
+  void showState(const NavigationViewState& shown) { state_.accept(shown); }
+  /// Publishes a typing indicator (or its end) on `typingIndicator`.
+  void showTypingIndicator(const std::shared_ptr<Message>& indicator) { typingIndicator_.accept(indicator); }
+  /// Publishes a message's new delivery status on `updateMessageStatus`.
+  void publishMessageStatus(const MessageStatusUpdate& update) { updateMessageStatus_.accept(update); }
   /// Publishes whether the chat window is open.
   void setOpen(bool open);
   /// Stores `id` among the closed bubbles (nothing for none) and publishes the stored list again.

@@ -94,15 +94,15 @@ TEST_F(CurrentStateRepositoryTest, ObserversFromBeforeResetHearNothingMore) {
 
 TEST_F(CurrentStateRepositoryTest, EventStreamsReplayNothing) {
   auto repo = make();
-  repo->state().accept(NavigationViewState::hide());
-  repo->typingIndicator().accept(testing::makeMessage("t"));
-  repo->updateMessageStatus().accept({"1", "warning"});
+  repo->showState(NavigationViewState::hide());
+  repo->showTypingIndicator(testing::makeMessage("t"));
+  repo->publishMessageStatus({"1", "warning"});
   int events = 0;
   auto a = repo->state().subscribe([&](const NavigationViewState&) { ++events; });
   auto b = repo->typingIndicator().subscribe([&](const std::shared_ptr<Message>&) { ++events; });
   auto c = repo->updateMessageStatus().subscribe([&](const MessageStatusUpdate&) { ++events; });
   EXPECT_EQ(events, 0);
-  repo->updateMessageStatus().accept({"2", "warning"});
+  repo->publishMessageStatus({"2", "warning"});
   EXPECT_EQ(events, 1);
   a.dispose();
   b.dispose();

@@ -1,5 +1,6 @@
 #include "wombat/state/dialog_repository.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -31,23 +32,20 @@ double DialogRepository::systemUnixTime() {
 }
 
 bool DialogRepository::changeAndMoveToEnd(const std::string& id, const std::function<void(Dialog&)>& change) {
-  const std::vector<Dialog>& current = dialogs_.value();
-  std::vector<Dialog> list;
-  list.reserve(current.size());
-  std::optional<Dialog> changed;
-  for (const Dialog& dialog : current) {
-    if (dialog.id == id) {
-      if (!changed) changed = dialog;
-    } else {
-      list.push_back(dialog);
-    }
-  }
-  if (!changed) return false;
-  change(*changed);
-  list.push_back(std::move(*changed));
-  dialogs_.accept(list);
+  // In place: the dialog moves to the end and the others shift by one, without copying any.
+  auto first = std::find_if(list_.begin(), list_.end(), [&](const Dialog& dialog) { return dialog.id == id; });
+  if (first == list_.end()) return false;
+  std::rotate(first, first + 1, list_.end());
+  // Other dialogs with the id (a list should have none) leave; the first one is the one kept.
+  const auto kept = std::prev(list_.end());
+  const auto end = std::remove_if(first, kept, [&](const Dialog& dialog) { return dialog.id == id; });
+  if (end != kept) list_.erase(end, kept);
+  change(list_.back());
+  publish();
   return true;
 }
+
+void DialogRepository::publish() { dialogs_.accept(list_); }
 
 void DialogRepository::markRead(const std::string& dialogId) {
   WOMBAT_ASSERT_MAIN();
@@ -62,9 +60,8 @@ void DialogRepository::markRead(const std::string& dialogId) {
 void DialogRepository::update(const std::shared_ptr<Message>& message) {
   WOMBAT_ASSERT_MAIN();
   if (!message || !message->conversation) return;
-  const std::vector<Dialog>& current = dialogs_.value();
   const Dialog* target = nullptr;
-  for (const Dialog& dialog : current) {
+  for (const Dialog& dialog : list_) {
     if (dialog.id == *message->conversation) {
       target = &dialog;
       break;
@@ -93,26 +90,26 @@ void DialogRepository::incrementUnread(const std::optional<std::string>& dialogI
 
 void DialogRepository::appendNew(const std::vector<Dialog>& dialogs) {
   WOMBAT_ASSERT_MAIN();
-  std::vector<Dialog> list = dialogs_.value();
   std::unordered_set<std::string> listed;
-  listed.reserve(list.size());
-  for (const Dialog& dialog : list) listed.insert(dialog.id);
+  listed.reserve(list_.size());
+  for (const Dialog& dialog : list_) listed.insert(dialog.id);
   for (const Dialog& dialog : dialogs) {
-    if (!listed.count(dialog.id)) list.push_back(dialog);
+    if (!listed.count(dialog.id)) list_.push_back(dialog);
   }
-  dialogs_.accept(list);
+  publish();
 }
 
 void DialogRepository::remove(const Dialog& dialog) {
   WOMBAT_ASSERT_MAIN();
-  std::vector<Dialog> list = dialogs_.value();
-  std::erase_if(list, [&](const Dialog& d) { return d.id == dialog.id; });
-  dialogs_.accept(list);
+  const std::string id = dialog.id;  // `dialog` may be one of the listed
+  std::erase_if(list_, [&](const Dialog& d) { return d.id == id; });
+  publish();
 }
 
 void DialogRepository::reset() {
   WOMBAT_ASSERT_MAIN();
-  dialogs_.accept({});
+  list_.clear();
+  publish();
   paginatePosition_ = std::string();
 }
 
@@ -127,7 +124,7 @@ void DialogRepository::scheduleExpiry(const Dialog& dialog) {
     auto self = weak.lock();
     if (!self) return;
     if (openDialog.value() == dialog.id) return;  // the open dialog does not expire
-    self->popups_->dissmissPopup().accept(dialog.id);
+    self->popups_->requestDismissal(dialog.id);
     self->remove(dialog);
   };
   auto& queue = runloop::MainQueue::shared();

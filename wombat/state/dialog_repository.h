@@ -53,7 +53,9 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
   void scheduleExpiry(const Dialog& dialog);
 
   /// The id `markRead` marked read.
-  const rx::EventStream<std::optional<std::string>>& dialogReaded() const { return dialogReaded_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> dialogReaded() const {
+    return dialogReaded_.readOnly();
+  }
   rx::ReadOnlyCell<std::vector<Dialog>> dialogs() const { return dialogs_.readOnly(); }
   rx::ReadOnlyCell<bool> loading() const { return loading_.readOnly(); }
   /// The "after" position of the next page of the conversation list.
@@ -69,9 +71,13 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
   /// Replaces the first dialog with `id` by `change(copy)` and moves it to the end; false when no
   /// dialog has that id (nothing is published then).
   bool changeAndMoveToEnd(const std::string& id, const std::function<void(Dialog&)>& change);
+  /// Hands `list_` to the cell's observers.
+  void publish();
 
   rx::DisposeBag disposeBag_;
   rx::EventStream<std::optional<std::string>> dialogReaded_;
+  // The list as the repository changes it in place; the cell holds what was last published.
+  std::vector<Dialog> list_;
   rx::Cell<std::vector<Dialog>> dialogs_{std::vector<Dialog>{}};
   rx::Cell<bool> loading_{false};
   std::optional<std::string> paginatePosition_{std::string()};

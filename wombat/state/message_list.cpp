@@ -5,6 +5,63 @@
 
 namespace wombat {
 
+// Building blocks. Nodes are never changed once a list holds them: every change below works on
+// fresh copies along one path from the root.
+
+namespace {
+
+template <class NodeT>
+void recountNode(NodeT& node) {
+  if (node.isLeaf()) {
+    node.count = node.items.size();
+    node.first = node.stamps.empty() ? 0 : node.stamps.front();
+    return;
+  }
+  node.ends.resize(node.children.size());
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < node.children.size(); ++i) {
+    total += node.children[i]->count;
+    node.ends[i] = total;
+  }
+  node.count = total;
+  node.first = node.children.front()->first;
+}
+
+/// The child of an inner node holding `index`, and the index within it.
+template <class NodeT>
+std::pair<std::size_t, std::size_t> childHolding(const NodeT& node, std::size_t index) {
+  const auto child = static_cast<std::size_t>(std::upper_bound(node.ends.begin(), node.ends.end(), index) - node.ends.begin());
+  return {child, index - (child == 0 ? 0 : node.ends[child - 1])};
+}
+
+/// The child of an inner node whose stamps may hold `stamp`: the last one starting at or before it.
+template <class NodeT>
+std::optional<std::size_t> childStartingBefore(const NodeT& node, std::uint64_t stamp) {
+  const auto after = std::upper_bound(node.children.begin(), node.children.end(), stamp,
+                                      [](std::uint64_t s, const auto& child) { return s < child->first; });
+  if (after == node.children.begin()) return std::nullopt;
+  return static_cast<std::size_t>(after - node.children.begin()) - 1;
+}
+
+}  // namespace
+
+void MessageList::const_iterator::seek() {
+  if (!root_ || index_ >= root_->count) {
+    leaf_ = nullptr;
+    leafStart_ = index_;
+    return;
+  }
+  const Node* node = root_;
+  size_type offset = index_;
+  while (!node->isLeaf()) {
+    const auto [child, within] = childHolding(*node, offset);
+    node = node->children[child].get();
+    offset = within;
+  }
+  leaf_ = node;
+  leafStart_ = index_ - offset;
+}
+
 MessageList::MessageList(const std::vector<value_type>& messages) {
   std::vector<std::pair<Stamp, value_type>> stamped;
   stamped.reserve(messages.size());
@@ -12,15 +69,19 @@ MessageList::MessageList(const std::vector<value_type>& messages) {
   *this = MessageList().appended(stamped);
 }
 
-std::pair<MessageList::size_type, MessageList::size_type> MessageList::locate(size_type index) const {
-  const auto& ends = spine_->ends;
-  const auto chunk = static_cast<size_type>(std::upper_bound(ends.begin(), ends.end(), index) - ends.begin());
-  return {chunk, index - (chunk == 0 ? 0 : ends[chunk - 1])};
+std::pair<const MessageList::Node*, MessageList::size_type> MessageList::leafAt(size_type index) const {
+  const Node* node = root_.get();
+  while (!node->isLeaf()) {
+    const auto [child, within] = childHolding(*node, index);
+    node = node->children[child].get();
+    index = within;
+  }
+  return {node, index};
 }
 
 const MessageList::value_type& MessageList::operator[](size_type index) const {
-  const auto [chunk, offset] = locate(index);
-  return spine_->chunks[chunk]->items[offset];
+  const auto [leaf, offset] = leafAt(index);
+  return leaf->items[offset];
 }
 
 const MessageList::value_type& MessageList::at(size_type index) const {
@@ -28,93 +89,260 @@ const MessageList::value_type& MessageList::at(size_type index) const {
   return (*this)[index];
 }
 
-MessageList::const_iterator MessageList::begin() const { return const_iterator(spine_.get(), 0, 0); }
-
-MessageList::const_iterator MessageList::end() const {
-  return const_iterator(spine_.get(), spine_ ? spine_->chunks.size() : 0, 0);
+std::vector<MessageList::value_type> MessageList::toVector() const {
+  std::vector<value_type> messages;
+  messages.reserve(size());
+  messages.insert(messages.end(), begin(), end());
+  return messages;
 }
 
-std::vector<MessageList::value_type> MessageList::toVector() const { return std::vector<value_type>(begin(), end()); }
-
 std::optional<MessageList::size_type> MessageList::positionOf(Stamp stamp) const {
-  if (!spine_) return std::nullopt;
-  const auto& chunks = spine_->chunks;
-  // The last chunk whose first stamp is not above `stamp`.
-  const auto after = std::upper_bound(chunks.begin(), chunks.end(), stamp,
-                                      [](Stamp s, const auto& chunk) { return s < chunk->stamps.front(); });
-  if (after == chunks.begin()) return std::nullopt;
-  const auto chunk = static_cast<size_type>(after - chunks.begin()) - 1;
-  const auto& stamps = chunks[chunk]->stamps;
-  const auto found = std::lower_bound(stamps.begin(), stamps.end(), stamp);
-  if (found == stamps.end() || *found != stamp) return std::nullopt;
-  return (chunk == 0 ? 0 : spine_->ends[chunk - 1]) + static_cast<size_type>(found - stamps.begin());
+  if (!root_) return std::nullopt;
+  const Node* node = root_.get();
+  size_type position = 0;
+  while (!node->isLeaf()) {
+    const auto child = childStartingBefore(*node, stamp);
+    if (!child) return std::nullopt;
+    if (*child > 0) position += node->ends[*child - 1];
+    node = node->children[*child].get();
+  }
+  const auto found = std::lower_bound(node->stamps.begin(), node->stamps.end(), stamp);
+  if (found == node->stamps.end() || *found != stamp) return std::nullopt;
+  return position + static_cast<size_type>(found - node->stamps.begin());
 }
 
 MessageList::Stamp MessageList::stampAt(size_type index) const {
-  const auto [chunk, offset] = locate(index);
-  return spine_->chunks[chunk]->stamps[offset];
+  const auto [leaf, offset] = leafAt(index);
+  return leaf->stamps[offset];
 }
 
-void MessageList::recount(Spine& spine, size_type from) {
-  spine.ends.resize(spine.chunks.size());
-  for (size_type i = from; i < spine.chunks.size(); ++i) {
-    spine.ends[i] = (i == 0 ? 0 : spine.ends[i - 1]) + spine.chunks[i]->items.size();
-  }
+MessageList::size_type MessageList::height() const {
+  size_type levels = 0;
+  for (const Node* node = root_.get(); node && !node->isLeaf(); node = node->children.front().get()) ++levels;
+  return levels;
 }
 
 MessageList MessageList::appended(const std::vector<std::pair<Stamp, value_type>>& messages) const {
   if (messages.empty()) return *this;
-  auto spine = spine_ ? std::make_shared<Spine>(*spine_) : std::make_shared<Spine>();
-  const size_type firstChanged = spine->chunks.empty() ? 0 : spine->chunks.size() - 1;
-  // The last chunk is copied and filled up; new chunks follow it.
-  std::shared_ptr<Chunk> open;
-  if (!spine->chunks.empty() && spine->chunks.back()->items.size() < kChunkSize) {
-    open = std::make_shared<Chunk>(*spine->chunks.back());
-    spine->chunks.back() = open;
-  }
-  for (const auto& [stamp, message] : messages) {
-    if (!open || open->items.size() == kChunkSize) {
-      open = std::make_shared<Chunk>();
-      open->stamps.reserve(kChunkSize);
-      open->items.reserve(kChunkSize);
-      spine->chunks.push_back(open);
+  auto next = messages.begin();
+  auto fill = [&](Node& leaf) {
+    while (next != messages.end() && leaf.items.size() < kChunkSize) {
+      leaf.stamps.push_back(next->first);
+      leaf.items.push_back(next->second);
+      ++next;
     }
-    open->stamps.push_back(stamp);
-    open->items.push_back(message);
+    recountNode(leaf);
+  };
+
+  // Replaces the last leaf under `node` with `leaf`, copying the nodes on the way.
+  struct Path {
+    static NodePtr replaceLast(const NodePtr& node, NodePtr leaf) {
+      if (node->isLeaf()) return leaf;
+      auto copy = std::make_shared<Node>(*node);
+      copy->children.back() = replaceLast(copy->children.back(), std::move(leaf));
+      recountNode(*copy);
+      return copy;
+    }
+    // Adds `leaf` after the last leaf under `node`; the second node is a new right sibling of
+    // `node` when `node` is full.
+    static std::pair<NodePtr, NodePtr> addLast(const NodePtr& node, NodePtr leaf) {
+      NodePtr carried = std::move(leaf);
+      if (!node->children.front()->isLeaf()) {
+        auto [last, sibling] = addLast(node->children.back(), std::move(carried));
+        auto copy = std::make_shared<Node>(*node);
+        copy->children.back() = std::move(last);
+        recountNode(*copy);
+        if (!sibling) return {copy, nullptr};
+        return withChild(copy, std::move(sibling));
+      }
+      return withChild(node, std::move(carried));
+    }
+    static std::pair<NodePtr, NodePtr> withChild(const NodePtr& node, NodePtr child) {
+      if (node->children.size() < kFanout) {
+        auto copy = std::make_shared<Node>(*node);
+        copy->children.push_back(std::move(child));
+        recountNode(*copy);
+        return {copy, nullptr};
+      }
+      auto sibling = std::make_shared<Node>();
+      sibling->children.push_back(std::move(child));
+      recountNode(*sibling);
+      return {node, sibling};
+    }
+  };
+
+  NodePtr root = root_;
+  if (root) {
+    // The last leaf is copied and filled up.
+    const Node* last = root.get();
+    while (!last->isLeaf()) last = last->children.back().get();
+    if (last->items.size() < kChunkSize) {
+      auto leaf = std::make_shared<Node>(*last);
+      fill(*leaf);
+      root = Path::replaceLast(root, std::move(leaf));
+    }
   }
-  recount(*spine, firstChanged);
-  return MessageList(std::move(spine));
+  while (next != messages.end()) {
+    auto leaf = std::make_shared<Node>();
+    leaf->stamps.reserve(kChunkSize);
+    leaf->items.reserve(kChunkSize);
+    fill(*leaf);
+    if (!root) {
+      root = std::move(leaf);
+    } else if (root->isLeaf()) {
+      auto top = std::make_shared<Node>();
+      top->children = {root, std::move(leaf)};
+      recountNode(*top);
+      root = std::move(top);
+    } else {
+      auto [node, sibling] = Path::addLast(root, std::move(leaf));
+      if (sibling) {
+        auto top = std::make_shared<Node>();
+        top->children = {std::move(node), std::move(sibling)};
+        recountNode(*top);
+        root = std::move(top);
+      } else {
+        root = std::move(node);
+      }
+    }
+  }
+  return MessageList(std::move(root));
 }
 
 MessageList MessageList::erased(size_type index) const {
   if (index >= size()) return *this;
-  if (size() == 1) return MessageList();
-  auto spine = std::make_shared<Spine>(*spine_);
-  const auto [chunkIndex, offset] = locate(index);
-  auto chunk = std::make_shared<Chunk>(*spine->chunks[chunkIndex]);
-  chunk->stamps.erase(chunk->stamps.begin() + static_cast<std::ptrdiff_t>(offset));
-  chunk->items.erase(chunk->items.begin() + static_cast<std::ptrdiff_t>(offset));
-  size_type firstChanged = chunkIndex;
-  if (chunk->items.empty()) {
-    spine->chunks.erase(spine->chunks.begin() + static_cast<std::ptrdiff_t>(chunkIndex));
-  } else {
-    spine->chunks[chunkIndex] = chunk;
-    // Removals in the middle leave small chunks behind; one that fits into its successor joins
-    // it, so the spine does not fill up with near-empty chunks.
-    if (chunk->items.size() <= kChunkSize / 4 && chunkIndex + 1 < spine->chunks.size() &&
-        chunk->items.size() + spine->chunks[chunkIndex + 1]->items.size() <= kChunkSize) {
-      const Chunk& next = *spine->chunks[chunkIndex + 1];
-      chunk->stamps.insert(chunk->stamps.end(), next.stamps.begin(), next.stamps.end());
-      chunk->items.insert(chunk->items.end(), next.items.begin(), next.items.end());
-      spine->chunks.erase(spine->chunks.begin() + static_cast<std::ptrdiff_t>(chunkIndex) + 1);
+  // Returns `node` without the message at `index`, null when nothing is left of it.
+  struct Path {
+    static NodePtr erase(const Node& node, size_type index) {
+      auto copy = std::make_shared<Node>();
+      if (node.isLeaf()) {
+        if (node.items.size() == 1) return nullptr;
+        copy->stamps = node.stamps;
+        copy->items = node.items;
+        copy->stamps.erase(copy->stamps.begin() + static_cast<std::ptrdiff_t>(index));
+        copy->items.erase(copy->items.begin() + static_cast<std::ptrdiff_t>(index));
+        recountNode(*copy);
+        return copy;
+      }
+      const auto [child, within] = childHolding(node, index);
+      auto changed = erase(*node.children[child], within);
+      copy->children = node.children;
+      if (!changed) {
+        if (copy->children.size() == 1) return nullptr;
+        copy->children.erase(copy->children.begin() + static_cast<std::ptrdiff_t>(child));
+      } else {
+        copy->children[child] = changed;
+        // Removals leave small leaves behind; one that fits into its successor joins it, so the
+        // tree does not fill up with near-empty leaves.
+        if (changed->isLeaf() && changed->items.size() <= kChunkSize / 4 && child + 1 < copy->children.size() &&
+            changed->items.size() + copy->children[child + 1]->items.size() <= kChunkSize) {
+          auto joined = std::make_shared<Node>(*changed);
+          const Node& successor = *copy->children[child + 1];
+          joined->stamps.insert(joined->stamps.end(), successor.stamps.begin(), successor.stamps.end());
+          joined->items.insert(joined->items.end(), successor.items.begin(), successor.items.end());
+          recountNode(*joined);
+          copy->children[child] = std::move(joined);
+          copy->children.erase(copy->children.begin() + static_cast<std::ptrdiff_t>(child) + 1);
+        }
+      }
+      recountNode(*copy);
+      return copy;
     }
+  };
+  NodePtr root = Path::erase(*root_, index);
+  // A root with one child gives way to that child.
+  while (root && !root->isLeaf() && root->children.size() == 1) root = root->children.front();
+  return MessageList(std::move(root));
+}
+
+const MessageList::Node* MessageList::nodeOnPath(Stamp stamp, size_type levels) const {
+  const Node* node = root_.get();
+  for (size_type above = height(); node && above > levels; --above) {
+    const auto child = childStartingBefore(*node, stamp);
+    node = child ? node->children[*child].get() : nullptr;
   }
-  recount(*spine, firstChanged);
-  return MessageList(std::move(spine));
+  return node;
+}
+
+bool MessageList::collectRemoved(const NodePtr& node, size_type nodeHeight, size_type ownHeight,
+                                 std::vector<value_type>& removed) const {
+  // A node this list holds at the same place holds the same messages.
+  if (nodeHeight <= ownHeight && nodeOnPath(node->first, nodeHeight) == node.get()) return true;
+  if (node->isLeaf()) {
+    for (size_type i = 0; i < node->items.size(); ++i) {
+      const auto position = positionOf(node->stamps[i]);
+      if (!position) {
+        removed.push_back(node->items[i]);
+      } else if ((*this)[*position] != node->items[i]) {
+        return false;  // the same stamp on another message: the lists are not related
+      }
+    }
+    return true;
+  }
+  for (const auto& child : node->children) {
+    if (!collectRemoved(child, nodeHeight - 1, ownHeight, removed)) return false;
+  }
+  return true;
+}
+
+std::optional<MessageList::Changes> MessageList::changesSince(const MessageList& earlier) const {
+  Changes changes;
+  if (root_ == earlier.root_) return changes;
+  if (earlier.root_ && !collectRemoved(earlier.root_, earlier.height(), height(), changes.removed)) {
+    return std::nullopt;
+  }
+  // Appended messages are the ones stamped after the earlier list's last.
+  const Stamp last = earlier.empty() ? 0 : earlier.stampAt(earlier.size() - 1);
+  size_type kept = size();
+  if (root_) {
+    // The first position stamped after `last`, by descent.
+    const Node* node = root_.get();
+    size_type position = 0;
+    while (!node->isLeaf()) {
+      const auto child = childStartingBefore(*node, last);
+      const size_type chosen = child ? *child : 0;
+      if (chosen > 0) position += node->ends[chosen - 1];
+      node = node->children[chosen].get();
+    }
+    kept = position + static_cast<size_type>(std::upper_bound(node->stamps.begin(), node->stamps.end(), last) -
+                                              node->stamps.begin());
+  }
+  // Everything before `kept` must have been in the earlier list.
+  if (kept != earlier.size() - changes.removed.size()) return std::nullopt;
+  changes.added.assign(const_iterator(root_.get(), kept), end());
+  return changes;
+}
+
+MessageList MessageList::replaced(const std::function<value_type(const value_type&)>& replacement) const {
+  struct Walk {
+    // The node with its replacements, or the node itself when nothing below it changed.
+    static NodePtr replace(const NodePtr& node, const std::function<value_type(const value_type&)>& replacement) {
+      std::shared_ptr<Node> copy;
+      if (node->isLeaf()) {
+        for (size_type i = 0; i < node->items.size(); ++i) {
+          auto made = replacement(node->items[i]);
+          if (!made) continue;
+          if (!copy) copy = std::make_shared<Node>(*node);
+          copy->items[i] = std::move(made);
+        }
+      } else {
+        for (size_type i = 0; i < node->children.size(); ++i) {
+          auto child = replace(node->children[i], replacement);
+          if (child == node->children[i]) continue;
+          if (!copy) copy = std::make_shared<Node>(*node);
+          copy->children[i] = std::move(child);
+        }
+      }
+      return copy ? NodePtr(std::move(copy)) : node;
+    }
+  };
+  if (!root_) return *this;
+  auto root = Walk::replace(root_, replacement);
+  return root == root_ ? *this : MessageList(std::move(root));
 }
 
 bool operator==(const MessageList& a, const MessageList& b) {
-  if (a.spine_ == b.spine_) return true;
+  if (a.root_ == b.root_) return true;
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -14,11 +15,13 @@ namespace wombat {
 
 /// An immutable snapshot of a dialog's messages, cheap to copy, keep and publish.
 ///
-/// The messages sit in chunks of up to `kChunkSize`, held by a shared spine. Copying a list copies
-/// one pointer; a change makes a new list that copies the spine and the one chunk it touches and
-/// shares every other chunk with the old list, which stays as it was. Each message carries a stamp
-/// that grows with every append, so the list is ordered by stamp and a stamp finds its position
-/// by binary search. The message objects themselves are shared by all lists.
+/// The messages sit in leaves of up to `kChunkSize` under a balanced tree of nodes with up to
+/// `kFanout` children each. Copying a list copies one pointer; a change makes a new list that
+/// copies the one leaf it touches and the nodes above it, and shares every other node with the old
+/// list, which stays as it was. So an append or an erasure costs the same in a long dialog as in a
+/// short one. Each message carries a stamp that grows with every append, so the list is ordered by
+/// stamp and a stamp finds its position by descending the tree. The message objects themselves are
+/// shared by all lists.
 class MessageList {
  public:
   using value_type = std::shared_ptr<Message>;
@@ -26,19 +29,25 @@ class MessageList {
   /// The position-independent key of a listed message: grows with every append.
   using Stamp = std::uint64_t;
   static constexpr size_type kChunkSize = 64;
+  static constexpr size_type kFanout = 32;
 
  private:
-  struct Chunk {
+  struct Node;
+  using NodePtr = std::shared_ptr<const Node>;
+  /// A leaf holds messages and their stamps; an inner node holds children and, for each, the
+  /// number of messages up to and including it.
+  struct Node {
+    size_type count = 0;
+    Stamp first = 0;
     std::vector<Stamp> stamps;
     std::vector<value_type> items;
-  };
-  struct Spine {
-    std::vector<std::shared_ptr<const Chunk>> chunks;
-    std::vector<size_type> ends;  // ends[i]: the number of messages in chunks 0..i
+    std::vector<NodePtr> children;
+    std::vector<size_type> ends;
+    bool isLeaf() const { return children.empty(); }
   };
 
  public:
-  /// Walks a list chunk by chunk; valid while the list it came from (or a copy of it) lives.
+  /// Walks a list leaf by leaf; valid while the list it came from (or a copy of it) lives.
   class const_iterator {
    public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -48,13 +57,11 @@ class MessageList {
     using reference = const value_type&;
 
     const_iterator() = default;
-    reference operator*() const { return spine_->chunks[chunk_]->items[offset_]; }
+    reference operator*() const { return leaf_->items[index_ - leafStart_]; }
     pointer operator->() const { return &**this; }
     const_iterator& operator++() {
-      if (++offset_ == spine_->chunks[chunk_]->items.size()) {
-        ++chunk_;
-        offset_ = 0;
-      }
+      ++index_;
+      if (index_ - leafStart_ >= leafSize()) seek();
       return *this;
     }
     const_iterator operator++(int) {
@@ -63,11 +70,8 @@ class MessageList {
       return copy;
     }
     const_iterator& operator--() {
-      if (offset_ == 0) {
-        --chunk_;
-        offset_ = spine_->chunks[chunk_]->items.size();
-      }
-      --offset_;
+      --index_;
+      if (index_ < leafStart_ || !leaf_) seek();
       return *this;
     }
     const_iterator operator--(int) {
@@ -75,35 +79,45 @@ class MessageList {
       --*this;
       return copy;
     }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) {
-      return a.chunk_ == b.chunk_ && a.offset_ == b.offset_;
-    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
 
    private:
     friend class MessageList;
-    const_iterator(const Spine* spine, size_type chunk, size_type offset) : spine_(spine), chunk_(chunk), offset_(offset) {}
-    const Spine* spine_ = nullptr;
-    size_type chunk_ = 0;
-    size_type offset_ = 0;
+    const_iterator(const Node* root, size_type index) : root_(root), index_(index) { seek(); }
+    size_type leafSize() const { return leaf_ ? leaf_->items.size() : 0; }
+    void seek();
+
+    const Node* root_ = nullptr;
+    const Node* leaf_ = nullptr;  // the leaf holding `index_`; null at the end
+    size_type leafStart_ = 0;     // the index of the leaf's first message
+    size_type index_ = 0;
   };
   using iterator = const_iterator;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  /// What one list holds that an earlier list of the same dialog did not, and the reverse.
+  struct Changes {
+    /// The earlier list's messages that this one no longer holds, in list order.
+    std::vector<value_type> removed;
+    /// This list's messages appended after the earlier list was made, in list order.
+    std::vector<value_type> added;
+  };
 
   MessageList() = default;
   /// A list of `messages` in order, stamped 1, 2, ...
   explicit MessageList(const std::vector<value_type>& messages);
 
-  size_type size() const { return spine_ ? spine_->ends.back() : 0; }
+  size_type size() const { return root_ ? root_->count : 0; }
   bool empty() const { return size() == 0; }
-  /// The message at `index` (below `size()`), found in time logarithmic in the chunk count.
+  /// The message at `index` (below `size()`), found in time logarithmic in the size.
   const value_type& operator[](size_type index) const;
   /// Like `[]`, but throws std::out_of_range past the end.
   const value_type& at(size_type index) const;
   const value_type& front() const { return (*this)[0]; }
-  const value_type& back() const { return spine_->chunks.back()->items.back(); }
+  const value_type& back() const { return (*this)[size() - 1]; }
 
-  const_iterator begin() const;
-  const_iterator end() const;
+  const_iterator begin() const { return const_iterator(root_.get(), 0); }
+  const_iterator end() const { return const_iterator(root_.get(), size()); }
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
@@ -120,17 +134,35 @@ class MessageList {
   MessageList appended(const std::vector<std::pair<Stamp, value_type>>& messages) const;
   /// This list without the message at `index` (below `size()`).
   MessageList erased(size_type index) const;
+  /// This list where each message for which `replacement` gives an object holds that object, at
+  /// the same position and stamp; chunks without a replacement stay shared. Published messages
+  /// are never changed in place: a change is a new object in a new list.
+  MessageList replaced(const std::function<value_type(const value_type&)>& replacement) const;
+
+  /// The changes from `earlier` to this list, when this list was made from `earlier` by appends
+  /// and erasures (so stamps say which messages are the same). The cost follows the number of
+  /// changed leaves, not the size: parts both lists share are skipped. Absent when this list
+  /// holds a stamp up to the last of `earlier` that `earlier` lacks, or a stamp on another message
+  /// (it was not made from `earlier`).
+  std::optional<Changes> changesSince(const MessageList& earlier) const;
 
   /// Two lists are equal when they hold the same message objects in the same order.
   friend bool operator==(const MessageList& a, const MessageList& b);
 
  private:
-  explicit MessageList(std::shared_ptr<const Spine> spine) : spine_(std::move(spine)) {}
-  /// The chunk holding `index`, and the index within it.
-  std::pair<size_type, size_type> locate(size_type index) const;
-  static void recount(Spine& spine, size_type from);
+  explicit MessageList(NodePtr root) : root_(std::move(root)) {}
+  /// The leaf holding `index`, and the index within it.
+  std::pair<const Node*, size_type> leafAt(size_type index) const;
+  /// The number of node levels above the leaves.
+  size_type height() const;
+  /// The node of `height` levels above the leaves on the path to `stamp`, or null.
+  const Node* nodeOnPath(Stamp stamp, size_type height) const;
+  /// Adds the messages under `node` (of an earlier list) that this list lacks to `removed`; false
+  /// when a stamp of `node` names another message here.
+  bool collectRemoved(const NodePtr& node, size_type nodeHeight, size_type ownHeight,
+                      std::vector<value_type>& removed) const;
 
-  std::shared_ptr<const Spine> spine_;  // null for the empty list; never holds an empty chunk
+  NodePtr root_;  // null for the empty list; never holds an empty node
 };
 
 }  // namespace wombat

@@ -105,5 +105,101 @@ TEST(MessageListTest, AChangeLeavesEveryEarlierListAsItWas) {
   model.check();
 }
 
+TEST(MessageListTest, ReplacingKeepsPositionsAndStampsAndLeavesTheOldListAsItWas) {
+  Model model;
+  // Deeper than one inner node: the first and the last leaf get a replacement.
+  const auto count = MessageList::kChunkSize * MessageList::kFanout + 10;
+  model.append(static_cast<int>(count));
+  const MessageList kept = model.list;
+  const std::string lastId = std::to_string(count - 1);
+  auto replacedIds = [&](const MessageList::value_type& message) -> MessageList::value_type {
+    if (message->id != "2" && message->id != lastId) return nullptr;
+    return makeMessage(message->id + "-new");
+  };
+  const MessageList changed = model.list.replaced(replacedIds);
+  ASSERT_EQ(changed.size(), kept.size());
+  EXPECT_EQ(changed[1]->id, "2-new");
+  EXPECT_EQ(changed[count - 2]->id, lastId + "-new");
+  EXPECT_EQ(changed[64], kept[64]) << "a message without a replacement stays the same object";
+  for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(changed.stampAt(i), kept.stampAt(i)) << i;
+  EXPECT_EQ(messageIds(kept), model.expected);
+  EXPECT_TRUE(model.list.replaced([](const MessageList::value_type&) { return nullptr; }) == kept);
+  EXPECT_TRUE(MessageList().replaced(replacedIds).empty());
+}
+
+std::vector<std::string> idsOf(const std::vector<MessageList::value_type>& messages) {
+  std::vector<std::string> ids;
+  for (const auto& message : messages) ids.push_back(message->id);
+  return ids;
+}
+
+// The changes between two lists, worked out the slow way: by the ids of a plain vector each.
+MessageList::Changes expectedChanges(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                                     const std::vector<MessageList::Stamp>& beforeStamps,
+                                     const std::vector<MessageList::Stamp>& afterStamps) {
+  MessageList::Changes changes;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (std::find(afterStamps.begin(), afterStamps.end(), beforeStamps[i]) == afterStamps.end()) {
+      changes.removed.push_back(makeMessage(before[i]));
+    }
+  }
+  const auto last = beforeStamps.empty() ? 0 : beforeStamps.back();
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (afterStamps[i] > last) changes.added.push_back(makeMessage(after[i]));
+  }
+  return changes;
+}
+
+TEST(MessageListTest, DeepTreesMatchAPlainVectorAndReportTheirChanges) {
+  std::mt19937 random(11);
+  Model model;
+  // Beyond one level of full inner nodes, so the tree is three levels deep.
+  model.append(static_cast<int>(MessageList::kChunkSize * MessageList::kFanout * 2 + 5));
+  model.check();
+  for (int round = 0; round < 200; ++round) {
+    const Model before = model;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < edits; ++i) {
+      const auto choice = random() % 4;
+      if (model.expected.empty() || choice == 0) {
+        model.append(1 + static_cast<int>(random() % 70));
+      } else if (choice == 1) {
+        model.erase(model.expected.size() - 1 - random() % std::min<std::size_t>(model.expected.size(), 3));
+      } else {
+        model.erase(random() % model.expected.size());
+      }
+    }
+    const auto changes = model.list.changesSince(before.list);
+    ASSERT_TRUE(changes) << round;
+    const auto expected = expectedChanges(before.expected, model.expected, before.stamps, model.stamps);
+    EXPECT_EQ(idsOf(changes->removed), idsOf(expected.removed)) << round;
+    EXPECT_EQ(idsOf(changes->added), idsOf(expected.added)) << round;
+  }
+  model.check();
+  // Each message of `removed` and `added` is the listed object itself, not a copy.
+  const MessageList earlier = model.list;
+  model.erase(3);
+  const auto changes = model.list.changesSince(earlier);
+  ASSERT_TRUE(changes);
+  ASSERT_EQ(changes->removed.size(), 1u);
+  EXPECT_EQ(changes->removed[0], earlier[3]);
+}
+
+TEST(MessageListTest, ChangesSinceAnUnrelatedListAreAbsent) {
+  Model model;
+  model.append(10);
+  EXPECT_TRUE(model.list.changesSince(model.list)->added.empty());
+  const auto fromEmpty = model.list.changesSince(MessageList());
+  ASSERT_TRUE(fromEmpty);
+  EXPECT_EQ(fromEmpty->added.size(), 10u);
+  const auto toEmpty = MessageList().changesSince(model.list);
+  ASSERT_TRUE(toEmpty);
+  EXPECT_EQ(toEmpty->removed.size(), 10u);
+  // Another dialog's list, stamped from 1 again: its stamps say nothing about this one.
+  Model other;
+  other.append(3);
+  EXPECT_FALSE(other.list.changesSince(model.list));
+}
+
 }  // namespace
 }  // namespace wombat

@@ -97,14 +97,25 @@ TEST(MessagesManagerTest, AnObserverMayChangeTheListWhileReadingIt) {
   EXPECT_EQ(messageIds(repo->messages().value()).back(), "3");
 }
 
-TEST(MessagesManagerTest, MarkAllReadChangesSharedMessagesInPlace) {
+TEST(MessagesManagerTest, MarkAllReadPublishesReadCopiesAndLeavesPublishedMessagesAsTheyWere) {
   MessagesManager manager;
   auto unread = makeMessage("1");
-  manager.addMessages({unread, makeMessage("2")}, "d1").subscribe([](const rx::Unit&) {}).detach();
+  auto alreadyRead = makeMessage("2");
+  alreadyRead->read = true;
+  manager.addMessages({unread, alreadyRead}, "d1").subscribe([](const rx::Unit&) {}).detach();
   Recorder recorder(manager.repository("d1"));
+  const MessageList before = manager.repository("d1")->messages().value();
   manager.markAllRead("d1").subscribe([](const rx::Unit&) {}).detach();
-  EXPECT_TRUE(unread->read);
-  EXPECT_EQ(recorder.lists.size(), 2u);
+  EXPECT_FALSE(unread->read) << "a published message is replaced, not changed";
+  EXPECT_EQ(before[0], unread);
+  ASSERT_EQ(recorder.lists.size(), 2u);
+  const MessageList after = manager.repository("d1")->messages().value();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(after[0], unread);
+  EXPECT_TRUE(after[0]->read);
+  EXPECT_EQ(after[0]->id, "1");
+  EXPECT_EQ(after[1], alreadyRead) << "a read message stays the same object";
+  EXPECT_EQ(manager.repository("d1")->find(*unread), after[0]) << "the id index follows the copy";
 
   int published = 0;
   manager.markAllRead("never-seen").subscribe([](const rx::Unit&) {}).detach();

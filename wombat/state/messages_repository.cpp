@@ -61,10 +61,13 @@ void MessagesRepository::merge(const std::shared_ptr<Message>& message) {
 
 void MessagesRepository::markAllRead() {
   WOMBAT_ASSERT_MAIN();
-  for (const auto& message : current_) {
-    if (message && !message->read) message->read = true;
-  }
-  publish(current_);
+  // Observers may hold the messages of the list published before: they get read copies instead.
+  publish(current_.replaced([](const std::shared_ptr<Message>& message) -> std::shared_ptr<Message> {
+    if (!message || message->read) return nullptr;
+    auto read = std::make_shared<Message>(*message);
+    read->read = true;
+    return read;
+  }));
 }
 
 void MessagesRepository::clear() {

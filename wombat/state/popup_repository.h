@@ -27,9 +27,11 @@ class PopupRepository {
   void add(const std::shared_ptr<Popup>& popup);
 
   /// The id of a pop-up that must close now.
-  const rx::EventStream<std::string>& dissmissPopup() const { return dissmissPopup_; }
+  rx::ReadOnlyEventStream<std::string> dissmissPopup() const { return dissmissPopup_.readOnly(); }
   /// Every pop-up that arrives, after its entity is stored.
-  const rx::EventStream<std::shared_ptr<Popup>>& incomingPopup() const { return incomingPopup_; }
+  rx::ReadOnlyEventStream<std::shared_ptr<Popup>> incomingPopup() const { return incomingPopup_.readOnly(); }
+  /// Asks the screen of pop-up `id` to close (on `dissmissPopup`).
+  void requestDismissal(const std::string& id) { dissmissPopup_.accept(id); }
   /// Sets the height the pop-up screen measured on the pop-up's entity and publishes its cell
   /// again; nothing for an unknown id or an emptied entity.
   void updateHeight(const std::string& id, double height);

@@ -49,7 +49,7 @@ TEST(PopupRepositoryTest, SameIdTwiceGetsAFreshCell) {
 TEST(PopupRepositoryTest, DismissalForAnUnknownIdChangesNothing) {
   PopupRepository repo;
   repo.add(makePopup("p1", "{}"));
-  repo.dissmissPopup().accept("p2");
+  repo.requestDismissal("p2");
   EXPECT_EQ(repo.activePopups().size(), 1u);
 }
 

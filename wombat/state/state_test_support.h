@@ -21,8 +21,8 @@ namespace wombat::testing {
 class TemporaryStore {
  public:
   TemporaryStore() {
-    char pattern[] = "/tmp/wombat-state-XXXXXX";
-    root_ = ::mkdtemp(pattern) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "wombat-state-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
     storage::UserDefaults::setDirectory(root_ / "store");
   }
   ~TemporaryStore() {

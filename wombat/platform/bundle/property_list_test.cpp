@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "wombat/platform/bundle/damaged_property_lists.h"
+#include "wombat/platform/bundle/temporary_bundle.h"
 
 namespace wombat::bundle {
 namespace {
@@ -65,14 +66,12 @@ TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
 }
 
 TEST(PropertyListTest, AFifoOrAFolderInPlaceOfTheFileIsNoPropertyList) {
-  char pattern[] = "/tmp/wombat-plist-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const TemporaryBundle folder;
+  ASSERT_FALSE(folder.directory().empty());
+  const std::string dir = folder.directory().string();
   ASSERT_EQ(::mkfifo((dir + "/Info.plist").c_str(), 0600), 0);
   EXPECT_FALSE(readPropertyListFile(dir + "/Info.plist"));  // used to wait for a writer for ever
   EXPECT_FALSE(readPropertyListFile(dir));
-  ::unlink((dir + "/Info.plist").c_str());
-  ::rmdir(dir.c_str());
 }
 
 }  // namespace

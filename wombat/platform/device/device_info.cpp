@@ -13,6 +13,7 @@ namespace wombat::device {
 
 namespace {
 constexpr const char* kIdentifierKey = "installIdentifier";
+constexpr const char* kSuiteName = "com.wombat.sdk.device";
 
 std::string unquoted(std::string value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
@@ -22,8 +23,7 @@ std::string unquoted(std::string value) {
 }
 }  // namespace
 
-SystemDeviceInfo::SystemDeviceInfo(std::shared_ptr<storage::UserDefaults> store)
-    : store_(store ? std::move(store) : storage::UserDefaults::privateSuite("com.wombat.sdk.device")) {}
+SystemDeviceInfo::SystemDeviceInfo(std::shared_ptr<storage::UserDefaults> store) : store_(std::move(store)) {}
 
 SystemDeviceInfo& SystemDeviceInfo::shared() {
   static SystemDeviceInfo info;
@@ -54,9 +54,12 @@ std::string SystemDeviceInfo::deviceName() const {
 std::string SystemDeviceInfo::installIdentifier() const {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  if (!store_) return crypto::randomUuidString();
+  // Without a store of its own the identifier lives in the private suite of the data folder of this
+  // moment: the process-wide instance, made once, must not keep writing into a folder given up since.
+  const auto store = store_ ? store_ : storage::UserDefaults::privateSuite(kSuiteName);
+  if (!store) return crypto::randomUuidString();
   std::string identifier;
-  store_->update([&](storage::Dictionary& values) {
+  store->update([&](storage::Dictionary& values) {
     if (auto it = values.find(kIdentifierKey); it != values.end()) {
       if (const auto* text = it->second.asString(); text && !text->empty()) {
         identifier = *text;

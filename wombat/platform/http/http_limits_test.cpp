@@ -25,8 +25,8 @@ class HttpLimitsTest : public ::testing::Test {
   void SetUp() override {
     service.start();
     other.start();
-    char pattern[] = "/tmp/wombat-http-limits-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "wombat-http-limits-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }

@@ -56,15 +56,37 @@ class ReadOnlyCell {
   std::shared_ptr<detail::SubjectCore<T>> core_;
 };
 
+template <class T>
+class ReadOnlyEventStream;
+
 /// A stream of events fed by hand: each accepted value reaches the observers present at that
-/// moment; nothing is kept. It never fails or completes. Copies share one stream.
+/// moment; nothing is kept. It never fails or completes. Copies share one stream; only a non-const
+/// holder may publish, and `readOnly()` hands out a view that can only observe.
 template <class T>
 class EventStream {
  public:
   EventStream() : core_(std::make_shared<detail::SubjectCore<T>>(0)) {}
 
-  void accept(const T& value) const { core_->next(value); }
+  /// Hands `value` to the present observers (after the value being delivered, when called from
+  /// an observer).
+  void accept(const T& value) { core_->next(value); }
 
+  Observable<T> asObservable() const { return core_->asObservable(); }
+  [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext) const {
+    return asObservable().subscribe(std::move(onNext));
+  }
+  bool hasObservers() const { return core_->hasObservers(); }
+  /// A view of this stream that observes it but cannot publish on it.
+  ReadOnlyEventStream<T> readOnly() const { return ReadOnlyEventStream<T>(core_); }
+
+ private:
+  std::shared_ptr<detail::SubjectCore<T>> core_;
+};
+
+/// What an owner hands out of an event stream it publishes on: the events, no publishing.
+template <class T>
+class ReadOnlyEventStream {
+ public:
   Observable<T> asObservable() const { return core_->asObservable(); }
   [[nodiscard]] Disposable subscribe(std::function<void(const T&)> onNext) const {
     return asObservable().subscribe(std::move(onNext));
@@ -72,6 +94,8 @@ class EventStream {
   bool hasObservers() const { return core_->hasObservers(); }
 
  private:
+  friend class EventStream<T>;
+  explicit ReadOnlyEventStream(std::shared_ptr<detail::SubjectCore<T>> core) : core_(std::move(core)) {}
   std::shared_ptr<detail::SubjectCore<T>> core_;
 };
 

@@ -182,6 +182,22 @@ TEST(RxCellTest, AReadOnlyViewObservesTheSameCell) {
   static_assert(!Writable<ReadOnlyCell<int>> && Writable<Cell<int>>, "a view cannot write");
 }
 
+TEST(RxEventStreamTest, OnlyItsNonConstHolderPublishesAndAViewObservesTheSameStream) {
+  EventStream<int> stream;
+  const ReadOnlyEventStream<int> view = stream.readOnly();
+  Recorder<int> r;
+  auto sub = r.subscribeTo(view.asObservable());
+  stream.accept(2);
+  stream.accept(2);
+  EXPECT_EQ(r.events, (Events{"2", "2"}));
+  EXPECT_TRUE(view.hasObservers());
+  sub.dispose();
+  EXPECT_FALSE(stream.hasObservers());
+  static_assert(Writable<EventStream<int>>, "the owner publishes");
+  static_assert(!Writable<const EventStream<int>> && !Writable<ReadOnlyEventStream<int>>,
+                "a const reference or a view cannot publish");
+}
+
 TEST(RxSubjectTest, BehaviorAndReplaySubjectsReplayAndTerminate) {
   BehaviorSubject<int> behavior(7);
   Recorder<int> r1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -36,12 +37,30 @@ struct PostedAccessibilityNotification {
   std::variant<std::monostate, std::string, std::weak_ptr<View>> argument;
 };
 
-/// Posts a notification to the screen reader. There is none here: the post is recorded for tests.
+/// Posts a notification to the screen reader: hands it to the installed sink (the desktop's
+/// screen-reader bridge; none without a display) and, while a test records, keeps it.
 void postAccessibilityNotification(AccessibilityNotification notification,
                                    std::variant<std::monostate, std::string, std::weak_ptr<View>> argument = {});
 
-/// The notifications posted so far, oldest first.
+/// Where posted notifications go on their way to a screen reader.
+using AccessibilityNotificationSink = std::function<void(const PostedAccessibilityNotification&)>;
+/// Installs `sink` (empty: none); returns the previous one.
+AccessibilityNotificationSink setAccessibilityNotificationSink(AccessibilityNotificationSink sink);
+
+/// Starts (true) or stops keeping posted notifications; stopping forgets them. Off by default, so
+/// that a long-running process does not keep every announcement.
+void setRecordsAccessibilityNotifications(bool records);
+/// The notifications posted while recording, oldest first.
 const std::vector<PostedAccessibilityNotification>& postedAccessibilityNotifications();
 void clearPostedAccessibilityNotifications();
+
+/// Records posted notifications for the life of a scope (tests).
+class ScopedAccessibilityNotificationRecording {
+ public:
+  ScopedAccessibilityNotificationRecording() { setRecordsAccessibilityNotifications(true); }
+  ~ScopedAccessibilityNotificationRecording() { setRecordsAccessibilityNotifications(false); }
+  ScopedAccessibilityNotificationRecording(const ScopedAccessibilityNotificationRecording&) = delete;
+  ScopedAccessibilityNotificationRecording& operator=(const ScopedAccessibilityNotificationRecording&) = delete;
+};
 
 }  // namespace wombat::ui

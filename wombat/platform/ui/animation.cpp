@@ -80,7 +80,9 @@ std::size_t Animator::run(RecordedAnimation record, const std::function<void()>&
   if (changes) changes();
   stack_.pop_back();
   end(id, endsAfter, std::move(completion));
-  return id - recordBase_;
+  const std::size_t index = id - recordBase_;
+  trimRecords();
+  return index;
 }
 
 std::size_t Animator::animate(double duration, double delay, AnimationOptions options,
@@ -138,7 +140,9 @@ std::size_t Animator::transition(View& view, double duration, AnimationOptions o
   if (changes) changes();
   stack_.pop_back();
   end(id, duration, std::move(completion));
-  return id - recordBase_;
+  const std::size_t index = id - recordBase_;
+  trimRecords();
+  return index;
 }
 
 void Animator::performWithoutAnimation(const std::function<void()>& changes) {
@@ -195,6 +199,7 @@ void Animator::complete(std::size_t id, bool finished) {
   running_.erase(it);
   if (id >= recordBase_ && id - recordBase_ < recorded_.size()) recorded_[id - recordBase_].finished = finished;
   if (completion && *completion) (*completion)(finished);
+  trimRecords();
 }
 
 void Animator::interruptAnimations(View& view) {
@@ -221,12 +226,28 @@ void Animator::recordLayerAnimation(Layer& layer, const LayerAnimation& animatio
   r.layer = layer.weak_from_this();
   r.layerKey = key;
   r.layerAnimation = animation;
-  recorded_.push_back(std::move(r));
+  // Layer animations are kept for tests only: nothing completes them.
+  if (recordsAnimations_) recorded_.push_back(std::move(r));
 }
 
 void Animator::clearRecorded() {
   recordBase_ += recorded_.size();
   recorded_.clear();
+}
+
+void Animator::setRecordsAnimations(bool records) {
+  recordsAnimations_ = records;
+  if (!records) trimRecords();
+}
+
+void Animator::trimRecords() {
+  if (recordsAnimations_) return;
+  std::size_t keepFrom = recordBase_ + recorded_.size();
+  for (const auto& running : running_) keepFrom = std::min(keepFrom, running.record);
+  for (const auto& frame : stack_) keepFrom = std::min(keepFrom, frame.record);
+  if (keepFrom <= recordBase_) return;
+  recorded_.erase(recorded_.begin(), recorded_.begin() + static_cast<std::ptrdiff_t>(keepFrom - recordBase_));
+  recordBase_ = keepFrom;
 }
 
 std::vector<const RecordedAnimation*> Animator::animationsOf(const View& view, AnimatedProperty property) const {

@@ -90,7 +90,8 @@ class InteractiveAnimation;
 
 /// Runs view animations on the main queue's clock. End values apply at once (the screen has no
 /// frames in between); a completion runs on the main queue once the clock passes delay + duration
-/// (a zero total: at the next turn). Every animation is recorded with its parameters for tests.
+/// (a zero total: at the next turn). While a test records, every animation is kept with its
+/// parameters; otherwise an animation is forgotten once it completed.
 class Animator {
  public:
   using Completion = std::function<void(bool finished)>;
@@ -115,6 +116,9 @@ class Animator {
   /// Whether code runs inside an animation block (changes made now are animated).
   bool isAnimating() const { return !stack_.empty() && !suppressed_; }
 
+  /// Starts (true) or stops keeping every animation for `recorded()`; stopping forgets them.
+  void setRecordsAnimations(bool records);
+  bool recordsAnimations() const { return recordsAnimations_; }
   /// The animations so far, oldest first; `clearRecorded` forgets them (running ones still complete).
   const std::vector<RecordedAnimation>& recorded() const { return recorded_; }
   void clearRecorded();
@@ -147,13 +151,30 @@ class Animator {
   std::size_t run(RecordedAnimation record, const std::function<void()>& changes, Completion completion);
   void end(std::size_t record, double total, Completion completion);
   void complete(std::size_t record, bool finished);
+  /// Forgets the records that neither a test nor a running animation needs any more.
+  void trimRecords();
 
   std::vector<RecordedAnimation> recorded_;
   std::size_t recordBase_ = 0;  // records before this index were cleared
+  bool recordsAnimations_ = false;
   std::vector<Frame> stack_;
   bool suppressed_ = false;
   std::vector<Running> running_;
   InteractiveAnimation* capturing_ = nullptr;
+};
+
+/// Keeps every animation for the life of a scope (tests).
+class ScopedAnimationRecording {
+ public:
+  ScopedAnimationRecording() : previous_(Animator::shared().recordsAnimations()) {
+    Animator::shared().setRecordsAnimations(true);
+  }
+  ~ScopedAnimationRecording() { Animator::shared().setRecordsAnimations(previous_); }
+  ScopedAnimationRecording(const ScopedAnimationRecording&) = delete;
+  ScopedAnimationRecording& operator=(const ScopedAnimationRecording&) = delete;
+
+ private:
+  bool previous_;
 };
 
 /// An animation driven by hand (a swipe-back): the animations started while it captures become its

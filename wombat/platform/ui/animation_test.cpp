@@ -15,9 +15,26 @@ using namespace std::chrono_literals;
 class AnimationTest : public ::testing::Test {
  protected:
   void SetUp() override { Animator::shared().clearRecorded(); }
+  ScopedAnimationRecording recording;
   runloop::ScopedMainQueue scope;
   runloop::ManualClock& clock() { return *scope.manualClock(); }
 };
+
+TEST(AnimationRecordingTest, WithoutARecorderFinishedAnimationsAreForgotten) {
+  runloop::ScopedMainQueue scope;
+  auto& animator = Animator::shared();
+  animator.clearRecorded();
+  ASSERT_FALSE(animator.recordsAnimations());
+  auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
+  bool finished = false;
+  animate(0.3, [&] { view->setAlpha(0.5); }, [&](bool done) { finished = done; });
+  EXPECT_EQ(animator.recorded().size(), 1u) << "a running animation keeps its record";
+  for (int i = 0; i < 100; ++i) animate(0, [&] { view->setAlpha(i / 100.0); });
+  scope.manualClock()->advance(std::chrono::seconds(1));
+  scope.queue().runPending();
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(animator.recorded().empty()) << "a long-running process keeps no history";
+}
 
 TEST_F(AnimationTest, EndValuesApplyAtOnceAndTheCompletionWaitsForDelayPlusDuration) {
   auto view = View::make(Rect{0, 0, 10, 10});

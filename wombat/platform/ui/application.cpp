@@ -58,8 +58,7 @@ bool Application::open(const std::string& url) {
                           "refused to open a URL of a scheme that is not allowed");
     return false;
   }
-  HostServices::current().openURL(url);
-  return true;
+  return HostServices::current().openURL(url);
 }
 
 }  // namespace wombat::ui

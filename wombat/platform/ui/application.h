@@ -50,7 +50,7 @@ class Application {
   /// schemes (Viber's "viber"), compared without regard to case.
   static bool canOpenURL(std::string_view url);
   /// Hands `url` to the host to open outside the application; refuses (false, with a log line)
-  /// what `canOpenURL` does not accept.
+  /// what `canOpenURL` does not accept, and is false when the host could not open it.
   bool open(const std::string& url);
 
  private:

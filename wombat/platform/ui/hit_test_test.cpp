@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/control.h"
+#include "wombat/platform/ui/image_view.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/platform/ui/window.h"
 
@@ -78,6 +82,31 @@ TEST_F(HitTestTest, SubviewsOutsideTheBoundsAreReachedOnlyThroughAnOverriddenPoi
   parent->slop = 30;
   EXPECT_EQ(root->hitTest({165, 110}, nullptr), overhang);
   EXPECT_EQ(root->hitTest({95, 110}, nullptr), parent);  // the slop itself belongs to the parent
+}
+
+// A picture lying on a control lets the control take its taps, whichever constructor made it;
+// only a picture told to take touches answers itself.
+TEST_F(HitTestTest, ImageViewsTakeNoTouchesUnlessToldTo) {
+  const struct {
+    const char* why;
+    std::function<std::shared_ptr<ImageView>()> make;
+  } cases[] = {
+      {"no argument", [] { return std::make_shared<ImageView>(); }},
+      {"a frame", [] { return std::make_shared<ImageView>(Rect{0, 0, 40, 40}); }},
+      {"an image", [] { return std::make_shared<ImageView>(Image::ofSize({40, 40})); }},
+      {"no image", [] { return std::make_shared<ImageView>(std::optional<Image>()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto control = std::make_shared<Control>(Rect{0, 0, 100, 100});
+    auto picture = c.make();
+    EXPECT_FALSE(picture->isUserInteractionEnabled());
+    picture->setFrame({10, 10, 40, 40});
+    control->addSubview(picture);
+    EXPECT_EQ(control->hitTest({20, 20}, nullptr), control);
+    picture->setUserInteractionEnabled(true);
+    EXPECT_EQ(control->hitTest({20, 20}, nullptr), picture);
+  }
 }
 
 TEST_F(HitTestTest, TransformedAndScrolledViewsAreHitWhereTheyAppear) {

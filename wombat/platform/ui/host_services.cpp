@@ -1,13 +1,13 @@
 #include "wombat/platform/ui/host_services.h"
 
-#include "wombat/platform/ui/recording_host_services.h"
+#include "wombat/platform/ui/absent_host_services.h"
 
 namespace wombat::ui {
 
 namespace {
 
 std::shared_ptr<HostServices>& installed() {
-  static std::shared_ptr<HostServices> services = std::make_shared<RecordingHostServices>();
+  static std::shared_ptr<HostServices> services = std::make_shared<AbsentHostServices>();
   return services;
 }
 
@@ -17,7 +17,7 @@ HostServices& HostServices::current() { return *installed(); }
 
 std::shared_ptr<HostServices> HostServices::install(std::shared_ptr<HostServices> services) {
   auto previous = installed();
-  installed() = services ? std::move(services) : std::make_shared<RecordingHostServices>();
+  installed() = services ? std::move(services) : std::make_shared<AbsentHostServices>();
   return previous;
 }
 

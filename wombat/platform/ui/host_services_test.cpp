@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "wombat/platform/log/log_capture.h"
+#include "wombat/platform/ui/absent_host_services.h"
 #include "wombat/platform/ui/activity_view_controller.h"
 #include "wombat/platform/ui/alert_controller.h"
 #include "wombat/platform/ui/application.h"
@@ -117,6 +119,23 @@ TEST(ApplicationTest, OpensOnlyWebAndMessengerUrls) {
     if (c.opens) expected.push_back(c.url);
   }
   EXPECT_EQ(ui.services->openedURLs(), expected);
+}
+
+TEST(HostServicesTest, WithoutAHostTheServicesAreAbsentAndReportFailure) {
+  runloop::ScopedMainQueue scope;
+  log::ScopedLogCapture capture;
+  auto previous = HostServices::install(nullptr);
+  EXPECT_NE(dynamic_cast<AbsentHostServices*>(&HostServices::current()), nullptr);
+  EXPECT_FALSE(Application::shared().open("https://t.me/owner")) << "nothing opened it";
+  EXPECT_FALSE(HostServices::current().setPasteboardString("copied"));
+  EXPECT_EQ(HostServices::current().pasteboardString(), std::nullopt);
+  auto alert = std::make_shared<AlertController>(std::string("Title"), std::nullopt, AlertStyle::alert);
+  HostServices::current().showAlert(alert);
+  // One line each for the link, the pasteboard and the alert; the link's address is not logged.
+  const auto entries = capture.entries();
+  EXPECT_EQ(entries.size(), 3u);
+  for (const auto& entry : entries) EXPECT_EQ(entry.text.find("t.me"), std::string::npos) << entry.text;
+  HostServices::install(previous);
 }
 
 TEST(ApplicationTest, SafeAreaAndKeyWindowFollowTheWindows) {

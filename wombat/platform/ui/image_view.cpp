@@ -2,6 +2,8 @@
 
 namespace wombat::ui {
 
+ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+
 ImageView::ImageView(std::optional<Image> image)
     : View(image ? Rect{0, 0, image->size.width, image->size.height} : Rect{}), image_(std::move(image)) {
   setUserInteractionEnabled(false);

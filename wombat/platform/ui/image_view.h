@@ -8,10 +8,12 @@
 namespace wombat::ui {
 
 /// A view that shows an image, scaled by its content mode; a template image is drawn in the tint colour.
+/// It takes no touches unless told to, whichever constructor made it: a picture on a control or in
+/// an item lets their touches through to them.
 class ImageView : public View {
  public:
-  ImageView() = default;
-  explicit ImageView(const Rect& frame) : View(frame) {}
+  ImageView() : ImageView(Rect{}) {}
+  explicit ImageView(const Rect& frame);
   /// A view of the image's size showing `image` (an empty frame without one).
   explicit ImageView(std::optional<Image> image);
 

@@ -20,6 +20,12 @@ struct PendingPass {
   bool running = false;
 };
 
+using PassObserver = std::function<void(const std::vector<std::shared_ptr<View>>&)>;
+std::vector<std::pair<std::uint64_t, std::shared_ptr<PassObserver>>>& passObservers() {
+  static std::vector<std::pair<std::uint64_t, std::shared_ptr<PassObserver>>> observers;
+  return observers;
+}
+
 PendingPass& pending() {
   static PendingPass p;
   return p;
@@ -45,6 +51,9 @@ void runPass() {
   p.running = false;
   // What the pass changed is compared once, at its end.
   DamageTracker::afterPass();
+  // A copy: an observer may add or remove observers.
+  auto observers = passObservers();
+  for (const auto& [id, observer] : observers) (*observer)(roots);
 }
 
 void post() {
@@ -75,6 +84,19 @@ void LayoutCycle::requestPass() {
 void LayoutCycle::runPendingPass() {
   if (pending().views.empty() && !pending().layersChanged) return;
   runPass();
+}
+
+std::uint64_t LayoutCycle::addPassObserver(PassObserver observer) {
+  static std::uint64_t nextId = 1;
+  const auto id = nextId++;
+  passObservers().emplace_back(id, std::make_shared<PassObserver>(std::move(observer)));
+  return id;
+}
+
+void LayoutCycle::removePassObserver(std::uint64_t id) {
+  auto& observers = passObservers();
+  observers.erase(std::remove_if(observers.begin(), observers.end(), [id](const auto& e) { return e.first == id; }),
+                  observers.end());
 }
 
 bool LayoutCycle::isPassPending() {

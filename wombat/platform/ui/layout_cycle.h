@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,10 @@ class LayoutCycle {
   static void runPendingPass();
   /// Whether a pass is waiting on the current main queue.
   static bool isPassPending();
+  /// Calls `observer` after every pass, with the roots it laid out and displayed (a display
+  /// redraws them); returns an id for `removePassObserver`.
+  static std::uint64_t addPassObserver(std::function<void(const std::vector<std::shared_ptr<View>>& roots)> observer);
+  static void removePassObserver(std::uint64_t id);
 };
 
 }  // namespace wombat::ui

@@ -96,7 +96,15 @@ void RecordingHostServices::hideToastActivity(const std::shared_ptr<View>& view)
   record({HostRequestKind::hideToastActivity, "", {}, {}, {}, view, {}});
 }
 
-void RecordingHostServices::openURL(const std::string& url) { record({HostRequestKind::openURL, url, {}, {}, {}, {}, {}}); }
+bool RecordingHostServices::openURL(const std::string& url) {
+  record({HostRequestKind::openURL, url, {}, {}, {}, {}, {}});
+  return true;
+}
+
+bool RecordingHostServices::setPasteboardString(const std::string& text) {
+  pasteboard_ = text;
+  return true;
+}
 
 std::shared_ptr<AlertController> RecordingHostServices::visibleAlert() const {
   for (auto it = shownAlerts_.rbegin(); it != shownAlerts_.rend(); ++it) {

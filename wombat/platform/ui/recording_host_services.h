@@ -46,7 +46,9 @@ class RecordingHostServices : public HostServices {
   void hideImageViewer(const ImageViewerController& viewer) override;
   void showToastActivity(const std::shared_ptr<View>& view, Point center) override;
   void hideToastActivity(const std::shared_ptr<View>& view) override;
-  void openURL(const std::string& url) override;
+  bool openURL(const std::string& url) override;
+  bool setPasteboardString(const std::string& text) override;
+  std::optional<std::string> pasteboardString() const override { return pasteboard_; }
 
   const std::vector<HostRequest>& requests() const { return requests_; }
   void clear() { requests_.clear(); }
@@ -63,6 +65,7 @@ class RecordingHostServices : public HostServices {
   void record(HostRequest request);
 
   std::vector<HostRequest> requests_;
+  std::optional<std::string> pasteboard_;
   std::vector<std::weak_ptr<AlertController>> shownAlerts_;
   std::vector<std::weak_ptr<View>> toasts_;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "wombat/platform/ui/fixed_text_metrics.h"
+#include "wombat/platform/ui/render/pango_text_metrics.h"
 
 namespace wombat::ui {
 
@@ -35,7 +35,7 @@ Rect TextMetrics::boundingRect(const std::string& text, const Font& font, double
 std::shared_ptr<const TextMetrics> TextMetrics::current() {
   auto& d = defaults();
   std::lock_guard lock(d.mutex);
-  if (!d.metrics) d.metrics = std::make_shared<FixedTextMetrics>();
+  if (!d.metrics) d.metrics = std::make_shared<PangoTextMetrics>();
   return d.metrics;
 }
 

@@ -34,8 +34,8 @@ struct TextContainer {
   double lineFragmentPadding = 0;
 };
 
-/// Measures text. The process default (set by the drawing layer to a real font engine) answers for
-/// every label and text view; tests install deterministic metrics.
+/// Measures text. The process default (Pango on real fonts, the same engine that draws the text)
+/// answers for every label and text view; tests install deterministic metrics.
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
@@ -49,9 +49,9 @@ class TextMetrics {
   /// and the sum of the line heights; an empty text has no size.
   virtual Rect boundingRect(const std::string& text, const Font& font, double width) const;
 
-  /// The process default: the one set with `setDefault`, else the deterministic metrics.
+  /// The process default: the one set with `setDefault`, else Pango's metrics.
   static std::shared_ptr<const TextMetrics> current();
-  /// Replaces the process default; returns the previous one. Null restores the deterministic metrics.
+  /// Replaces the process default; returns the previous one. Null restores Pango's metrics.
   static std::shared_ptr<const TextMetrics> setDefault(std::shared_ptr<const TextMetrics> metrics);
 };
 

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/accessibility.h"
+#include "wombat/platform/ui/animation.h"
+#include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/host_services.h"
 #include "wombat/platform/ui/recording_host_services.h"
 #include "wombat/platform/ui/view_controller.h"
@@ -35,7 +38,8 @@ class LoggingController : public ViewController {
   std::shared_ptr<std::vector<std::string>> log_;
 };
 
-/// A fresh main queue on a manual clock, no windows, recording host services, and a shown window.
+/// A fresh main queue on a manual clock, no windows, fixed text metrics, recording host services,
+/// animations and accessibility notifications, and a shown window.
 class UiFixture {
  public:
   UiFixture() : previousServices_(HostServices::install(services)) {
@@ -71,6 +75,9 @@ class UiFixture {
     return events;
   }
 
+  ScopedTextMetrics textMetrics{std::make_shared<FixedTextMetrics>()};
+  ScopedAnimationRecording animations;
+  ScopedAccessibilityNotificationRecording announcements;
   runloop::ScopedMainQueue scope;
   std::shared_ptr<RecordingHostServices> services = std::make_shared<RecordingHostServices>();
   std::shared_ptr<Window> window;

@@ -205,9 +205,14 @@ class View : public Responder, public HostView {
   void setAccessibilityIdentifier(std::optional<std::string> v) { accessibilityIdentifier_ = std::move(v); }
   AccessibilityTraits accessibilityTraits() const { return accessibilityTraits_; }
   void setAccessibilityTraits(AccessibilityTraits v) { accessibilityTraits_ = v; }
-  /// The elements a screen reader visits inside this view, in order; none means the subviews.
-  const std::optional<std::vector<std::weak_ptr<View>>>& accessibilityElements() const { return accessibilityElements_; }
-  void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<View>>> v) { accessibilityElements_ = std::move(v); }
+  /// The elements a screen reader visits inside this view, in order; none means the subviews. A
+  /// view whose elements follow its own state computes them (and may drop what is written).
+  virtual const std::optional<std::vector<std::weak_ptr<View>>>& accessibilityElements() const {
+    return accessibilityElements_;
+  }
+  virtual void setAccessibilityElements(std::optional<std::vector<std::weak_ptr<View>>> v) {
+    accessibilityElements_ = std::move(v);
+  }
   bool accessibilityViewIsModal() const { return accessibilityViewIsModal_; }
   void setAccessibilityViewIsModal(bool v) { accessibilityViewIsModal_ = v; }
   bool accessibilityElementsHidden() const { return accessibilityElementsHidden_; }

@@ -26,6 +26,8 @@ struct GlibMainContextPump::Round {
 namespace {
 
 std::mutex registryMutex;
+bool hostRuns = false;
+
 std::weak_ptr<GlibMainContextPump>& registry() {
   static std::weak_ptr<GlibMainContextPump> pump;
   return pump;
@@ -42,19 +44,40 @@ std::shared_ptr<GlibMainContextPump> GlibMainContextPump::forQueue(runloop::Main
   return pump;
 }
 
+void GlibMainContextPump::setHostRunsContext(bool runs) {
+  hostRuns = runs;
+  if (!runs) return;
+  std::shared_ptr<GlibMainContextPump> pump;
+  {
+    std::lock_guard lock(registryMutex);
+    pump = registry().lock();
+  }
+  if (pump) pump->stop();
+}
+
+bool GlibMainContextPump::hostRunsContext() { return hostRuns; }
+
 GlibMainContextPump::GlibMainContextPump(runloop::MainQueue& queue) : queue_(queue), round_(std::make_shared<Round>()) {
   round_->context = g_main_context_default();
+  if (hostRuns) {
+    round_->ended = true;
+    return;
+  }
   g_main_context_acquire(round_->context);
   hook_ = queue_.addBeforeWait([this] { turn(); });
   // The first round is prepared at the end of the current turn; make sure there is one.
   queue_.post([] {});
 }
 
-GlibMainContextPump::~GlibMainContextPump() {
+GlibMainContextPump::~GlibMainContextPump() { stop(); }
+
+void GlibMainContextPump::stop() {
+  if (round_->ended) return;
   round_->ended = true;
   queue_.removeBeforeWait(hook_);
   round_->timeout.cancel();
   for (const auto& [fd, watch] : round_->watches) queue_.unwatchFd(watch);
+  round_->watches.clear();
   g_main_context_release(round_->context);
 }
 

@@ -29,10 +29,18 @@ class GlibMainContextPump {
 
   runloop::MainQueue& queue() const { return queue_; }
 
+  /// Whether the host runs GLib's context itself (a GTK application in `gtk_main`), with the
+  /// queue running inside it. Then no pump drives the context: the live one stops at once and new
+  /// ones only wake it. Main thread only.
+  static void setHostRunsContext(bool hostRuns);
+  static bool hostRunsContext();
+
  private:
   struct Round;
   /// Checks and dispatches the prepared round, then prepares the next and watches what it asks.
   void turn();
+  /// Lets go of the context: no more rounds, watches or hook.
+  void stop();
 
   runloop::MainQueue& queue_;
   std::shared_ptr<Round> round_;

@@ -21,7 +21,10 @@ std::uint8_t unpremultiplied(std::uint32_t channel, std::uint32_t alpha) {
 void collectShownWebViews(const std::shared_ptr<const ui::View>& view,
                           std::vector<std::shared_ptr<const WebView>>& found) {
   if (view->isHidden()) return;
-  if (auto webView = std::dynamic_pointer_cast<const WebView>(view)) found.push_back(std::move(webView));
+  // A web view without an engine has no page to picture: it is drawn as a blank view.
+  if (auto webView = std::dynamic_pointer_cast<const WebView>(view); webView && webView->hasEngine()) {
+    found.push_back(std::move(webView));
+  }
   for (const auto& subview : view->subviews()) collectShownWebViews(subview, found);
 }
 

@@ -2,9 +2,19 @@
 
 #include <cmath>
 
+#include "wombat/platform/log/system_log.h"
 #include "wombat/platform/runloop/main_thread.h"
 
 namespace wombat::web {
+
+namespace {
+
+void logNoEngine(std::string_view what) {
+  log::SystemLog::write("WombatSDK", "WebView", log::Level::notice,
+                        std::string("no web engine (no display): ") + std::string(what) + " dropped");
+}
+
+}  // namespace
 
 // Hands the engine's events to the view's navigation delegate of the moment.
 class WebView::EngineEvents final : public WebEngineDelegate {
@@ -52,24 +62,32 @@ WebView::WebView(std::unique_ptr<WebEngine> engine, WebConfiguration configurati
       events_(std::make_unique<EngineEvents>(*this)),
       configuration_(configuration),
       scrollView_(std::make_shared<ui::ScrollView>(ui::Rect{0, 0, frame.width, frame.height})) {
-  engine_->setDelegate(events_.get());
+  if (engine_) {
+    engine_->setDelegate(events_.get());
+  } else {
+    logNoEngine("pages of this view are");
+  }
   scrollView_->setAutoresizingMask(
       ui::AutoresizingMask{ui::AutoresizingMask::flexibleWidth | ui::AutoresizingMask::flexibleHeight});
 }
 
-WebView::~WebView() { engine_->setDelegate(nullptr); }
+WebView::~WebView() {
+  if (engine_) engine_->setDelegate(nullptr);
+}
 
 void WebView::load(const LoadRequest& request) {
   WOMBAT_ASSERT_MAIN();
+  if (!engine_) return logNoEngine("a page load was");
   engine_->load(request);
 }
 
 void WebView::evaluateJavaScript(const std::string& script) {
   WOMBAT_ASSERT_MAIN();
+  if (!engine_) return;  // the view's creation said so once
   engine_->evaluateScript(script);
 }
 
-std::optional<std::string> WebView::url() const { return engine_->url(); }
+std::optional<std::string> WebView::url() const { return engine_ ? engine_->url() : std::nullopt; }
 
 void WebView::setNavigationDelegate(std::weak_ptr<WebViewNavigationDelegate> delegate) {
   navigationDelegate_ = std::move(delegate);
@@ -80,7 +98,7 @@ void WebView::layoutSubviews() {
   const ui::Size size = bounds().size();
   if (size == viewport_) return;
   viewport_ = size;
-  engine_->setViewportSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  if (engine_) engine_->setViewportSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
 }
 
 }  // namespace wombat::web

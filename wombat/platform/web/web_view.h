@@ -35,7 +35,8 @@ class WebViewNavigationDelegate {
 /// indicators, keyboard dismissal); the engine lays pages out at the view's size.
 class WebView : public ui::View {
  public:
-  /// A web view over `engine`, made with `configuration`.
+  /// A web view over `engine`, made with `configuration`. Without an engine (no display to show
+  /// pages on) the view stays blank: loads and scripts are dropped with a log line.
   static std::shared_ptr<WebView> make(std::unique_ptr<WebEngine> engine, WebConfiguration configuration,
                                        const ui::Rect& frame = {});
   /// Use `make`: the view is complete only once it is shared.
@@ -54,6 +55,8 @@ class WebView : public ui::View {
 
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   const WebConfiguration& configuration() const { return configuration_; }
+  bool hasEngine() const { return engine_ != nullptr; }
+  /// The engine; only for a view that has one.
   WebEngine& engine() const { return *engine_; }
 
   /// Removes the bar above the keyboard. A desktop keyboard has none, so this only counts calls.

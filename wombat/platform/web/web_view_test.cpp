@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/web/page_pictures.h"
 #include "wombat/platform/web/recording_web_engine.h"
 
 namespace wombat::web {
@@ -91,6 +93,28 @@ TEST_F(WebViewTest, ScriptsGoToTheEngineAndThePageIsLaidOutAtTheViewsSize) {
   EXPECT_TRUE(view->configuration().allowsInlineMediaPlayback);
   view->hideKeyboardAccessoryBar();
   EXPECT_EQ(view->keyboardAccessoryBarHideCount(), 1);
+}
+
+TEST(WebViewWithoutEngineTest, StaysBlankDroppingLoadsAndScriptsWithALogLine) {
+  runloop::ScopedMainQueue scope;
+  log::ScopedLogCapture capture;
+  auto blank = WebView::make(nullptr, WebConfiguration{}, ui::Rect{0, 0, 100, 80});
+  auto delegate = std::make_shared<RecordingDelegate>();
+  blank->setNavigationDelegate(delegate);
+  EXPECT_FALSE(blank->hasEngine());
+  blank->load(LoadRequest{"https://widget.example/chat"});
+  blank->evaluateJavaScript("window.webView.addMessages([])");
+  blank->layoutIfNeeded();
+  scope.queue().runPending();
+  EXPECT_EQ(blank->url(), std::nullopt);
+  EXPECT_TRUE(delegate->events.empty()) << "a page that never loads neither finishes nor fails";
+  EXPECT_EQ(blank->scrollView()->frame(), (ui::Rect{0, 0, 100, 80}));
+  EXPECT_FALSE(capture.entries().empty());
+
+  // A picture of a tree with such a view draws it as a plain view, at once.
+  std::vector<ui::Image> pictures;
+  renderWithPages(blank, {}, [&](ui::Image image) { pictures.push_back(std::move(image)); });
+  EXPECT_EQ(pictures.size(), 1u);
 }
 
 }  // namespace

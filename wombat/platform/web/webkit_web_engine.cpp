@@ -226,6 +226,10 @@ WebKitWebEngine::WebKitWebEngine(std::unique_ptr<Impl> impl) : impl_(std::move(i
 WebKitWebEngine::~WebKitWebEngine() {
   impl_->cancelTimeout();
   g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+  // A display may hold the page in its own window: it must not stay there without its engine.
+  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(impl_->view)); parent && parent != impl_->window) {
+    gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(impl_->view));
+  }
   gtk_widget_destroy(impl_->window);
   g_object_unref(impl_->view);
   impl_->pump->wake();
@@ -269,6 +273,18 @@ void WebKitWebEngine::takeSnapshot(std::function<void(std::optional<PageSnapshot
   auto* data = new std::function<void(std::optional<PageSnapshot>)>(std::move(completion));
   webkit_web_view_get_snapshot(impl_->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
                                &Impl::onSnapshot, data);
+  impl_->pump->wake();
+}
+
+void* WebKitWebEngine::nativeView() const { return impl_->view; }
+
+void WebKitWebEngine::returnNativeView() {
+  GtkWidget* view = GTK_WIDGET(impl_->view);
+  GtkWidget* parent = gtk_widget_get_parent(view);
+  if (parent == impl_->window) return;
+  if (parent) gtk_container_remove(GTK_CONTAINER(parent), view);
+  gtk_container_add(GTK_CONTAINER(impl_->window), view);
+  gtk_widget_show(view);
   impl_->pump->wake();
 }
 

@@ -36,6 +36,13 @@ class WebKitWebEngine : public WebEngine {
   /// Ends the page's web process, as a crash would (the delegate hears of it).
   void terminateContentProcess();
 
+  /// The page's widget (a `GtkWidget*` of type WebKitWebView), for a display that shows it live:
+  /// it may move it into a window of its own and must hand it back with `returnNativeView` (or
+  /// leave it there: the engine takes it out of any container when it ends).
+  void* nativeView() const;
+  /// Puts the page's widget back into the engine's own offscreen window (pictures, headless use).
+  void returnNativeView();
+
   struct Impl;
 
  private:

@@ -153,8 +153,10 @@ TEST_F(WebKitWebEngineTest, ScriptsFromNativeCodeChangeThePage) {
   engine_->evaluateScript(*script);
   engine_->evaluateScript(*buildScript("window.webView.updateMessage",
                                        {ScriptArgument::string("m1"), ScriptArgument::json(R"({"status":"read"})")}));
-  EXPECT_EQ(evaluate("document.getElementById('message-m1').textContent"),
-            "\"in: Hello </script> \\\"quoted\\\"\u2028status: read\"");
+  EXPECT_EQ(evaluate("(function () { var row = document.getElementById('message-m1');"
+                     " return row.dataset.direction + ': ' + row.querySelector('.text').textContent +"
+                     " ' | ' + row.querySelector('.state').dataset.status; })()"),
+            "\"in: Hello </script> \\\"quoted\\\"\u2028 | read\"");
 }
 
 TEST_F(WebKitWebEngineTest, ScriptResultsKeepComingAfterTheEngineLetItsScriptContextGo) {

@@ -31,10 +31,7 @@ std::optional<std::string> MessageListWebViewPresenter::firstAttachmentUrl(const
 std::shared_ptr<MessageEntity> MessageListWebViewPresenter::firstDisplayed(
     const std::optional<std::string>& messageId) const {
   if (!messageId) return nullptr;
-  for (const auto& message : displayedMessages) {
-    if (message->id == *messageId) return message;
-  }
-  return nullptr;
+  return displayedMessages.firstWithId(*messageId);
 }
 
 void MessageListWebViewPresenter::startDownload(const std::optional<std::string>& messageId) {
@@ -80,6 +77,8 @@ rx::Observable<std::pair<std::string, DownloadService::State>> MessageListWebVie
 void MessageListWebViewPresenter::followAttachmentStates(const std::vector<std::shared_ptr<MessageEntity>>& messages) {
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
   for (const auto& message : messages) {
+    // A message without attachments has no states: no subscription to make or to keep.
+    if (!firstAttachmentUrl(*message)) continue;
     attachmentStates(*message)
         .observeOnMain()
         .subscribe([weak](const std::pair<std::string, DownloadService::State>& state) {

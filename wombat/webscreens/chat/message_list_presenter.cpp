@@ -7,6 +7,7 @@
 #include "wombat/sdk/sdk_dialogs.h"
 #include "wombat/state/dialog_loading.h"
 #include "wombat/state/message_storing.h"
+#include "wombat/webscreens/chat/chat_page_list_follower.h"
 #include "wombat/webscreens/composer/outgoing_message.h"
 #include "wombat/webscreens/messages/message_entity_conversion.h"
 
@@ -61,6 +62,8 @@ void MessageListPresenter::initPage() {
 
 void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
   setObject(screen);
+  // The screen owns its presenter; the presenter holds the screen weakly.
+  screen->setPresenter(shared_from_this());
   std::weak_ptr<MessageListPresenter> weak = weak_from_this();
   std::weak_ptr<MessageListScreen> weakScreen = screen;
   auto page = std::dynamic_pointer_cast<MessageListWebView>(screen->webView());
@@ -96,7 +99,7 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
         .subscribe([weak, weakScreen, currentState](const rx::Unit&) {
           auto self = weak.lock();
           if (!self) return;
-          currentState->state().accept(NavigationViewState::contentLoading());
+          currentState->showState(NavigationViewState::contentLoading());
           self->webViewPresenter_->webViewIsLoaded.accept(false);
           auto shown = weakScreen.lock();
           if (auto page = shown ? std::dynamic_pointer_cast<MessageListWebView>(shown->webView()) : nullptr) {
@@ -149,10 +152,10 @@ void MessageListPresenter::loadMessages() {
           [weak, currentState](const rx::Unit&) {
             auto self = weak.lock();
             if (!self) return;
-            currentState->state().accept(NavigationViewState::hide());
+            currentState->showState(NavigationViewState::hide());
             self->initPage();
           },
-          [currentState](std::exception_ptr) { currentState->state().accept(NavigationViewState::connectError()); })
+          [currentState](std::exception_ptr) { currentState->showState(NavigationViewState::connectError()); })
       .disposed(loadMessagesDisposeBag_);
 
   // Welcome message while no dialog is open.
@@ -171,7 +174,7 @@ void MessageListPresenter::loadMessages() {
         if (!self) return;
         RepositoryMessageStore store(dialogs, messages);
         storeMessage(message, messages->repository("0")->find(*message), store);
-        currentState->state().accept(NavigationViewState::hide());
+        currentState->showState(NavigationViewState::hide());
         self->initPage();
       })
       .disposed(loadMessagesDisposeBag_);
@@ -185,24 +188,33 @@ void MessageListPresenter::showDialog(const std::optional<std::string>& dialogId
   }
   webViewPresenter_->displayedMessages.clear();
 
-  rx::Observable<std::vector<std::shared_ptr<Message>>> lists;
-  if (dialogId) {
-    lists = context_.messages->repository(*dialogId)->messages().asObservable().map(
-        [](const MessageList& list) { return std::vector<std::shared_ptr<Message>>(list.begin(), list.end()); });
-  } else {
-    lists = welcomeMessages().map([](const std::shared_ptr<Message>& message) {
-      return std::vector<std::shared_ptr<Message>>{message};
-    });
-  }
   std::weak_ptr<MessageListPresenter> weak = weak_from_this();
-  lists.flatMapLatest([](const std::vector<std::shared_ptr<Message>>& messages) { return makeEntities(messages); })
-      .subscribe([weak](const std::vector<std::shared_ptr<MessageEntity>>& entities) {
+  auto hideLoader = [](MessageListPresenter& self) {
+    if (auto shownPage = self.webViewPresenter_->object()) {
+      shownPage->evaluate(std::string(kHideBackContentLoader), "hideBackContentLoader");
+    }
+  };
+  if (!dialogId) {
+    welcomeMessages()
+        .flatMapLatest([](const std::shared_ptr<Message>& message) {
+          return makeEntities(std::vector<std::shared_ptr<Message>>{message});
+        })
+        .subscribe([weak, hideLoader](const std::vector<std::shared_ptr<MessageEntity>>& entities) {
+          auto self = weak.lock();
+          if (!self) return;
+          self->webViewPresenter_->update(entities);
+          hideLoader(*self);
+        })
+        .disposed(dialogDisposeBag_);
+    return;
+  }
+  auto follower = std::make_shared<ChatPageListFollower>(webViewPresenter_);
+  context_.messages->repository(*dialogId)->messages().asObservable()
+      .subscribe([weak, follower, hideLoader](const MessageList& list) {
         auto self = weak.lock();
         if (!self) return;
-        self->webViewPresenter_->update(entities);
-        if (auto shownPage = self->webViewPresenter_->object()) {
-          shownPage->evaluate(std::string(kHideBackContentLoader), "hideBackContentLoader");
-        }
+        follower->show(list);
+        hideLoader(*self);
       })
       .disposed(dialogDisposeBag_);
 }

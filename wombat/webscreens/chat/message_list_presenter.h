@@ -21,7 +21,7 @@ namespace wombat {
 /// navigation view, reloads the page on a retry and marks the dialog read whenever the screen
 /// appears. One of the chat flow's steppers: it passes on the page presenters' steps. Make it with
 /// `make`; its handlers hold it weakly. Main thread only.
-class MessageListPresenter : public StrongObjectPresenter<MessageListScreen>,
+class MessageListPresenter : public WeakObjectPresenter<MessageListScreen>,
                              public flow::RelayStepper,
                              public std::enable_shared_from_this<MessageListPresenter> {
  public:

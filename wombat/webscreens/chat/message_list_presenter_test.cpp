@@ -47,7 +47,7 @@ TEST_F(MessageListPresenterTest, WithoutOpenDialogTheLoadedPageShowsOnlyTheWelco
   EXPECT_EQ(stored.front()->body, MessageListPresenter::kNoWelcomeText);
   const auto& shown = presenter->webViewPresenter()->displayedMessages;
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown.front()->body, MessageListPresenter::kNoWelcomeText);
+  EXPECT_EQ((*shown.begin())->body, MessageListPresenter::kNoWelcomeText);
 }
 
 TEST_F(MessageListPresenterTest, AFirstPageThatCannotBeAskedForShowsTheConnectionErrorAndLeavesThePage) {

@@ -105,31 +105,59 @@ void MessageListWebViewPresenter::sendMessageStatus(const std::string& messageId
 
 // Comparing a new list with the page.
 
+void MessageListWebViewPresenter::count(const MessageEntity& message, int delta) {
+  auto change = [delta](auto& counts, const auto& key) {
+    auto& counted = counts[key];
+    counted = delta > 0 ? counted + 1 : (counted > 0 ? counted - 1 : 0);
+    if (counted == 0) counts.erase(key);
+  };
+  change(listedIds_, message.id);
+  if (message.randomId != 0) change(listedRandomIds_, message.randomId);
+}
+
+bool MessageListWebViewPresenter::isListed(const MessageEntity& shown) const {
+  // A random id of 0 matches nothing: every message without one has it.
+  return listedIds_.count(shown.id) > 0 || (shown.randomId != 0 && listedRandomIds_.count(shown.randomId) > 0);
+}
+
 void MessageListWebViewPresenter::update(const std::vector<std::shared_ptr<MessageEntity>>& messages) {
   if (messages.empty()) return;
+  listedIds_.clear();
+  listedRandomIds_.clear();
+  for (const auto& message : messages) count(*message, +1);
   std::vector<Operation> operations;
   for (const auto& shown : displayedMessages) {
-    // No zero guard here: a shown message with random id 0 stays while any new one has 0 too.
-    bool kept = std::any_of(messages.begin(), messages.end(), [&](const auto& message) {
-      return message->id == shown->id || message->randomId == shown->randomId;
-    });
-    if (!kept) operations.push_back({Operation::Kind::remove, shown, nullptr});
+    if (!isListed(*shown)) operations.push_back({Operation::Kind::remove, shown, nullptr});
   }
   for (const auto& message : messages) collectOperation(message, operations);
   perform(operations);
 }
 
-std::shared_ptr<MessageEntity> MessageListWebViewPresenter::findDisplayed(const MessageEntity& message) const {
-  for (const auto& shown : displayedMessages) {
-    if (shown->randomId != 0 && shown->randomId == message.randomId && shown->type == message.type) return shown;
-    if (shown->id == message.id) return shown;
+void MessageListWebViewPresenter::applyChanges(const std::vector<std::shared_ptr<MessageEntity>>& removed,
+                                               const std::vector<std::shared_ptr<MessageEntity>>& added) {
+  for (const auto& message : removed) count(*message, -1);
+  for (const auto& message : added) count(*message, +1);
+  // Only a shown message that shared an id or a random id with a removed one can have lost what
+  // kept it on the page; they leave in page order.
+  std::vector<DisplayedMessages::Position> candidates;
+  for (const auto& message : removed) {
+    auto positions = displayedMessages.positionsWith(message->id, message->randomId);
+    candidates.insert(candidates.end(), positions.begin(), positions.end());
   }
-  return nullptr;
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  std::vector<Operation> operations;
+  for (const auto position : candidates) {
+    auto shown = displayedMessages.at(position);
+    if (shown && !isListed(*shown)) operations.push_back({Operation::Kind::remove, shown, nullptr});
+  }
+  for (const auto& message : added) collectOperation(message, operations);
+  perform(operations);
 }
 
 void MessageListWebViewPresenter::collectOperation(const std::shared_ptr<MessageEntity>& message,
                                                    std::vector<Operation>& operations) {
-  if (auto shown = findDisplayed(*message)) {
+  if (auto shown = displayedMessages.counterpart(*message)) {
     if (message->id != shown->id || message->status != shown->status || message->body != shown->body) {
       operations.push_back({Operation::Kind::update, shown, message});
     }
@@ -156,9 +184,7 @@ JsonValue MessageListWebViewPresenter::updateList(const MessageEntity& shown, co
 
 void MessageListWebViewPresenter::perform(const std::vector<Operation>& operations) {
   std::vector<std::shared_ptr<MessageEntity>> added;
-  auto forget = [this](const std::string& id) {
-    std::erase_if(displayedMessages, [&](const auto& shown) { return shown->id == id; });
-  };
+  auto forget = [this](const std::string& id) { displayedMessages.eraseId(id); };
   for (const auto& operation : operations) {
     switch (operation.kind) {
       case Operation::Kind::add:
@@ -209,7 +235,17 @@ void MessageListWebViewPresenter::addMessages(const std::vector<std::shared_ptr<
   // The page gets the messages before their download states, which are delivered at once when
   // known: a state sent first would name a message the page does not have yet, and a file
   // finished earlier would not show as loaded.
-  if (auto view = object()) view->addMessages(messages);
+  if (auto view = object()) {
+    if (messages.size() <= kPageBatchSize) {
+      view->addMessages(messages);
+    } else {
+      for (std::size_t first = 0; first < messages.size(); first += kPageBatchSize) {
+        const auto from = messages.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto to = messages.begin() + static_cast<std::ptrdiff_t>(std::min(messages.size(), first + kPageBatchSize));
+        view->addMessages(std::vector<std::shared_ptr<MessageEntity>>(from, to));
+      }
+    }
+  }
   followAttachmentStates(messages);
 }
 

@@ -6,14 +6,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "wombat/api/network_settings.h"
 #include "wombat/model/message_entity.h"
 #include "wombat/navigation/presenter.h"
 #include "wombat/platform/flow/step.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/state/user_property.h"
+#include "wombat/webscreens/chat/displayed_messages.h"
 #include "wombat/webscreens/downloads/download_service.h"
 #include "wombat/webscreens/pages/message_list_web_view.h"
 
@@ -24,7 +27,7 @@ namespace wombat {
 /// and is skipped while none is attached; the state (displayed messages, typing ids, flags)
 /// changes all the same. Main thread only. Make it with `make`: its handlers hold it weakly.
 class MessageListWebViewPresenter : public MessageListPagePresenter,
-                                    public StrongObjectPresenter<MessageListWebView>,
+                                    public WeakObjectPresenter<MessageListWebView>,
                                     public std::enable_shared_from_this<MessageListWebViewPresenter> {
  public:
   /// How long a typing indicator stays on the page.
@@ -45,15 +48,23 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// Every lasting subscription; they end with the presenter.
   rx::DisposeBag disposeBag;
   /// The messages given to the page and still on it (typing indicators excluded).
-  std::vector<std::shared_ptr<MessageEntity>> displayedMessages;
+  DisplayedMessages displayedMessages;
+
+  /// How many messages a single `addMessages` call gives the page at most: a long chat reaches
+  /// the page in several calls, each a script any engine takes.
+  static constexpr std::size_t kPageBatchSize = 500;
 
   /// Ids of the typing indicators on the page.
   const std::vector<std::string>& typingList() const { return typingList_; }
   /// True while an older page of messages is being loaded.
   bool webViewIsLoadContent() const { return webViewIsLoadContent_; }
 
-  /// Where user properties of the identify command go; the library facade unless replaced.
+  /// Where user properties of the identify command go (the runtime's facade, set by the flow);
+  /// none: they are logged and dropped.
   std::function<void(const std::vector<UserProperty>&)> userPropertySink;
+  /// The session's settings for the page's own requests (contact details, votes), read at each
+  /// request; none, or no settings: nothing is sent.
+  std::function<std::shared_ptr<NetworkSettings>()> networkSettings;
 
   /// Stores the page view and follows its load flag and its commands (each kind debounced).
   void attach(std::shared_ptr<MessageListWebView> view) override;
@@ -62,6 +73,11 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// differences are sent as deletions, updates and one batch of additions. An empty list changes
   /// nothing.
   void update(const std::vector<std::shared_ptr<MessageEntity>>& messages);
+  /// The same as `update` with the whole list, for a list that differs from the one last given
+  /// (to `update` or here) by the messages `removed` from it and those `added` at its end. Costs
+  /// what the change is, not what the chat is.
+  void applyChanges(const std::vector<std::shared_ptr<MessageEntity>>& removed,
+                    const std::vector<std::shared_ptr<MessageEntity>>& added);
   /// Prepares `messages` for the page (in place), follows their download states, marks the dialog
   /// read when the chat is on top, and gives them to the page.
   void addMessages(const std::vector<std::shared_ptr<MessageEntity>>& messages);
@@ -115,7 +131,10 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   void subscribeToRepositories();
   void subscribeToTyping();
   void collectOperation(const std::shared_ptr<MessageEntity>& message, std::vector<Operation>& operations);
-  std::shared_ptr<MessageEntity> findDisplayed(const MessageEntity& message) const;
+  /// Whether the list last given holds a message that keeps `shown` on the page: one with its id
+  /// or its non-zero random id.
+  bool isListed(const MessageEntity& shown) const;
+  void count(const MessageEntity& message, int delta);
   void perform(const std::vector<Operation>& operations);
   void hideTyping(const std::string& id);
   void sendMessageStatus(const std::string& messageId, const std::string& status);
@@ -126,6 +145,9 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   std::shared_ptr<MessageEntity> firstDisplayed(const std::optional<std::string>& messageId) const;
 
   std::vector<std::string> typingList_;
+  /// How many messages of the list last given have each id, and each non-zero random id.
+  std::unordered_map<std::string, std::size_t> listedIds_;
+  std::unordered_map<std::int64_t, std::size_t> listedRandomIds_;
   bool webViewIsLoadContent_ = false;
   /// The pending removal of each shown typing indicator, by its id.
   std::map<std::string, rx::Disposable> typingTimers_;

@@ -32,7 +32,8 @@ void MessageListWebViewPresenter::retrySending(const std::string& messageId) {
   sendMessageStatus(messageId, "loading");
   // One delivery, on the main queue like every other request of the chat; its outcome reaches the
   // page through the shared message statuses.
-  InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(*found))
+  InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(*found),
+                                     networkSettings ? networkSettings() : nullptr)
       .subscribe([](const rx::Unit&) {}, [](std::exception_ptr) {})
       .disposed(disposeBag);
 }

@@ -1,11 +1,14 @@
 #include "wombat/webscreens/chat/message_list_web_view_presenter.h"
 
 #include <algorithm>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "wombat/state/current_state_repository.h"
+#include "wombat/state/message_list.h"
+#include "wombat/webscreens/messages/message_entity_conversion.h"
 #include "wombat/webscreens/chat/chat_page_test_support.h"
 
 namespace wombat {
@@ -62,17 +65,156 @@ TEST_F(ChatPageMessagesTest, DeletionsThenUpdatesThenOneBatchOfAdditions) {
   presenter->update({entity("1"), entity("2", 0, "old"), entity("3")});
   takePageCalls();
   presenter->update({entity("2", 0, "new"), entity("4"), entity("5")});
-  auto calls = takePageCalls();
-  // "1" and "3" keep their place: a displayed random id 0 stays while a new message has 0 too.
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], R"(updateMessage 2 [{"id":"2"},{"status":""},{"read":false},{"body":"new"}])");
-  EXPECT_EQ(calls[1].rfind("addMessages", 0), 0u);
+  // "1" and "3" leave although new messages have random id 0 too: 0 matches nothing.
+  EXPECT_THAT(takePageCalls(),
+              ElementsAre("deleteMessage 1", "deleteMessage 3",
+                          R"(updateMessage 2 [{"id":"2"},{"status":""},{"read":false},{"body":"new"}])",
+                          ::testing::StartsWith("addMessages")));
+  EXPECT_THAT(displayedIds(), ElementsAre("2", "4", "5"));
 
   // An updated message moves to the end of the displayed list.
+  presenter->update({entity("4"), entity("2", 0, "newer"), entity("5")});
+  takePageCalls();
+  EXPECT_THAT(displayedIds(), ElementsAre("4", "5", "2"));
   presenter->update({entity("7", 70)});
-  EXPECT_THAT(takePageCalls(), ElementsAre("deleteMessage 1", "deleteMessage 3", "deleteMessage 2", "deleteMessage 4",
-                                           "deleteMessage 5", ::testing::StartsWith("addMessages")));
+  EXPECT_THAT(takePageCalls(), ElementsAre("deleteMessage 4", "deleteMessage 5", "deleteMessage 2",
+                                           ::testing::StartsWith("addMessages")));
   EXPECT_THAT(displayedIds(), ElementsAre("7"));
+}
+
+TEST_F(ChatPageMessagesTest, ASharedNonZeroRandomIdKeepsAMessageOnThePage) {
+  presenter->update({entity("41", 41, "hi", "reply_user"), entity("1")});
+  takePageCalls();
+  // The local copy's id left the list, but a listed message carries its random id: it stays (and
+  // is updated as that message's counterpart).
+  presenter->update({entity("1"), entity("9001", 41, "hi", "reply_user")});
+  EXPECT_THAT(takePageCalls(), ElementsAre(::testing::StartsWith("updateMessage 41")));
+  EXPECT_THAT(displayedIds(), ElementsAre("1", "9001"));
+}
+
+TEST_F(ChatPageMessagesTest, ALongListReachesThePageInBatches) {
+  Messages messages;
+  const auto count = MessageListWebViewPresenter::kPageBatchSize * 2 + 3;
+  for (std::size_t i = 0; i < count; ++i) messages.push_back(entity(std::to_string(i)));
+  presenter->update(messages);
+  const auto calls = engine().calls("addMessages");
+  ASSERT_EQ(calls.size(), 3u);
+  std::vector<std::string> ids;
+  for (const auto& call : calls) {
+    const auto records = pagetest::argument(call, 0);
+    ASSERT_TRUE(records.ifArray());
+    for (const auto& record : *records.ifArray()) ids.push_back(record.getString("id").value_or("?"));
+  }
+  ASSERT_EQ(ids.size(), count);
+  for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(ids[i], std::to_string(i));
+}
+
+// A dialog's list changed step by step as the repository changes it (new messages, echoes
+// replacing local copies, removals), given to one presenter whole and to another by its changes:
+// both pages must get the same additions and deletions, in the same order, and show the same
+// messages. Only the whole list repeats an update: a local copy shown as "loading" differs from
+// its fresh copy's empty status once, which sends the page its unchanged row again.
+TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
+  auto wholeView = MessageListWebView::make(nullptr, environment);
+  auto& wholeEngine = engine();
+  wholeEngine.commit(pagetest::kWidgetBase + "external-widget/test/0.4.4/ios/");
+  auto whole = MessageListWebViewPresenter::make();
+  whole->attach(wholeView);
+  auto& changesEngine = *engines.front();
+  changesEngine.clearScripts();
+  wholeEngine.clearScripts();
+
+  auto entities = [](const auto& messages) {
+    Messages made;
+    for (const auto& message : messages) made.push_back(makeEntity(*message, "", ""));
+    return made;
+  };
+  auto message = [](std::string id, std::int64_t randomId, std::string type, std::string body) {
+    auto made = std::make_shared<Message>();
+    made->id = std::move(id);
+    made->randomId = randomId;
+    made->type = std::move(type);
+    made->body = std::move(body);
+    made->conversation = "10";
+    made->from = JsonValue::object({});
+    return made;
+  };
+  auto ids = [](const MessageListWebViewPresenter& shown) {
+    std::vector<std::string> found;
+    for (const auto& entry : shown.displayedMessages) found.push_back(entry->id);
+    return found;
+  };
+
+  std::mt19937 random(3);
+  MessageList list;
+  MessageList given;
+  MessageList::Stamp stamp = 1;
+  int nextId = 1;
+  std::vector<std::int64_t> pendingCopies;  // random ids of listed local copies
+  for (int step = 0; step < 300; ++step) {
+    const auto choice = random() % 6;
+    if (choice <= 1 || list.empty()) {
+      const int count = 1 + static_cast<int>(random() % (step == 0 ? 40 : 3));
+      std::vector<std::pair<MessageList::Stamp, MessageList::value_type>> added;
+      for (int i = 0; i < count; ++i, ++nextId) {
+        added.emplace_back(stamp++, message(std::to_string(nextId), 0, "reply_admin", "m" + std::to_string(nextId)));
+      }
+      list = list.appended(added);
+    } else if (choice == 2) {
+      // The user sends: a local copy whose id is its random id.
+      const std::int64_t randomId = 100000 + nextId++;
+      list = list.appended({{stamp++, message(std::to_string(randomId), randomId, "reply_user", "mine")}});
+      pendingCopies.push_back(randomId);
+    } else if (choice == 3 && !pendingCopies.empty()) {
+      // Its echo replaces it at the end of the list.
+      const auto randomId = pendingCopies.front();
+      pendingCopies.erase(pendingCopies.begin());
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->randomId == randomId) {
+          list = list.erased(i);
+          break;
+        }
+      }
+      list = list.appended({{stamp++, message(std::to_string(nextId++), randomId, "reply_user", "mine")}});
+    } else {
+      const auto index = random() % list.size();
+      std::erase(pendingCopies, list[index]->randomId);
+      list = list.erased(index);
+    }
+    SCOPED_TRACE(step);
+    whole->update(entities(list));
+    if (!list.empty()) {
+      const auto changes = list.changesSince(given);
+      ASSERT_TRUE(changes);
+      presenter->applyChanges(entities(changes->removed), entities(changes->added));
+      given = list;
+    }
+    auto sorted = [](std::vector<std::string> values) {
+      std::sort(values.begin(), values.end());
+      return values;
+    };
+    ASSERT_EQ(sorted(ids(*presenter)), sorted(ids(*whole)));
+    auto split = [](const std::vector<web::ScriptCall>& calls) {
+      std::pair<std::vector<web::ScriptCall>, std::vector<web::ScriptCall>> parts;
+      for (const auto& call : calls) (call.function == "updateMessage" ? parts.second : parts.first).push_back(call);
+      return parts;
+    };
+    const auto [changesOthers, changesUpdates] = split(changesEngine.calls());
+    const auto [wholeOthers, wholeUpdates] = split(wholeEngine.calls());
+    ASSERT_EQ(changesOthers, wholeOthers);
+    for (const auto& update : changesUpdates) {
+      ASSERT_NE(std::find(wholeUpdates.begin(), wholeUpdates.end(), update), wholeUpdates.end()) << update.arguments[0];
+    }
+    for (const auto& update : wholeUpdates) {
+      if (std::find(changesUpdates.begin(), changesUpdates.end(), update) != changesUpdates.end()) continue;
+      // The repeated row of a local copy: its id is its random id and it says "loading".
+      const auto id = pagetest::argument(update, 0);
+      ASSERT_TRUE(id.isString() && std::stoll(*id.ifString()) >= 100000) << update.arguments[0];
+      ASSERT_NE(update.arguments[1].find(R"({"status":"loading"})"), std::string::npos) << update.arguments[1];
+    }
+    changesEngine.clearScripts();
+    wholeEngine.clearScripts();
+  }
 }
 
 TEST_F(ChatPageMessagesTest, VotesAndAutoRepliesGetTheMembersThePageReads) {
@@ -94,7 +236,7 @@ TEST_F(ChatPageMessagesTest, VotesAndAutoRepliesGetTheMembersThePageReads) {
 }
 
 TEST_F(ChatPageMessagesTest, MessageStatusesReachThePage) {
-  CurrentStateRepository::shared().updateMessageStatus().accept({"12", "warning"});
+  CurrentStateRepository::shared().publishMessageStatus({"12", "warning"});
   EXPECT_THAT(takePageCalls(), ElementsAre(R"(updateMessage 12 [{"status":"warning"}])"));
 }
 
@@ -140,9 +282,9 @@ TEST_F(ChatPageMessagesTest, TypingIndicatorsOfTheOpenDialogOnly) {
     message->from = JsonValue::object({});
     return message;
   };
-  CurrentStateRepository::shared().typingIndicator().accept(typing("11"));
+  CurrentStateRepository::shared().showTypingIndicator(typing("11"));
   EXPECT_TRUE(pageCalls().empty());
-  CurrentStateRepository::shared().typingIndicator().accept(typing("10"));
+  CurrentStateRepository::shared().showTypingIndicator(typing("10"));
   EXPECT_THAT(takePageCalls(), ElementsAre(::testing::HasSubstr(R"("type":"typing_admin")")));
   EXPECT_THAT(presenter->typingList(), ElementsAre("7"));
   CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);

@@ -6,6 +6,7 @@
 
 #include "wombat/api/event_prop_service.h"
 #include "wombat/api/message_service.h"
+#include "wombat/model/system_console.h"
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/http/url.h"
@@ -14,8 +15,6 @@
 #include "wombat/platform/web/url_origin.h"
 #include "wombat/screens_core/localized_texts.h"
 #include "wombat/screens_core/sdk_step.h"
-#include "wombat/sdk/sdk_app.h"
-#include "wombat/sdk/wombat.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/messages_manager.h"
 #include "wombat/webscreens/chat/message_list_web_view_presenter.h"
@@ -60,7 +59,7 @@ void MessageListWebViewPresenter::identify(const CommandParameters& parameters) 
   if (userPropertySink) {
     userPropertySink(properties);
   } else {
-    Wombat::shared().setUserProperty(properties);
+    SystemConsole::shared().write("identify: user properties dropped, the page has no runtime", "WebView");
   }
   steps.accept(SdkStep::showProgress());
   // The progress shows for a fixed half second, whatever the request does.
@@ -74,7 +73,7 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
                                                      const std::optional<std::string>& value) {
   if (!messageId || !type || !value || isBlank(*value)) return;
   if (auto view = object()) view->updateMessageInputStatus(*messageId, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false))}));
-  auto settings = SdkApp::shared().networkSetting.value();
+  auto settings = networkSettings ? networkSettings() : nullptr;
   if (!settings) return;
   auto service = std::make_shared<EventPropService>(settings);
   std::vector<UserProperty> property{UserProperty("$" + *type, *value, UserProperty::Operations::updateOrCreate)};
@@ -113,7 +112,7 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
   if (comment) {
     if (auto view = object()) view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true))}));
   }
-  auto settings = SdkApp::shared().networkSetting.value();
+  auto settings = networkSettings ? networkSettings() : nullptr;
   if (!settings) return;
   auto service = std::make_shared<MessageService>(settings);
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();

@@ -20,13 +20,11 @@ struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
     library.writeInfoPlist("<key>widgetUrl</key><string>" + pagetest::kWidgetBase + "</string><key>apiUrl</key><string>" +
                            service.baseUrl() + "</string>");
   }
-  ~ChatPageCommandsTest() override {
-    SdkApp::shared().networkSetting.accept(nullptr);
-    CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
-  }
+  ~ChatPageCommandsTest() override { CurrentStateRepository::shared().saveOpenDialogId(std::nullopt); }
+  /// Gives the page's presenter a session, as the chat flow does from its runtime.
   void connect() {
-    SdkApp::shared().networkSetting.accept(
-        std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "token", "app", "user"));
+    auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "token", "app", "user");
+    presenter->networkSettings = [settings] { return settings; };
   }
   /// Runs the main queue until the page got `count` calls (or 10 s pass).
   void waitForPageCalls(std::size_t count) {

@@ -19,7 +19,7 @@ constexpr const char* kLogCategory = "InputBarPresenter";
 constexpr const char* kWarning = "warning";
 
 void publishStatus(const Message& message, const std::string& status) {
-  CurrentStateRepository::shared().updateMessageStatus().accept({std::to_string(message.randomId), status});
+  CurrentStateRepository::shared().publishMessageStatus({std::to_string(message.randomId), status});
 }
 
 bool isNewConversation(const Message& message) { return !message.conversation || *message.conversation == "0"; }
@@ -125,19 +125,19 @@ bool InputBarPresenter::sendMessage(const std::string& text) {
   // server's echo (same random id and type) replaces it later.
   const auto found = MessagesManager::shared().repository(message->conversation.value_or("0"))->find(*message);
   storeMessage(message, found);
-  deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message))
-      .subscribe([this](const rx::Unit&) { sendAction_.accept(rx::Unit{}); })
+  auto settings = networkSettings_ ? networkSettings_() : nullptr;
+  deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message), std::move(settings))
+      .subscribe([this](const rx::Unit&) { sendAnswered(); })
       .disposed(disposeBag_);
   return true;
 }
 
-rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>> messages) {
-  return rx::Observable<rx::Unit>::create([messages](rx::Observer<rx::Unit> observer) {
+rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
+                                                            std::shared_ptr<NetworkSettings> settings) {
+  return rx::Observable<rx::Unit>::create([messages, settings](rx::Observer<rx::Unit> observer) {
     auto delivery = std::make_shared<Delivery>();
     delivery->observer = observer;
-    if (auto settings = SdkApp::shared().networkSetting.value()) {
-      delivery->service = std::make_shared<ConversationService>(settings);
-    }
+    if (settings) delivery->service = std::make_shared<ConversationService>(settings);
     std::weak_ptr<Delivery> weak = delivery;
     auto upstream = messages.subscribe(
         [weak](const std::shared_ptr<Message>& message) {

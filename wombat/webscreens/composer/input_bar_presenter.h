@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "wombat/api/network_settings.h"
 #include "wombat/composer/input_bar.h"
 #include "wombat/model/message.h"
 #include "wombat/navigation/presenter.h"
@@ -20,6 +21,10 @@ namespace wombat {
 /// id ("warning" on failure) and fires `sendAction` once the service has answered.
 class InputBarPresenter : public WeakObjectPresenter<InputBar> {
  public:
+  /// Sends go out with the settings `networkSettings` reads at each send (the chat's runtime's).
+  explicit InputBarPresenter(NetworkSettingsSource networkSettings = {})
+      : networkSettings_(std::move(networkSettings)) {}
+
   /// Binds the send button's state to the text and the send taps to `sendMessage`. Binding twice
   /// binds twice.
   void attach(std::shared_ptr<InputBar> bar) override;
@@ -31,21 +36,24 @@ class InputBarPresenter : public WeakObjectPresenter<InputBar> {
   bool sendMessage(const std::string& text);
 
   /// One value each time a send has its answer.
-  const rx::EventStream<rx::Unit>& sendAction() const { return sendAction_; }
+  rx::ReadOnlyEventStream<rx::Unit> sendAction() const { return sendAction_.readOnly(); }
+  /// Announces on `sendAction` that a send has its answer.
+  void sendAnswered() { sendAction_.accept(rx::Unit{}); }
 
   /// Whether `text` is worth sending: something other than white space and newlines.
   static bool isSendable(const std::string& text);
 
-  /// Delivers each message of `messages` with a conversation service over the current network
-  /// settings: a new conversation for the conversation "0" (or none), which stores the new
+  /// Delivers each message of `messages` with a conversation service over `settings`: a new conversation for the conversation "0" (or none), which stores the new
   /// dialog as the open one; a reply otherwise. Publishes the status of each message on the
   /// shared state ("warning" on failure; the empty text once a new conversation started) and
   /// yields one value per answer. A message that arrives while another is still on its way is
   /// dropped. Without network settings every message is marked "warning" and nothing is sent.
   /// A failed reply request ends the stream with its error.
-  static rx::Observable<rx::Unit> deliverMessages(rx::Observable<std::shared_ptr<Message>> messages);
+  static rx::Observable<rx::Unit> deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
+                                                  std::shared_ptr<NetworkSettings> settings);
 
  private:
+  NetworkSettingsSource networkSettings_;
   rx::DisposeBag disposeBag_;
   rx::EventStream<rx::Unit> sendAction_;
 };

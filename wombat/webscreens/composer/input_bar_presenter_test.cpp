@@ -9,7 +9,6 @@
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/platform/ui/ui_test_support.h"
-#include "wombat/sdk/sdk_app.h"
 #include "wombat/sdk/sdk_test_support.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/dialog_repository.h"
@@ -36,8 +35,7 @@ class InputBarPresenterTest : public ::testing::Test {
     user = service.world().addUser();
     dialogId = service.world().addDialog(user.id, "hello");
     UserRepository().save(User(user.id, user.token, false, true, {}));
-    SdkApp::shared().networkSetting.accept(
-        std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id));
+    settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id);
     MessageClock::setSource([] { return std::int64_t{1'800'000'000}; });
     CurrentStateRepository::shared().reset();
     clearStoredMessages();
@@ -54,7 +52,6 @@ class InputBarPresenterTest : public ::testing::Test {
   ~InputBarPresenterTest() override {
     bag.dispose();
     presenter.dettach();
-    SdkApp::shared().networkSetting.accept(nullptr);
     CurrentStateRepository::shared().reset();
     clearStoredMessages();
     MessageClock::reset();
@@ -89,7 +86,9 @@ class InputBarPresenterTest : public ::testing::Test {
   local_service::WorldUser user;
   std::string dialogId;
   std::shared_ptr<InputBar> bar = InputBar::make();
-  InputBarPresenter presenter;
+  /// The session the presenter's sends go out with, as the chat's runtime would give it.
+  std::shared_ptr<NetworkSettings> settings;
+  InputBarPresenter presenter{[this] { return settings; }};
   std::vector<MessageStatusUpdate> statuses;
   int answers = 0;
   rx::DisposeBag bag;
@@ -220,7 +219,7 @@ TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
 }
 
 TEST_F(InputBarPresenterTest, WithoutNetworkSettingsTheMessageIsMarkedWarning) {
-  SdkApp::shared().networkSetting.accept(nullptr);
+  settings = nullptr;
   type("offline");
   tapSend();
   ui.advance(0.5);

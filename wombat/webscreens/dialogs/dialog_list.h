@@ -13,6 +13,8 @@
 
 namespace wombat {
 
+class DialogListPresenter;
+
 /// The chat's list of the user's conversations: the widget's list page under the chat header, an
 /// empty-state panel over it when the user has no conversations, and its own header views (a
 /// title and a back button on the right that returns to the message list).
@@ -37,11 +39,15 @@ class DialogList : public SdkWebViewController, public WBChangeNavigationBarProt
   std::shared_ptr<DialogListWebView> dialogListWebView() const;
   const std::shared_ptr<NetworkErrorView>& errorView() const { return errorView_; }
   const std::shared_ptr<NavigationViewPresenter>& navigationPresenter() const { return navigationPresenter_; }
+  /// The presenter that drives this list; the list owns it.
+  const std::shared_ptr<DialogListPresenter>& presenter() const { return presenter_; }
+  void setPresenter(std::shared_ptr<DialogListPresenter> presenter) { presenter_ = std::move(presenter); }
 
  private:
   std::shared_ptr<NetworkErrorView> errorView_;
   rx::DisposeBag disposeBag_;
   std::shared_ptr<NavigationViewPresenter> navigationPresenter_;
+  std::shared_ptr<DialogListPresenter> presenter_;
 };
 
 }  // namespace wombat

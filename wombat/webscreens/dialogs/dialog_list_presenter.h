@@ -18,7 +18,7 @@ namespace wombat {
 /// own). Attached the first time the list is pushed, it puts the new-conversation button over the
 /// list, hands the page to its page presenter and keeps the empty-state panel in step with the
 /// user's dialogs. Make it with std::make_shared.
-class DialogListPresenter : public StrongObjectPresenter<DialogList>,
+class DialogListPresenter : public WeakObjectPresenter<DialogList>,
                             public flow::RelayStepper,
                             public std::enable_shared_from_this<DialogListPresenter> {
  public:

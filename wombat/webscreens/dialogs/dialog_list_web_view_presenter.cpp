@@ -1,6 +1,6 @@
 #include "wombat/webscreens/dialogs/dialog_list_web_view_presenter.h"
 
-#include <set>
+#include <algorithm>
 
 #include "wombat/model/system_console.h"
 #include "wombat/navigation/view_controller_helpers.h"
@@ -81,43 +81,78 @@ void DialogListWebViewPresenter::initConversationList(const std::vector<Dialog>&
   if (!view) return;
   // The page has just (re)loaded and holds nothing; without settings it stays so, and the next
   // change of the list adds every dialog.
-  visibleDialogs_.clear();
+  shown_.clear();
+  visibleDialogs_.reset();
   auto messenger = MessengerRepository::shared().messenger().value();
   if (!messenger) return;
   const std::vector<Dialog> shown = encodable(dialogs);
   if (!view->initConversationList(messenger->connectData, shown)) return;
-  for (const auto& dialog : shown) visibleDialogs_[dialog.id] = dialog.lastUpdate;
+  for (const auto& dialog : shown) record(dialog.id, dialog.lastUpdate);
 }
 
 void DialogListWebViewPresenter::updateConversations(const std::vector<Dialog>& dialogs) {
   auto view = object();
-  std::set<std::string> present;
-  for (const auto& dialog : dialogs) present.insert(dialog.id);
-
-  for (auto it = visibleDialogs_.begin(); it != visibleDialogs_.end();) {
-    if (present.count(it->first)) {
-      ++it;
-      continue;
+  // One pass with a lookup per dialog: each listed id is marked with this pass's number, so the
+  // shown ids left unmarked are the ones that left the list, and only they are looked for.
+  ++pass_;
+  std::size_t stillListed = 0;
+  std::vector<const Dialog*> added;
+  std::vector<const Dialog*> changed;
+  for (const auto& dialog : dialogs) {
+    auto [entry, isNew] = listed_.try_emplace(dialog.id, 0);
+    if (entry->second == pass_) continue;  // a list that names one id twice counts it once
+    entry->second = pass_;
+    auto shown = shown_.find(dialog.id);
+    if (shown == shown_.end()) {
+      added.push_back(&dialog);
+    } else {
+      ++stillListed;
+      if (shown->second != dialog.lastUpdate) changed.push_back(&dialog);
     }
-    if (view) view->removeConversation(it->first);
-    it = visibleDialogs_.erase(it);
+  }
+  if (stillListed < shown_.size()) {
+    std::vector<std::string> gone;
+    for (const auto& [id, lastUpdate] : shown_) {
+      auto entry = listed_.find(id);
+      if (entry == listed_.end() || entry->second != pass_) gone.push_back(id);
+    }
+    std::sort(gone.begin(), gone.end());  // in order of id, as the page has always had them
+    for (const auto& id : gone) {
+      if (view) view->removeConversation(id);
+      forget(id);
+    }
+  }
+  // Marks of ids no longer listed are dropped now and then, so they do not pile up.
+  if (listed_.size() > 2 * dialogs.size() + 64) {
+    std::erase_if(listed_, [this](const auto& entry) { return entry.second != pass_; });
   }
 
-  std::vector<Dialog> added;
-  std::set<std::string> addedIds;
-  for (const auto& dialog : dialogs) {
-    // A list that names one id twice adds it once.
-    if (!visibleDialogs_.count(dialog.id) && addedIds.insert(dialog.id).second) added.push_back(dialog);
+  if (!added.empty()) {
+    std::vector<Dialog> list;
+    list.reserve(added.size());
+    for (const auto* dialog : added) list.push_back(*dialog);
+    addConversations(list);
   }
-  if (!added.empty()) addConversations(added);
+  for (const auto* dialog : changed) {
+    // Recorded only once sent: an update that could not be made text is tried again with the
+    // next change of the list, instead of leaving the page's row stale for good.
+    if (updateConversation(dialog->id, conversationUpdateJson(*dialog))) record(dialog->id, dialog->lastUpdate);
+  }
+}
 
-  for (const auto& dialog : dialogs) {
-    if (addedIds.count(dialog.id)) continue;
-    auto shown = visibleDialogs_.find(dialog.id);
-    if (shown == visibleDialogs_.end() || shown->second == dialog.lastUpdate) continue;
-    updateConversation(dialog.id, conversationUpdateJson(dialog));
-    shown->second = dialog.lastUpdate;
-  }
+void DialogListWebViewPresenter::record(const std::string& id, std::int64_t lastUpdate) {
+  shown_[id] = lastUpdate;
+  visibleDialogs_.reset();
+}
+
+void DialogListWebViewPresenter::forget(const std::string& id) {
+  shown_.erase(id);
+  visibleDialogs_.reset();
+}
+
+const std::map<std::string, std::int64_t>& DialogListWebViewPresenter::visibleDialogs() const {
+  if (!visibleDialogs_) visibleDialogs_.emplace(shown_.begin(), shown_.end());
+  return *visibleDialogs_;
 }
 
 void DialogListWebViewPresenter::addConversations(const std::vector<Dialog>& dialogs) {
@@ -125,11 +160,14 @@ void DialogListWebViewPresenter::addConversations(const std::vector<Dialog>& dia
   if (shown.empty()) return;
   auto view = object();
   if (view && !view->addConversations(shown)) return;
-  for (const auto& dialog : shown) visibleDialogs_[dialog.id] = dialog.lastUpdate;
+  for (const auto& dialog : shown) record(dialog.id, dialog.lastUpdate);
 }
 
-void DialogListWebViewPresenter::updateConversation(const std::string& id, const JsonValue& json) {
-  if (auto view = object()) view->updateConversation(id, json);
+bool DialogListWebViewPresenter::updateConversation(const std::string& id, const JsonValue& json) {
+  if (auto view = object()) return view->updateConversation(id, json);
+  if (json.asString()) return true;
+  SystemConsole::shared().write("Dialog " + id + " cannot be encoded; its update is not shown", "WebView");
+  return false;
 }
 
 JsonValue DialogListWebViewPresenter::conversationUpdateJson(const Dialog& dialog) {

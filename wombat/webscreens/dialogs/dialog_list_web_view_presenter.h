@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,9 @@ class DialogListWebViewPresenter : public StrongObjectPresenter<DialogListWebVie
   /// then an update of each dialog whose last update changed.
   virtual void updateConversations(const std::vector<Dialog>& dialogs);
   virtual void addConversations(const std::vector<Dialog>& dialogs);
-  virtual void updateConversation(const std::string& id, const JsonValue& json);
+  /// Sends the page `json` as the new state of conversation `id`; false when it was not sent
+  /// because `json` cannot be made text (logged).
+  virtual bool updateConversation(const std::string& id, const JsonValue& json);
 
   /// What the page shows of a changed dialog: its counters, last update, last message and operator.
   static JsonValue conversationUpdateJson(const Dialog& dialog);
@@ -46,7 +50,7 @@ class DialogListWebViewPresenter : public StrongObjectPresenter<DialogListWebVie
   /// True once the page has been sent its first list.
   rx::ReadOnlyCell<bool> webViewIsInit() const { return webViewIsInit_.readOnly(); }
   /// The last update of every conversation the page holds, by id.
-  const std::map<std::string, std::int64_t>& visibleDialogs() const { return visibleDialogs_; }
+  const std::map<std::string, std::int64_t>& visibleDialogs() const;
 
   static rx::ReadOnlyCell<std::vector<Dialog>> sharedDialogs();
 
@@ -55,7 +59,16 @@ class DialogListWebViewPresenter : public StrongObjectPresenter<DialogListWebVie
   DialogOpening openDialog_;
   rx::Cell<bool> webViewIsInit_{false};
   rx::DisposeBag disposeBag_;
-  std::map<std::string, std::int64_t> visibleDialogs_;
+  void record(const std::string& id, std::int64_t lastUpdate);
+  void forget(const std::string& id);
+
+  /// The last update of every conversation the page holds, by id.
+  std::unordered_map<std::string, std::int64_t> shown_;
+  /// `shown_` in order of id, made when asked for after a change.
+  mutable std::optional<std::map<std::string, std::int64_t>> visibleDialogs_;
+  /// For each id of a recent list, the number of the last pass of `updateConversations` that saw it.
+  std::unordered_map<std::string, std::uint64_t> listed_;
+  std::uint64_t pass_ = 0;
 };
 
 }  // namespace wombat

@@ -145,6 +145,22 @@ TEST_F(DialogListWebViewPresenterTest, ADialogThatCannotBeEncodedIsSkippedAndNot
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(bad)"}));
 }
 
+TEST_F(DialogListWebViewPresenterTest, AnUpdateThatCannotBeEncodedIsNotCountedAsShown) {
+  attachAndLoad({dialog("a", 1)});
+  Dialog changed = dialog("a", 2);
+  changed.partLast = std::make_shared<Message>();
+  changed.partLast->bodyJson = JsonValue::double_(std::numeric_limits<double>::infinity());
+  dialogs.accept({changed});
+  EXPECT_TRUE(pageCalls().empty());
+  EXPECT_EQ(presenter->visibleDialogs(), (std::map<std::string, std::int64_t>{{"a", 1}}));
+
+  // The same change, now encodable, still reaches the page: it was never recorded as shown.
+  changed.partLast->bodyJson.reset();
+  dialogs.accept({changed});
+  EXPECT_EQ(pageCalls(), (std::vector<std::string>{R"(updateConversation("a"))"}));
+  EXPECT_EQ(presenter->visibleDialogs(), (std::map<std::string, std::int64_t>{{"a", 2}}));
+}
+
 TEST_F(DialogListWebViewPresenterTest, APickedConversationIsOpenedAndTheListLeaves) {
   // The list page inside the list screen, on top of the message list.
   auto beneath = std::make_shared<ui::ViewController>();

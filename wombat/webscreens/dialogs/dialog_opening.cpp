@@ -10,4 +10,12 @@ DialogOpening runtimeDialogOpening() {
   };
 }
 
+DialogOpening runtimeDialogOpening(const SdkApp& app) {
+  // The runtime outlives its chat's screens: the flow that makes them is its own.
+  const SdkApp* runtime = &app;
+  return [runtime](const rx::Observable<std::optional<std::string>>& dialogIds) {
+    return prepareDialogOpening(dialogIds, *runtime);
+  };
+}
+
 }  // namespace wombat

@@ -9,12 +9,16 @@
 
 namespace wombat {
 
+class SdkApp;
+
 /// Turns picked conversation ids (none: a new conversation) into the opening of that
 /// conversation; one event each time the opened conversation is ready to be shown.
 using DialogOpening =
     std::function<rx::Observable<rx::Unit>(const rx::Observable<std::optional<std::string>>& dialogIds)>;
 
-/// The runtime's own opening chain for conversations picked on the dialog list.
+/// The process runtime's opening chain for conversations picked on the dialog list.
 DialogOpening runtimeDialogOpening();
+/// `app`'s opening chain for conversations picked on its chat's dialog list.
+DialogOpening runtimeDialogOpening(const SdkApp& app);
 
 }  // namespace wombat

@@ -22,14 +22,15 @@ struct WebKitDialogListTest : ::testing::Test, webkittest::WebKitScreenFixture {
 // The page's rows as it renders them, in id order.
 constexpr const char* kShownRows =
     "Array.from(document.querySelectorAll('#conversations .item'))"
-    ".map(function (row) { return row.id + ': ' + row.innerText.trim(); }).sort()";
+    ".map(function (row) { return row.id + ': ' + row.querySelector('.title').innerText + '\\n' +"
+    " row.querySelector('.last').innerText; }).sort()";
 
 TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) {
   ASSERT_TRUE(web::WebKitWebEngine::isAvailable()) << "no display: run under scripts/run-with-xvfb.sh";
   const auto user = service.world().addUser();
   const std::string asked = service.world().addDialog(user.id, "Where is my parcel?");
   const std::string offered = service.world().addDialog(user.id, "Spring sale: two for one", true);
-  graph.app->networkSetting.accept(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
+  graph.app->setNetworkSetting(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
                                                                      service.config().appId, user.id));
   bool loaded = false;
   rx::DisposeBag bag;

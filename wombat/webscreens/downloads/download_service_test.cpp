@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -76,8 +77,8 @@ class DownloadServiceTest : public ::testing::Test {
   runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
   local_service::LocalService service;
   static std::filesystem::path temporaryRoot() {
-    char pattern[] = "/tmp/wombat-downloads-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "wombat-downloads-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
     return pattern;
   }
 

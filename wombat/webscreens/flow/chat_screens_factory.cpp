@@ -12,10 +12,10 @@ std::shared_ptr<flow::Flow> ChatScreensFactory::makeChatFlow(SdkApp& app) {
 
 std::shared_ptr<ChatWindow> ChatScreensFactory::makeChatWindow() { return wombat::makeChatWindow(); }
 
-bool ChatScreensFactory::presentPopup(const std::string& popupId) {
+bool ChatScreensFactory::presentPopup(SdkApp& app, const std::string& popupId) {
   WebViewEnvironment environment;
   environment.reachability = reachability_;
-  return presentPopupOverKeyWindow(popupId, std::move(environment));
+  return presentPopupOverKeyWindow(popupId, runtimeEnvironment(app, std::move(environment)));
 }
 
 }  // namespace wombat

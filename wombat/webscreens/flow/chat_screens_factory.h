@@ -19,7 +19,7 @@ class ChatScreensFactory final : public ChatUiFactory {
 
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override;
   std::shared_ptr<ChatWindow> makeChatWindow() override;
-  bool presentPopup(const std::string& popupId) override;
+  bool presentPopup(SdkApp& app, const std::string& popupId) override;
 
  private:
   ReachabilityService* reachability_;

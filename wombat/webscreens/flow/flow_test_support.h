@@ -39,8 +39,8 @@ struct ChatFixture {
   }
   /// The chat window's navigation controller; none while the chat is closed.
   std::shared_ptr<WBNavigationController> navigation() const {
-    if (!app->windowChat) return nullptr;
-    return std::dynamic_pointer_cast<WBNavigationController>(app->windowChat->rootViewController());
+    if (!app->windowChat()) return nullptr;
+    return std::dynamic_pointer_cast<WBNavigationController>(app->windowChat()->rootViewController());
   }
   /// The navigation view's last state, as the kind of state.
   std::optional<NavigationViewState::Kind> shownState(const WBNavigationController& navigation) const {
@@ -62,7 +62,7 @@ struct ChatFixture {
   }
   /// Taps the middle of `view` in the chat window, as the user would.
   void tapInChat(const ui::View& view) {
-    auto window = std::dynamic_pointer_cast<ui::Window>(app->windowChat);
+    auto window = std::dynamic_pointer_cast<ui::Window>(app->windowChat());
     const auto bounds = view.bounds();
     ui::tap(window, view.convert(ui::Point{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}, window.get()));
     settle();

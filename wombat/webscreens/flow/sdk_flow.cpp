@@ -1,6 +1,7 @@
 #include "wombat/webscreens/flow/sdk_flow.h"
 
 #include "wombat/api/reachability_service.h"
+#include "wombat/navigation/colors.h"
 #include "wombat/navigation/navigation_view.h"
 #include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/wb_navigation_controller.h"
@@ -46,8 +47,7 @@ SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability)
     : WBFlow(std::nullopt, reachability),
       navigationBarPresenter(std::make_shared<NavigationBarPresenter>(app.repositories().currentState)),
       app_(app) {
-  const Color color = app_.repositories().messenger->mainColor();
-  navigationController->setTintColor(ui::Color{color.red, color.green, color.blue, color.alpha});
+  navigationController->setTintColor(colors::mainColor(*app_.repositories().messenger));
   navigationController->setCoordinator(coordinator);
 
   // The navigation view shows the connection error itself, without its presenter: a drop of the
@@ -116,11 +116,20 @@ flow::FlowContributors SdkFlow::openChat() {
 
 flow::FlowContributors SdkFlow::messageList() {
   navigationController->initLeftSwipe(WBSwipeAction::step(SdkStep::dialogList()));
+  // Every part of the chat works with this flow's runtime: its session, its state, its facade.
+  SdkApp* runtime = &app_;
+  const NetworkSettingsSource settings = [runtime] { return runtime->networkSetting().value(); };
   auto pagePresenter = MessageListWebViewPresenter::make();
-  auto screen = MessageListScreen::make(navigationController->presenter, pagePresenter);
+  pagePresenter->networkSettings = settings;
+  pagePresenter->userPropertySink = [runtime](const std::vector<UserProperty>& properties) {
+    runtime->setUserProperty(properties);
+  };
+  auto screen = MessageListScreen::make(navigationController->presenter, pagePresenter,
+                                        runtimeEnvironment(app_), settings);
   navigationController->setViewControllers({}, false);
   navigationController->presenter->show(NavigationViewState::contentLoading());
-  auto presenter = MessageListPresenter::make(pagePresenter);
+  auto presenter = MessageListPresenter::make(pagePresenter, MessagePagingContext::of(app_),
+                                              app_.repositories().messenger);
   presenter->attach(screen);
   // Both layout requests run after the push: reaching the dialog list's view loads its page
   // before the user first opens the list.
@@ -128,7 +137,10 @@ flow::FlowContributors SdkFlow::messageList() {
   runloop::MainQueue::shared().post([weakScreen] {
     if (auto shown = weakScreen.lock()) shown->view()->setNeedsLayout();
   });
-  dialogListController = std::make_shared<DialogList>(navigationController->presenter);
+  dialogListController =
+      std::make_shared<DialogList>(navigationController->presenter, runtimeEnvironment(app_));
+  dialogListController->setPresenter(
+      std::make_shared<DialogListPresenter>(app_.repositories().dialogs->dialogs(), runtimeDialogOpening(app_)));
   std::weak_ptr<DialogList> weakList = dialogListController;
   runloop::MainQueue::shared().post([weakList] {
     if (auto list = weakList.lock()) list->view()->setNeedsLayout();
@@ -139,7 +151,7 @@ flow::FlowContributors SdkFlow::messageList() {
 
 flow::FlowContributors SdkFlow::openCalendly(const SdkStep& step) {
   const auto* link = step.calendly();
-  calendlyWebView = Calendly::make(link->url, link->signature);
+  calendlyWebView = Calendly::make(link->url, link->signature, runtimeEnvironment(app_));
   navigationController->initRightSwipe(WBSwipeAction::pop());
   navigationController->pushViewController(calendlyWebView, true);
   // The scheduling screen's own steppers are not heard.
@@ -150,9 +162,10 @@ flow::FlowContributors SdkFlow::dialogList() {
   // The list is built with the chat screen; before that there is nothing to show.
   if (!dialogListController) return flow::FlowContributors::none();
   navigationController->initRightSwipe(WBSwipeAction::pop());
-  dialogListPresenter->attach(dialogListController);
+  auto presenter = dialogListController->presenter();
+  presenter->attach(dialogListController);
   navigationController->pushViewController(dialogListController, true);
-  return flow::FlowContributors::one(contributor(dialogListController, {navigationBarPresenter, dialogListPresenter}));
+  return flow::FlowContributors::one(contributor(dialogListController, {navigationBarPresenter, presenter}));
 }
 
 flow::FlowContributors SdkFlow::closeChat() {

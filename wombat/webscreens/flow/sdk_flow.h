@@ -36,13 +36,12 @@ class SdkFlow final : public WBFlow {
   rx::DisposeBag disposeBag;
   /// The one header presenter of this chat: attached to each new header, heard with every screen.
   const std::shared_ptr<NavigationBarPresenter> navigationBarPresenter;
-  /// The presenter of the dialog list, attached each time the list is pushed.
-  const std::shared_ptr<DialogListPresenter> dialogListPresenter = std::make_shared<DialogListPresenter>();
   /// The navigation controller's delegate; the controller holds it weakly, the flow keeps it.
   const std::shared_ptr<FromLeftTransitionCoordinator> coordinator = std::make_shared<FromLeftTransitionCoordinator>();
   /// The scheduling screen opened last.
   std::shared_ptr<Calendly> calendlyWebView;
-  /// The dialog list, built with the chat screen so its page loads before the user opens it.
+  /// The dialog list, built with the chat screen so its page loads before the user opens it; it
+  /// owns its presenter, which is attached each time the list is pushed.
   std::shared_ptr<DialogList> dialogListController;
 
  private:

@@ -6,8 +6,13 @@
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/ui/alert_controller.h"
 #include "wombat/platform/ui/image_viewer_controller.h"
+#include "wombat/webscreens/chat/message_list_presenter.h"
+#include "wombat/webscreens/dialogs/dialog_list_presenter.h"
 #include "wombat/webscreens/flow/flow_test_support.h"
+#include "wombat/webscreens/popup/popup_content_view.h"
 #include "wombat/webscreens/popup/popup_view_controller.h"
+#include "wombat/webscreens/screens/calendly.h"
+#include "wombat/webscreens/screens/message_list_screen.h"
 
 using namespace wombat;
 using namespace wombat::flowtest;
@@ -189,19 +194,19 @@ TEST(SdkFlowTest, CloseChatDismissesWhatIsPresentedResetsTheStateAndDropsTheWind
   f.open();
   auto navigation = f.navigation();
   ASSERT_NE(navigation, nullptr);
-  std::weak_ptr<ChatWindow> window = f.app->windowChat;
+  std::weak_ptr<ChatWindow> window = f.app->windowChat();
   auto viewer = std::make_shared<ui::ImageViewerController>(std::vector<ui::ImageViewerItem>{}, 0);
   navigation->present(viewer, false);
   f.settle();
   ASSERT_EQ(navigation->presentedViewController(), viewer);
   std::weak_ptr<ui::ViewController> weakNavigation = navigation;
-  std::weak_ptr<flow::FlowCoordinator> weakCoordinator = f.app->coordinator;
+  std::weak_ptr<flow::FlowCoordinator> weakCoordinator = f.app->coordinator();
   navigation.reset();
 
-  f.app->sdkStepper->steps.accept(SdkStep::closeChat());
+  f.app->navigateTo(SdkStep::closeChat());
   f.settle();
-  EXPECT_EQ(f.app->windowChat, nullptr);
-  EXPECT_EQ(f.app->coordinator, nullptr);
+  EXPECT_EQ(f.app->windowChat(), nullptr);
+  EXPECT_EQ(f.app->coordinator(), nullptr);
   EXPECT_FALSE(f.app->isOpen().value());
   EXPECT_FALSE(f.repositories.currentState->dialogId().value().has_value());
   // The viewer leaves with its animation.
@@ -218,6 +223,76 @@ TEST(SdkFlowTest, CloseChatDismissesWhatIsPresentedResetsTheStateAndDropsTheWind
   EXPECT_NE(f.navigation(), nullptr);
 }
 
+TEST(SdkFlowTest, AClosedChatAndADismissedPopupLeaveNoScreenViewPresenterOrPageAlive) {
+  ChatFixture f;
+  std::vector<std::pair<std::string, std::weak_ptr<void>>> watched;
+  auto watch = [&](const std::string& name, const std::shared_ptr<void>& object) {
+    ASSERT_NE(object, nullptr) << name;
+    watched.emplace_back(name, object);
+  };
+  {
+    f.open();
+    auto navigation = f.navigation();
+    ASSERT_NE(navigation, nullptr);
+    auto chat = std::dynamic_pointer_cast<MessageListScreen>(navigation->viewControllers().front());
+    ASSERT_NE(chat, nullptr);
+    watch("chat screen", chat);
+    watch("chat presenter", chat->presenter());
+    watch("chat page", chat->messageListWebView());
+    watch("chat page presenter", chat->messageListWebViewPresenter());
+    watch("composer", chat->inputBar());
+    watch("composer presenter", chat->inputBarPresenter());
+    watch("navigation controller", navigation);
+    watch("header", f.header());
+
+    f.app->navigateTo(SdkStep::dialogList());
+    f.settle();
+    f.ui.advance(1);  // past the push animation
+    auto list = std::dynamic_pointer_cast<DialogList>(navigation->viewControllers().back());
+    ASSERT_NE(list, nullptr);
+    watch("dialog list", list);
+    watch("dialog list presenter", list->presenter());
+    watch("dialog list page", list->dialogListWebView());
+    watch("dialog list page presenter", list->presenter()->webViewPresenter());
+
+    f.app->navigateTo(SdkStep::openCalendly("https://calendly.com/a", "sig"));
+    f.settle();
+    f.ui.advance(1);
+    auto scheduling = std::dynamic_pointer_cast<Calendly>(navigation->viewControllers().back());
+    ASSERT_NE(scheduling, nullptr);
+    watch("scheduling screen", scheduling);
+    watch("scheduling page", scheduling->webView());
+  }
+  f.app->navigateTo(SdkStep::closeChat());
+  f.settle();
+  f.ui.advance(1);
+  f.settle();
+
+  // A pop-up card while the chat is closed, then its dismissal.
+  auto host = std::make_shared<ui::ViewController>();
+  f.ui.show(host);
+  auto popup = std::make_shared<Popup>();
+  popup->id = "p1";
+  popup->json = "{}";
+  f.repositories.popups->add(popup);
+  f.settle();
+  {
+    auto card = std::dynamic_pointer_cast<PopupViewController>(host->presentedViewController());
+    ASSERT_NE(card, nullptr);
+    card->loadViewIfNeeded();
+    watch("pop-up screen", card);
+    watch("pop-up view", card->popupView());
+    watch("pop-up page", card->popupView()->webView());
+    watch("pop-up presenter", card->popupView()->presenter());
+  }
+  host->dismiss(false);
+  f.settle();
+  f.ui.advance(1);
+  f.settle();
+
+  for (const auto& [name, object] : watched) EXPECT_TRUE(object.expired()) << name << " is still alive";
+}
+
 TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {
   ChatFixture f;
   f.open();
@@ -232,7 +307,7 @@ TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {
   EXPECT_EQ(header->title()->text(), "Ann");
 
   f.tapInChat(*header->closeButton());
-  EXPECT_EQ(f.app->windowChat, nullptr);
+  EXPECT_EQ(f.app->windowChat(), nullptr);
   EXPECT_FALSE(f.app->isOpen().value());
 }
 
@@ -249,5 +324,5 @@ TEST(SdkFlowTest, PopupsArrivingWhileTheChatIsClosedAreCardsOverTheKeyWindow) {
   EXPECT_NE(std::dynamic_pointer_cast<PopupViewController>(host->presentedViewController()), nullptr);
   // Without a key window there is nothing to show it over.
   ui::WindowList::shared().reset();
-  EXPECT_FALSE(f.factory->presentPopup("p1"));
+  EXPECT_FALSE(f.factory->presentPopup(*f.app, "p1"));
 }

@@ -5,8 +5,19 @@
 #include "wombat/platform/rx/combine.h"
 #include "wombat/realtime/mark_dialog_as_read.h"
 #include "wombat/realtime/service_mark_read_actions.h"
+#include "wombat/sdk/sdk_app.h"
 
 namespace wombat {
+
+MessagePagingContext MessagePagingContext::of(const SdkApp& app) {
+  const SdkRepositories& repositories = app.repositories();
+  MessagePagingContext context;
+  context.settings = app.networkSetting().value();
+  context.currentState = repositories.currentState;
+  context.dialogs = repositories.dialogs;
+  context.messages = repositories.messages;
+  return context;
+}
 
 rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> dialogIds,
                                                     MessagePagingContext context) {
@@ -28,7 +39,7 @@ rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> 
               [service, currentState, messages](const MessagesPageResult& result) {
                 const auto* page = result.successValue();
                 if (!page) {
-                  currentState->state().accept(NavigationViewState::serverError());
+                  currentState->showState(NavigationViewState::serverError());
                   return;
                 }
                 if (!page->data.empty() && page->data.front() && page->data.front()->conversation) {
@@ -37,7 +48,7 @@ rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> 
                 currentState->setPaginatePosition(page->meta.nextBeforePosition);
               },
               [currentState](std::exception_ptr) {
-                currentState->state().accept(NavigationViewState::serverError());
+                currentState->showState(NavigationViewState::serverError());
               });
     });
   });

@@ -9,21 +9,24 @@
 #include "wombat/api/network_settings.h"
 #include "wombat/platform/http/http_client.h"
 #include "wombat/platform/rx/observable.h"
-#include "wombat/sdk/sdk_app.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/dialog_repository.h"
 #include "wombat/state/messages_manager.h"
 
 namespace wombat {
 
+class SdkApp;
+
 /// A page of a dialog's messages as the message service answers it.
 using MessagesPageResult = WBResult<WBResponse<std::vector<std::shared_ptr<Message>>>>;
 
-/// Where the page and mark-read operations send their requests and keep what they learn. Its
-/// defaults, taken when an operation is called, are the runtime's current network settings and
-/// the process-wide repositories.
+/// Where the page and mark-read operations send their requests and keep what they learn. A chat's
+/// screens take it from their runtime (`of`); without settings every request fails as offline.
 struct MessagePagingContext {
-  std::shared_ptr<NetworkSettings> settings = SdkApp::shared().networkSetting.value();
+  /// The network settings of `app`'s session at the moment of the call, and its repositories.
+  static MessagePagingContext of(const SdkApp& app);
+
+  std::shared_ptr<NetworkSettings> settings;
   std::shared_ptr<CurrentStateRepository> currentState = CurrentStateRepository::sharedPtr();
   std::shared_ptr<DialogRepository> dialogs = DialogRepository::sharedPtr();
   std::shared_ptr<MessagesManager> messages = MessagesManager::sharedPtr();

@@ -55,35 +55,43 @@ class MessageListWebView : public WebView {
 
   /// `commands` with bursts reduced to their last command (quiet for `kCommandDebounce`).
   template <class T>
-  static rx::Observable<T> debounced(const rx::EventStream<T>& commands) {
+  static rx::Observable<T> debounced(const rx::ReadOnlyEventStream<T>& commands) {
     return commands.asObservable().debounce(kCommandDebounce);
   }
 
   // Page commands, by the command that feeds them.
   /// "onScrollTop": the user scrolled to the oldest message shown.
-  const rx::EventStream<rx::Unit>& shouldFetchData() const { return shouldFetchData_; }
+  rx::ReadOnlyEventStream<rx::Unit> shouldFetchData() const { return shouldFetchData_.readOnly(); }
   /// "openLink" (url).
-  const rx::EventStream<std::optional<std::string>>& openLink() const { return openLink_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> openLink() const { return openLink_.readOnly(); }
   /// "sendContactDetails" (messageId, type, value).
-  const rx::EventStream<ContactDetails>& sendContactDetails() const { return sendContactDetails_; }
+  rx::ReadOnlyEventStream<ContactDetails> sendContactDetails() const {
+    return sendContactDetails_.readOnly();
+  }
   /// "sendEvaluation" and "sendVoteComment" (messageId, value, comment).
-  const rx::EventStream<MessageVote>& sendVote() const { return sendVote_; }
+  rx::ReadOnlyEventStream<MessageVote> sendVote() const { return sendVote_.readOnly(); }
   /// "clickErrorMessage" (messageId).
-  const rx::EventStream<std::optional<std::string>>& openErrorMessage() const { return openErrorMessage_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> openErrorMessage() const {
+    return openErrorMessage_.readOnly();
+  }
   /// "clickImage" (imageUrl).
-  const rx::EventStream<std::optional<std::string>>& openImage() const { return openImage_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> openImage() const { return openImage_.readOnly(); }
   /// "downloadAttachMessage" (messageId).
-  const rx::EventStream<std::optional<std::string>>& downloadAttach() const { return downloadAttach_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> downloadAttach() const {
+    return downloadAttach_.readOnly();
+  }
   /// "openAttachMessage" (messageId).
-  const rx::EventStream<std::optional<std::string>>& openAttach() const { return openAttach_; }
+  rx::ReadOnlyEventStream<std::optional<std::string>> openAttach() const { return openAttach_.readOnly(); }
   /// "cancelDownloadAttachMessage" (messageId).
-  const rx::EventStream<std::optional<std::string>>& cancelDownloadAttachMessage() const {
-    return cancelDownloadAttachMessage_;
+  rx::ReadOnlyEventStream<std::optional<std::string>> cancelDownloadAttachMessage() const {
+    return cancelDownloadAttachMessage_.readOnly();
   }
   /// "clickOnChooseDateCalendly": (join URL, signature), only when both are given.
-  const rx::EventStream<std::pair<std::string, std::string>>& openCalendly() const { return openCalendly_; }
+  rx::ReadOnlyEventStream<std::pair<std::string, std::string>> openCalendly() const {
+    return openCalendly_.readOnly();
+  }
   /// "clickOnJoinMeetingZoom": the join URL, only when given.
-  const rx::EventStream<std::string>& openZoom() const { return openZoom_; }
+  rx::ReadOnlyEventStream<std::string> openZoom() const { return openZoom_.readOnly(); }
 
   // Page functions. Ids and texts go as string literals; a JSON value that cannot be encoded is
   // logged and its call not sent.

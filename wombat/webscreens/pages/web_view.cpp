@@ -3,10 +3,9 @@
 #include "wombat/api/api_base_url.h"
 #include "wombat/model/system_console.h"
 #include "wombat/model/url_helpers.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/platform/web/url_origin.h"
 #include "wombat/platform/web/webkit_web_engine.h"
-#include "wombat/sdk/wombat.h"
+#include "wombat/sdk/sdk_app.h"
 #include "wombat/state/current_state_repository.h"
 
 namespace wombat {
@@ -21,11 +20,9 @@ std::unique_ptr<web::WebEngine> makeEngine(const WebViewEnvironment& environment
     if (auto engine = environment.makeEngine(configuration)) return engine;
   }
   if (auto engine = web::WebKitWebEngine::create(configuration)) return engine;
-  // No display to show pages on: the screens keep working around a page that never loads.
+  // No display to show pages on: no engine, and the screens keep working around a blank page.
   SystemConsole::shared().write("No display for web pages; widget pages are not shown", kLogCategory);
-  auto blank = std::make_unique<web::RecordingWebEngine>(configuration);
-  blank->setInvalidScriptHandler([](const std::string&, const std::string&) {});
-  return blank;
+  return nullptr;
 }
 
 }  // namespace
@@ -86,7 +83,10 @@ void WebView::didFailProvisionalNavigation(web::WebView&, const web::WebError&) 
 void WebView::didFail(web::WebView&, const web::WebError&) { showConnectError(); }
 void WebView::webContentProcessDidTerminate(web::WebView&) { showConnectError(); }
 
-void WebView::showConnectError() { CurrentStateRepository::shared().state().accept(NavigationViewState::connectError()); }
+void WebView::showConnectError() {
+  auto& state = environment_.currentState ? *environment_.currentState : CurrentStateRepository::shared();
+  state.showState(NavigationViewState::connectError());
+}
 
 CommandParameters WebView::parameters(const web::BridgeCommand& command) { return queryDictionary(command.url); }
 
@@ -109,12 +109,25 @@ void WebView::evaluate(const std::optional<std::string>& script, const char* wha
 
 void WebView::trackEvent(const std::string& name, const std::string& params) const {
   if (environment_.trackEvent) return environment_.trackEvent(name, params);
-  Wombat::shared().trackEvent(name, params);
+  SystemConsole::shared().write("Page event \"" + name + "\" dropped: the page has no runtime", kLogCategory);
 }
 
 void WebView::setUserProperty(const std::vector<UserProperty>& properties) const {
   if (environment_.setUserProperty) return environment_.setUserProperty(properties);
-  Wombat::shared().setUserProperty(properties);
+  SystemConsole::shared().write("Page user properties dropped: the page has no runtime", kLogCategory);
+}
+
+WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base) {
+  // The runtime outlives every screen of its chat: the flow that makes them is its own.
+  SdkApp* runtime = &app;
+  if (!base.trackEvent) {
+    base.trackEvent = [runtime](const std::string& name, const std::string& params) { runtime->trackEvent(name, params); };
+  }
+  if (!base.setUserProperty) {
+    base.setUserProperty = [runtime](const std::vector<UserProperty>& properties) { runtime->setUserProperty(properties); };
+  }
+  if (!base.currentState) base.currentState = app.repositories().currentState;
+  return base;
 }
 
 }  // namespace wombat

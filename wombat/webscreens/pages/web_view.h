@@ -20,10 +20,15 @@ namespace wombat {
 /// Makes the browser engine of a widget page's web view, with the configuration the view picks.
 using WebEngineFactory = std::function<std::unique_ptr<web::WebEngine>(const web::WebConfiguration&)>;
 
-/// What a widget page's web view works with. Every member left empty stands for the process's
-/// own: the WebKit engine, the process's reachability service, the library facade.
+class CurrentStateRepository;
+class SdkApp;
+
+/// What a widget page's web view works with. The screens of a chat fill it from the runtime they
+/// were given (`runtimeEnvironment`). An empty engine factory or reachability service stands for
+/// the process's own; without facade calls the pages' events and properties are logged and
+/// dropped.
 struct WebViewEnvironment {
-  /// Without a display the default makes an engine that loads nothing, so the screens still work.
+  /// Without a display the default makes no engine: the page stays blank and the screens still work.
   WebEngineFactory makeEngine;
   /// Asked whether the network is usable when a page finished loading.
   ReachabilityService* reachability = nullptr;
@@ -31,7 +36,12 @@ struct WebViewEnvironment {
   std::function<void(const std::string& name, const std::string& params)> trackEvent;
   /// The facade's user-property operations that pages trigger.
   std::function<void(const std::vector<UserProperty>& properties)> setUserProperty;
+  /// Where a failed load shows the connect error (the process's state when null).
+  std::shared_ptr<CurrentStateRepository> currentState;
 };
+
+/// `base` with the facade calls and the state of `app`'s chat filled in where `base` has none.
+WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base = {});
 
 /// The parameters of a page command by name; absent when the command's query is missing or
 /// malformed, and then every parameter counts as absent.

@@ -135,6 +135,9 @@ void PopupContentView::layoutSubviews() {
   button.x = getCloseButtonX();
   closeButton_->setFrame(button);
   if (poweredByView_) {
+    // The pill fits its width in its own layout: it comes first, so the centring uses that width.
+    // A later change of width asks this card for another pass.
+    poweredByView_->layoutIfNeeded();
     ui::Rect pill = poweredByView_->frame();
     pill.y = webView_->frame().height + webView_->frame().y + topOffsetPowerBy;
     pill.x = (bounds().width - pill.width) / 2;

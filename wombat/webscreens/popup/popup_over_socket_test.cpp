@@ -31,7 +31,7 @@ class PopupPresentingUi final : public ChatUiFactory {
   explicit PopupPresentingUi(WebViewEnvironment environment) : environment_(std::move(environment)) {}
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override { return headless_.makeChatFlow(app); }
   std::shared_ptr<ChatWindow> makeChatWindow() override { return headless_.makeChatWindow(); }
-  bool presentPopup(const std::string& popupId) override { return presentPopupOverKeyWindow(popupId, environment_); }
+  bool presentPopup(SdkApp&, const std::string& popupId) override { return presentPopupOverKeyWindow(popupId, environment_); }
 
  private:
   HeadlessChatUiFactory headless_;
@@ -82,7 +82,7 @@ TEST(PopupOverSocketTest, APopupArrivingWhileTheChatIsClosedIsPresentedOverTheKe
   window->makeKeyAndVisible();
 
   const auto user = service.world().addUser();
-  app->networkSetting.accept(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
+  app->setNetworkSetting(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
                                                                service.config().appId, user.id));
   ASSERT_TRUE(scope.queue().runUntil([&] {
     for (const auto& handshake : service.handshakes()) {

@@ -84,6 +84,31 @@ TEST_F(PopupCardTest, TheCardTakesThePagesHeightAndCentresOrScrolls) {
   }
 }
 
+// The pill fits its width to its text and logo in its own layout, after the card placed it: the
+// card centres it again at each new width.
+TEST_F(PopupCardTest, ThePillIsCentredAgainWhenItsWidthChanges) {
+  auto controller = present(popupId);
+  PopupRepository::shared().updateHeight(popupId, 300);
+  ui.advance(0);
+  auto card = controller->popupView();
+  ASSERT_TRUE(card->poweredByView());
+  const auto& pill = card->poweredByView();
+  const auto centred = [&] { return (card->bounds().width - pill->frame().width) / 2; };
+  EXPECT_NE(pill->frame().width, 169);  // the width it was made with
+  EXPECT_EQ(pill->frame().x, centred());
+
+  for (const char* text : {"Powered by a much longer name", "By"}) {
+    SCOPED_TRACE(text);
+    const double before = pill->frame().width;
+    pill->leftLabel->setText(text);
+    pill->setNeedsLayout();
+    ui.advance(0);  // the pill's own pass, which asks the card for the next one
+    ui.advance(0);
+    EXPECT_NE(pill->frame().width, before);
+    EXPECT_EQ(pill->frame().x, centred());
+  }
+}
+
 TEST_F(PopupCardTest, APageWithoutAHeightIs50High) {
   auto controller = present(popupId);
   PopupRepository::shared().updateHeight(popupId, 0);

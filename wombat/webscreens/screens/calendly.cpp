@@ -1,9 +1,9 @@
 #include "wombat/webscreens/screens/calendly.h"
 
-#include <iostream>
-
+#include "wombat/model/system_console.h"
 #include "wombat/navigation/colors.h"
 #include "wombat/navigation/image_helpers.h"
+#include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/rx/debug.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/navigation_controller.h"
@@ -48,7 +48,7 @@ std::string CalendlyWebViewPresenter::loggedWidgetScript(const std::string& url)
 }
 
 void CalendlyWebViewPresenter::initCalendlyWidget() {
-  std::cout << "CALENDLY: " << loggedWidgetScript(url_) << std::endl;
+  SystemConsole::shared().write("CALENDLY: " + loggedWidgetScript(url_), "WebView");
   if (auto webView = webView_.lock()) webView->evaluateJavaScript(widgetScript(url_, signature_));
 }
 
@@ -96,8 +96,9 @@ std::shared_ptr<ui::Button> Calendly::makeCloseItem() {
   }
   button->setTintColor(colors::mainColor().value_or(ui::Color::black()));
   button->setImageEdgeInsets(ui::EdgeInsets{14, 16, 14, 16});
-  if (auto navigation = navigationController()) {
-    std::weak_ptr<ui::NavigationController> weak = navigation;
+  // Only the chat's own stack leads back to the chat; in a host's stack the item does nothing.
+  if (auto navigation = getNavigationController(*this)) {
+    std::weak_ptr<WBNavigationController> weak = navigation;
     button->controlEvent(ui::ControlEvents::touchUpInside)
         .subscribe([weak](const rx::Unit&) {
           if (auto navigation = weak.lock()) navigation->popViewController(true);

@@ -1,7 +1,9 @@
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/webscreens/screens/calendly.h"
 
 #include <gtest/gtest.h>
 
+#include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/ui/navigation_controller.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/webscreens/pages/page_test_support.h"
@@ -28,9 +30,12 @@ TEST_F(CalendlyTest, PageGetsLinkAndSignatureAsStringLiteralsAndTheLogHidesTheSi
   const std::string signature = R"(s"ig");alert(1);//)";
   auto screen = Calendly::make(url, signature, environment);
   ::testing::internal::CaptureStdout();
+  log::ScopedLogCapture log;
   ui.show(screen);
   finishLoad();
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  std::string out;
+  for (const auto& entry : log.entries()) out += entry.text + "\n";
 
   const auto calls = engine().calls("initCalendlyWidget");
   ASSERT_EQ(calls.size(), 1u);
@@ -60,25 +65,44 @@ TEST_F(CalendlyTest, EnteringTheWindowAgainKeepsTheHeightAndSendsTheLinkAgain) {
   EXPECT_EQ(engine().calls("initCalendlyWidget").size(), 2u);
 }
 
-TEST_F(CalendlyTest, CloseButtonPopsTheScreenAndTheHeaderViewsAreNewEachTime) {
-  auto chat = std::make_shared<ui::ViewController>();
-  auto navigation = std::make_shared<ui::NavigationController>();
-  navigation->pushViewController(chat, false);
-  ui.show(navigation);
-  auto screen = Calendly::make("https://calendly.example/x", "sig", environment);
-  navigation->pushViewController(screen, false);
-  ui.advance(0);
+// The close item goes back to the chat only in the chat's own navigation controller; in any other
+// it leaves the stack alone.
+TEST_F(CalendlyTest, CloseButtonPopsTheScreenOnlyInTheChatNavigationAndTheHeaderViewsAreNewEachTime) {
+  const struct {
+    const char* why;
+    bool chatNavigation;
+    bool pops;
+  } cases[] = {
+      {"the chat's navigation controller", true, true},
+      {"a plain navigation controller", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto chat = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::NavigationController> navigation;
+    if (c.chatNavigation) {
+      navigation = WBNavigationController::make(chat, &reachability);
+    } else {
+      navigation = std::make_shared<ui::NavigationController>();
+      navigation->pushViewController(chat, false);
+    }
+    ui.show(navigation);
+    auto screen = Calendly::make("https://calendly.example/x", "sig", environment);
+    navigation->pushViewController(screen, false);
+    ui.advance(0);
 
-  auto title = screen->makeCenterView();
-  EXPECT_EQ(std::static_pointer_cast<ui::Label>(title)->text(), "Calendly");
-  EXPECT_NE(screen->makeLeftView(), screen->makeLeftView());
-  auto close = screen->makeCloseItem();
-  EXPECT_EQ(close->frame(), ui::Rect(0, 0, 56, 54));
-  ui.window->addSubview(close);
-  close->setFrame({300, 400, 56, 54});
-  ui::tap(ui.window, ui::Point{328, 427});
-  ui.advance(1);
-  EXPECT_EQ(navigation->topViewController(), chat);
+    auto title = screen->makeCenterView();
+    EXPECT_EQ(std::static_pointer_cast<ui::Label>(title)->text(), "Calendly");
+    EXPECT_NE(screen->makeLeftView(), screen->makeLeftView());
+    auto close = screen->makeCloseItem();
+    EXPECT_EQ(close->frame(), ui::Rect(0, 0, 56, 54));
+    ui.window->addSubview(close);
+    close->setFrame({300, 400, 56, 54});
+    ui::tap(ui.window, ui::Point{328, 427});
+    ui.advance(1);
+    EXPECT_EQ(navigation->topViewController(), c.pops ? chat : std::shared_ptr<ui::ViewController>(screen));
+    close->removeFromSuperview();
+  }
 }
 
 }  // namespace

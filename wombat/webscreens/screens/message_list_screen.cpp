@@ -27,17 +27,19 @@ double keyWindowBottomInset() {
 
 std::shared_ptr<MessageListScreen> MessageListScreen::make(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
                                                std::shared_ptr<MessageListPagePresenter> pagePresenter,
-                                               WebViewEnvironment environment) {
+                                               WebViewEnvironment environment,
+                                               NetworkSettingsSource networkSettings) {
   return std::make_shared<MessageListScreen>(std::move(navigationPresenter), std::move(pagePresenter),
-                                       std::move(environment));
+                                       std::move(environment), std::move(networkSettings));
 }
 
 MessageListScreen::MessageListScreen(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
-                         std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment)
+                         std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment,
+                         NetworkSettingsSource networkSettings)
     : SdkWebViewController(MessageListWebView::make(pagePresenter, std::move(environment))),
       inputBar_(InputBar::make()),
       bottomPadding_(keyWindowBottomInset()),
-      inputBarPresenter_(std::make_shared<InputBarPresenter>()),
+      inputBarPresenter_(std::make_shared<InputBarPresenter>(std::move(networkSettings))),
       pagePresenter_(std::move(pagePresenter)),
       navigationPresenter_(std::move(navigationPresenter)) {
   page_ = std::static_pointer_cast<MessageListWebView>(webView());
@@ -153,10 +155,11 @@ void MessageListScreen::scrollToEnd() {
 }
 
 double MessageListScreen::headerHeight() const {
+  // The chat header lies over the page; the platform bar stays with the controller off screen and
+  // never covers anything.
   auto navigation = navigationController();
-  if (!navigation) return 0;
-  const auto& bar = navigation->navigationBar();
-  return bar && !bar->isHidden() ? bar->frame().height : 0;
+  auto header = navigation ? getWBNavigationBar(*navigation) : nullptr;
+  return header ? header->frame().height : 0;
 }
 
 namespace {

@@ -17,6 +17,8 @@
 
 namespace wombat {
 
+class MessageListPresenter;
+
 /// The chat screen: the chat page with the native composer laid over its bottom edge (named so
 /// beside the state layer's `MessageList`, the list of messages). The composer rides on the
 /// keyboard (or on the bottom safe area when the keyboard is down), the page's bottom inset and
@@ -32,14 +34,18 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   static constexpr double kSafeAreaExtra = 20;
 
   /// `pagePresenter` drives the chat page (the chat flow makes it); `environment` is the page
-  /// view's (the process's own by default).
+  /// view's; the composer sends with the settings `networkSettings` reads (the chat's runtime's).
   static std::shared_ptr<MessageListScreen> make(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
                                            std::shared_ptr<MessageListPagePresenter> pagePresenter = nullptr,
-                                           WebViewEnvironment environment = {});
+                                           WebViewEnvironment environment = {},
+                                           NetworkSettingsSource networkSettings = {});
   MessageListScreen(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
-              std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment);
+              std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment,
+              NetworkSettingsSource networkSettings = {});
 
   ChatScreenKind kind() const override { return ChatScreenKind::messageList; }
+  /// The screen takes the keyboard's commands (and the composer its text) while it is shown.
+  bool canBecomeFirstResponder() const override { return true; }
 
   /// The chat header's own menu button, close button and title view, made anew by the header of
   /// the chat navigation controller holding this screen; none outside one.
@@ -62,8 +68,11 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   const std::shared_ptr<InputBarPresenter>& inputBarPresenter() const { return inputBarPresenter_; }
   const std::shared_ptr<MessageListPagePresenter>& messageListWebViewPresenter() const { return pagePresenter_; }
   const std::shared_ptr<NavigationViewPresenter>& navigationPresenter() const { return navigationPresenter_; }
+  /// The presenter that drives this screen; the screen owns it (its presenter sets it on attach).
+  const std::shared_ptr<MessageListPresenter>& presenter() const { return presenter_; }
+  void setPresenter(std::shared_ptr<MessageListPresenter> presenter) { presenter_ = std::move(presenter); }
   /// Fires each time the screen is about to appear.
-  const rx::EventStream<rx::Unit>& appearAction() const { return appearAction_; }
+  rx::ReadOnlyEventStream<rx::Unit> appearAction() const { return appearAction_.readOnly(); }
 
   /// The keyboard height applied last; none until the view loads.
   std::optional<double> keyboardHeight() const { return keyboardHeight_; }
@@ -74,7 +83,8 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   void keyboardChanged(double height);
   void placeComposer();
   void scrollToEnd();
-  /// The height of the header bar of the navigation controller holding the screen; 0 outside one.
+  /// The height of the chat header that the chat navigation controller holding the screen shows;
+  /// 0 outside one, or when it has no header.
   double headerHeight() const;
 
   rx::DisposeBag disposeBag_;
@@ -87,6 +97,7 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   std::shared_ptr<NavigationViewPresenter> navigationPresenter_;
   rx::EventStream<rx::Unit> appearAction_;
   std::shared_ptr<MessageListWebView> page_;
+  std::shared_ptr<MessageListPresenter> presenter_;
 };
 
 }  // namespace wombat

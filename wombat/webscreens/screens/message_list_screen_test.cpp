@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
+#include "wombat/navigation/navigation_bar.h"
+#include "wombat/navigation/navigation_view.h"
+#include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/ui/keyboard_tracker.h"
+#include "wombat/platform/ui/navigation_controller.h"
 #include "wombat/webscreens/pages/page_test_support.h"
 
 namespace wombat {
@@ -117,7 +121,7 @@ TEST_F(MessageListScreenTest, LeadBotDialogsSetTheComposerHintFromTheirLastActio
 TEST_F(MessageListScreenTest, AnsweredSendScrollsThePageToItsEndAndAppearingIsAnnounced) {
   const auto& scroll = screen->messageListWebView()->scrollView();
   scroll->setContentSize({375, 3000});
-  screen->inputBarPresenter()->sendAction().accept(rx::Unit{});
+  screen->inputBarPresenter()->sendAnswered();
   ui.advance(0.5);
   EXPECT_EQ(offsetY(), 3000 - scroll->bounds().height + scroll->contentInset().bottom);
 
@@ -126,6 +130,69 @@ TEST_F(MessageListScreenTest, AnsweredSendScrollsThePageToItsEndAndAppearingIsAn
   screen->viewWillAppear(false);
   EXPECT_EQ(appeared, 1);
   subscription.dispose();
+}
+
+TEST_F(MessageListScreenTest, AnswersAsAFirstResponder) { EXPECT_TRUE(screen->canBecomeFirstResponder()); }
+
+// The page's bottom inset counts the chat header that lies over the page: the one of the chat
+// navigation controller's navigation view, never the platform bar kept off screen.
+TEST_F(MessageListScreenTest, BottomInsetCountsOnlyTheChatHeaderOverThePage) {
+  enum class Holder { none, plainNavigation, chatNavigationWithHeader, chatNavigationWithoutHeader, headerGone };
+  const struct {
+    const char* why;
+    Holder holder;
+    double header;
+  } cases[] = {
+      {"no navigation controller", Holder::none, 0},
+      {"a plain navigation controller's bar is not the chat header", Holder::plainNavigation, 0},
+      {"the chat header", Holder::chatNavigationWithHeader, 52},
+      {"a chat navigation controller without a header", Holder::chatNavigationWithoutHeader, 0},
+      {"a header that is gone", Holder::headerGone, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto chat = MessageListScreen::make(std::make_shared<NavigationViewPresenter>(&reachability), nullptr, environment);
+    std::shared_ptr<ui::ViewController> root = chat;
+    std::shared_ptr<NavigationBar> header;
+    switch (c.holder) {
+      case Holder::none:
+        break;
+      case Holder::plainNavigation:
+      {
+        auto navigation = std::make_shared<ui::NavigationController>();
+        navigation->pushViewController(chat, false);
+        root = navigation;
+        break;
+      }
+      case Holder::chatNavigationWithHeader:
+      case Holder::chatNavigationWithoutHeader:
+      case Holder::headerGone: {
+        auto navigation = WBNavigationController::make(chat, &reachability);
+        if (c.holder != Holder::chatNavigationWithoutHeader) {
+          header = NavigationBar::make();
+          navigation->navigationView->setNavigationBar(header);
+        }
+        if (c.holder == Holder::headerGone) {
+          navigation->navigationView->setNavigationBar(nullptr);
+          header.reset();
+        }
+        root = navigation;
+        break;
+      }
+    }
+    ui.show(root);
+    root->view()->layoutIfNeeded();
+    chat->view()->layoutIfNeeded();
+    if (header) {
+      ASSERT_EQ(header->frame().height, 52);
+    }
+    const double covered = chat->inputBar()->frame().height + 34;
+    EXPECT_EQ(chat->messageListWebView()->scrollView()->contentInset().bottom, c.header + covered + 20);
+    keyboard(300);
+    EXPECT_EQ(chat->messageListWebView()->scrollView()->contentInset().bottom,
+              c.header + chat->inputBar()->frame().height + 300 + 20);
+    keyboard(0);
+  }
 }
 
 }  // namespace

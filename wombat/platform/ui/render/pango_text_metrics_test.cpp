@@ -95,5 +95,12 @@ TEST(PangoTextMetricsInstallTest, BecomesTheProcessDefault) {
   TextMetrics::setDefault(previous);
 }
 
+TEST(PangoTextMetricsInstallTest, IsTheDefaultWhenNothingElseIsInstalled) {
+  // Labels and text views measure with the engine that draws them unless a test says otherwise.
+  auto previous = TextMetrics::setDefault(nullptr);
+  EXPECT_NE(dynamic_cast<const PangoTextMetrics*>(TextMetrics::current().get()), nullptr);
+  TextMetrics::setDefault(previous);
+}
+
 }  // namespace
 }  // namespace wombat::ui

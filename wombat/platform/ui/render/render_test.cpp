@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/blur_view.h"
 #include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/image_processing.h"
@@ -430,10 +431,10 @@ TEST(RenderTest, ANewImageIsDrawnWhereAGoneOneWas) {
 TEST(RenderTest, WritePngWritesWhatWasDrawn) {
   auto root = box({0, 0, 3, 2}, Color::red());
   const Image image = render(*root);
-  const auto path = std::filesystem::temp_directory_path() / "wombat-render-test.png";
+  const bundle::TemporaryBundle folder;
+  const auto path = folder.directory() / "render-test.png";
   ASSERT_TRUE(writePng(image, path));
   auto back = readImageFile(path);
-  std::filesystem::remove(path);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->bitmap->rgba, image.bitmap->rgba);
   EXPECT_FALSE(writePng(Image::ofSize({3, 2}), path));

@@ -1,0 +1,89 @@
+#pragma once
+
+// An open chat page for the benchmarks: the page presenter attached to a chat page view on the
+// headless engine (every script runs in its script sandbox against a stub page), following one
+// dialog's message list as the chat screen does.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "wombat/model/message.h"
+#include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/web/recording_web_engine.h"
+#include "wombat/state/messages_repository.h"
+#include "wombat/webscreens/chat/chat_page_list_follower.h"
+#include "wombat/webscreens/chat/message_list_web_view_presenter.h"
+#include "wombat/webscreens/pages/message_list_web_view.h"
+
+namespace wombat::benchsupport {
+
+inline const std::string kWidgetBase = "https://widgets.bench.example/";
+
+/// The JSON of an operator's message `id` in dialog "12", as the service sends it.
+inline std::string messageJson(const std::string& id) {
+  return R"({"id":")" + id +
+         R"(","random_id":0,"body":"<p>Hello, how can we help?</p>","type":"reply_admin","created":1700000000,)"
+         R"("direction":"a2u","read":false,"sent_via":"web","reply_type":"text",)"
+         R"("from":{"id":"17","type":"admin","name":"Ann","avatar":"https://cdn.example.com/a.png"},)"
+         R"("conversation":"12"})";
+}
+
+inline std::shared_ptr<Message> message(const std::string& id) {
+  return *Message::decode(*JsonValue::parse(messageJson(id)));
+}
+
+/// The resident set size of this process in bytes, and its peak since `resetPeak`.
+inline long residentBytes(const char* field = "VmRSS:") {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kilobytes = 0;
+  const std::string wanted(field);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::string(line).rfind(wanted, 0) == 0) std::sscanf(line + wanted.size(), "%ld", &kilobytes);
+  }
+  std::fclose(status);
+  return kilobytes * 1024;
+}
+inline void resetPeak() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+
+/// A chat page view on a recording engine with its page committed, and its presenter.
+struct ChatPage {
+  ChatPage() {
+    library.writeInfoPlist("<key>widgetUrl</key><string>" + kWidgetBase + "</string>");
+    bundle::setLibraryBundleDirectory(library.directory());
+    environment.makeEngine = [this](const web::WebConfiguration& configuration) {
+      auto made = std::make_unique<web::RecordingWebEngine>(configuration);
+      engine = made.get();
+      return made;
+    };
+    view = MessageListWebView::make(nullptr, environment);
+    engine->commit(kWidgetBase + "external-widget/test/0.4.4/ios/");
+    presenter->attach(view);
+  }
+  ~ChatPage() { bundle::setLibraryBundleDirectory(std::nullopt); }
+  ChatPage(const ChatPage&) = delete;
+  ChatPage& operator=(const ChatPage&) = delete;
+
+  /// Follows `repository`'s lists from now on, as the open chat screen does.
+  void follow(MessagesRepository& repository) {
+    auto follower = std::make_shared<ChatPageListFollower>(presenter);
+    subscription = repository.messages().subscribe([follower](const MessageList& list) { follower->show(list); });
+  }
+
+  bundle::TemporaryBundle library;
+  WebViewEnvironment environment;
+  web::RecordingWebEngine* engine = nullptr;
+  std::shared_ptr<MessageListWebView> view;
+  std::shared_ptr<MessageListWebViewPresenter> presenter = MessageListWebViewPresenter::make();
+  rx::Disposable subscription;
+};
+
+}  // namespace wombat::benchsupport

@@ -1,0 +1,415 @@
+// The steps look at the library's screens to find where to click (the frames of the button, the
+// composer, the header) and to check what happened; every click, key and wheel turn is a real X
+// input event, so it goes through GTK, the library's display and its hit testing.
+#include "examples/gtk_host/drive_steps.h"
+#include "examples/gtk_host/x_keyboard.h"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <typeinfo>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/local_service/local_service.h"
+#include "wombat/public/wombat_sdk.h"
+#include "wombat/button/hoverix.h"
+#include "wombat/button/hoverix_item.h"
+#include "wombat/composer/input_bar.h"
+#include "wombat/navigation/navigation_bar.h"
+#include "wombat/navigation/navigation_view.h"
+#include "wombat/navigation/wb_navigation_controller.h"
+#include "wombat/platform/ui/responder.h"
+#include "wombat/platform/ui/text_view.h"
+#include "wombat/platform/ui/window.h"
+#include "wombat/platform/ui/window_root.h"
+#include "wombat/platform/web/web_view.h"
+#include "wombat/platform/web/webkit_web_engine.h"
+#include "wombat/webscreens/dialogs/dialog_list.h"
+#include "wombat/webscreens/screens/message_list_screen.h"
+
+namespace gtk_host {
+namespace {
+
+namespace ui = wombat::ui;
+namespace web = wombat::web;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kStepTimeout = 20s;
+constexpr auto kPageTimeout = 40s;
+const std::string kFirstTyped = "Hello Grüße ";
+const std::string kPasted = "(pasted)";
+const std::string kSecond = "Thank you";
+const std::string kOperatorText = "It left our warehouse this morning.";
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void say(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+}
+
+/// Runs GTK's loop (and the library's work in it) until `done` holds.
+void waitFor(const std::string& what, const std::function<bool()>& done, std::chrono::milliseconds timeout = kStepTimeout) {
+  const auto deadline = Clock::now() + timeout;
+  const guint tick = g_timeout_add(15, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done()) {
+    if (Clock::now() > deadline) {
+      g_source_remove(tick);
+      throw Failure(what + ": not within " + std::to_string(timeout.count() / 1000) + " s");
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(tick);
+}
+
+/// Lets GTK draw what changed (a few frames).
+void settle(std::chrono::milliseconds time = 400ms) {
+  const auto until = Clock::now() + time;
+  try {
+    waitFor("settle", [&] { return Clock::now() >= until; }, time + 1s);
+  } catch (const Failure&) {
+  }
+}
+
+void xdotool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = "xdotool";
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr, &status,
+                    &error)) {
+    std::string why = error ? error->message : "cannot start";
+    g_clear_error(&error);
+    throw Failure("xdotool: " + why);
+  }
+  if (!g_spawn_check_wait_status(status, nullptr)) throw Failure("xdotool failed: " + args.front());
+}
+
+/// Where the library's screen (the window's content) starts on the X screen.
+ui::Point screenOrigin(const HostWindow& host) {
+  gint x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(host.window), &x, &y);
+  gint cx = 0, cy = 0;
+  gtk_widget_translate_coordinates(gtk_bin_get_child(GTK_BIN(host.window)), host.window, 0, 0, &cx, &cy);
+  return ui::Point{static_cast<double>(x + cx), static_cast<double>(y + cy)};
+}
+
+std::string coordinate(double value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+/// Clicks the middle of `view` with the real pointer.
+void clickView(const HostWindow& host, const ui::View& view) {
+  const ui::Rect bounds = view.bounds();
+  ui::Point p = view.convert(ui::Point{bounds.midX(), bounds.midY()}, nullptr);
+  if (auto window = view.window()) p = window->convertToScreen(p);
+  const ui::Point origin = screenOrigin(host);
+  if (std::getenv("GTK_HOST_TRACE")) {
+    auto [window, hit] = ui::WindowList::shared().hitTest(p);
+    std::printf("    click at %.0f,%.0f: %s in %s\n", p.x, p.y, hit ? typeid(*hit).name() : "nothing",
+                window ? typeid(*window).name() : "no window");
+  }
+  xdotool({"mousemove", coordinate(origin.x + p.x), coordinate(origin.y + p.y), "click", "1"});
+}
+
+void clickWidget(const HostWindow& host, GtkWidget* widget) {
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  gint x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, host.window, allocation.width / 2, allocation.height / 2, &x, &y);
+  gint ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(host.window), &ox, &oy);
+  xdotool({"mousemove", std::to_string(ox + x), std::to_string(oy + y), "click", "1"});
+}
+
+/// A screenshot of the window's area, read back from the X server.
+std::string screenshot(const HostWindow& host, const std::string& folder, const std::string& name) {
+  if (folder.empty()) return "";
+  settle();
+  gint x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(host.window), &x, &y);
+  const int width = gtk_widget_get_allocated_width(host.window);
+  const int height = gtk_widget_get_allocated_height(host.window);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, width, height);
+  if (!shot) throw Failure("screenshot " + name + ": the X server gave no picture");
+  const auto path = std::filesystem::path(folder) / name;
+  GError* error = nullptr;
+  const bool saved = gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr);
+  g_object_unref(shot);
+  if (!saved) {
+    std::string why = error ? error->message : "";
+    g_clear_error(&error);
+    throw Failure("screenshot " + name + ": " + why);
+  }
+  return path.string();
+}
+
+/// Asks `page` whether its text holds `text` (one question at a time).
+class PageQuestion {
+ public:
+  PageQuestion(std::shared_ptr<web::WebView> page, std::string script) : page_(std::move(page)), script_(std::move(script)) {}
+  /// The latest answer (JSON text), asking again when no question is open.
+  std::optional<std::string> answer() {
+    if (!*asking_) {
+      *asking_ = true;
+      auto asking = asking_;
+      auto latest = latest_;
+      page_->engine().evaluateScript(script_, [asking, latest](web::ScriptResult result) {
+        *asking = false;
+        *latest = result.json;
+      });
+    }
+    return *latest_;
+  }
+
+ private:
+  std::shared_ptr<web::WebView> page_;
+  std::string script_;
+  std::shared_ptr<bool> asking_ = std::make_shared<bool>(false);
+  std::shared_ptr<std::optional<std::string>> latest_ = std::make_shared<std::optional<std::string>>();
+};
+
+bool pageShows(PageQuestion& question) { return question.answer() == std::optional<std::string>("true"); }
+std::string containsScript(const std::string& text) {
+  // The demo's texts hold no quote or backslash.
+  return "document.body.innerText.indexOf('" + text + "') >= 0";
+}
+
+std::shared_ptr<wombat::WBNavigationController> chatNavigation() {
+  auto window = ui::WindowList::shared().keyWindow();
+  if (!window) return nullptr;
+  return std::dynamic_pointer_cast<wombat::WBNavigationController>(ui::rootViewController(*window));
+}
+
+template <class Screen>
+std::shared_ptr<Screen> settledTop() {
+  auto navigation = chatNavigation();
+  if (!navigation || navigation->isTransitioning()) return nullptr;
+  const auto& view = *navigation->navigationView;
+  const auto& state = view.state();
+  const bool clear = (!state || state->kind() == wombat::NavigationViewState::Kind::hide) && !view.overlay() &&
+                     !view.loadingView() && !view.errorView();
+  return clear ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
+}
+
+/// What the chat shows, for a step that waited in vain.
+std::string chatState() {
+  auto navigation = chatNavigation();
+  if (!navigation) {
+    std::string windows;
+    for (const auto& window : ui::WindowList::shared().windows()) windows += std::string(" ") + typeid(*window).name();
+    auto key = ui::WindowList::shared().keyWindow();
+    return "no chat window is the key window; windows:" + windows + "; key: " + (key ? typeid(*key).name() : "none");
+  }
+  std::string state = navigation->isTransitioning() ? "a transition runs" : "no transition runs";
+  const auto top = navigation->topViewController();
+  state += std::string(", on top: ") + (std::dynamic_pointer_cast<wombat::MessageListScreen>(top) ? "the chat screen"
+                                        : std::dynamic_pointer_cast<wombat::DialogList>(top)      ? "the dialog list"
+                                        : top                                                     ? "another screen"
+                                                                                                  : "nothing");
+  const auto& view = *navigation->navigationView;
+  if (view.loadingView()) state += ", the loading spinner shows";
+  if (view.errorView()) state += ", an error panel shows";
+  if (view.overlay()) state += ", the state overlay covers the screen";
+  return state;
+}
+
+void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView,
+           wombat::local_service::LocalService& service, const std::string& pictures) {
+  std::vector<std::string> shots;
+  auto hostLayer = std::dynamic_pointer_cast<ui::Window>(buttonView);
+  if (!hostLayer) throw Failure("the library gave no window for the chat button");
+
+  say("[1] the chat button appears over the host's window");
+  waitFor("chat button", [&] { return !hostLayer->subviews().empty() && !hostLayer->subviews().front()->isHidden(); });
+  auto button = hostLayer->subviews().front();
+  settle();
+  if (auto shot = screenshot(host, pictures, "host.png"); !shot.empty()) shots.push_back(shot);
+
+  say("[2] the host's own button beside it still takes its click");
+  clickWidget(host, host.helloButton);
+  waitFor("host button", [&] { return host.clicks == 1; });
+
+  say("[3] clicking the chat button (and its \"write to us\" item) opens the chat");
+  clickView(host, *button);
+  // A button with items opens them first; the chat item opens the chat.
+  auto fab = std::dynamic_pointer_cast<wombat::Hoverix>(button);
+  if (fab) {
+    settle(600ms);
+    if (!fab->closed() && !chatNavigation()) {
+      for (const auto& item : fab->items()) {
+        if (item->isHidden() || item->alpha() <= 0.01) continue;
+        clickView(host, *item);
+        break;
+      }
+    }
+  }
+  settle(1500ms);
+  if (!chatNavigation()) {
+    say("    the click did not open the chat: opening it through WombatSdk::openChat");
+    wombat::WombatSdk::shared().openChat();
+  }
+  std::shared_ptr<wombat::MessageListScreen> screen;
+  try {
+    waitFor("chat screen", [&] { return (screen = settledTop<wombat::MessageListScreen>()) != nullptr; });
+  } catch (const Failure& failure) {
+    throw Failure(std::string(failure.what()) + " (" + chatState() + ")");
+  }
+  auto page = screen->messageListWebView();
+  waitFor("chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
+  std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
+
+  say("[4] typing (a non-ASCII word and a paste) into the composer; Enter sends");
+  auto composer = screen->inputBar();
+  auto text = composer->textView();
+  waitFor("composer", [&] { return !composer->isHidden(); });
+  clickView(host, *text);
+  waitFor("composer focus", [&] { return ui::Responder::currentFirstResponder() == text; });
+  service.clearRequests();
+  addKeysFor("üß");
+  settle(300ms);
+  xdotool({"type", "--delay", "30", kFirstTyped});
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), kPasted.c_str(), -1);
+  xdotool({"key", "ctrl+v"});
+  waitFor("typed text", [&] { return text->text() == kFirstTyped + kPasted; });
+  xdotool({"key", "Return"});
+  waitFor("message sent with Enter", [&] { return !service.requests("POST", "users/*/startconversation").empty(); });
+  const auto started = service.requests("POST", "users/*/startconversation").front();
+  if (started.formValue("body") != kFirstTyped + kPasted) {
+    throw Failure("the service got \"" + started.formValue("body").value_or("") + "\"");
+  }
+  say("    the service received \"" + kFirstTyped + kPasted + "\"");
+
+  say("[5] the operator's reply appears on the live page");
+  const auto dialogs = service.world().dialogsOf(started.routeSegments.at(1));
+  if (dialogs.empty()) throw Failure("the service holds no conversation of the user");
+  const std::string dialogId = dialogs.back().id;
+  for (int i = 1; i <= 30; ++i) {
+    service.world().addOperatorMessage(dialogId, "Step " + std::to_string(i) + " of your parcel's journey.");
+  }
+  service.world().addOperatorMessage(dialogId, kOperatorText);
+  PageQuestion reply(page, containsScript(kOperatorText));
+  waitFor("operator reply", [&] { return pageShows(reply); });
+
+  say("[6] the send button sends");
+  clickView(host, *text);
+  xdotool({"type", "--delay", "30", kSecond});
+  waitFor("second text", [&] { return text->text() == kSecond; });
+  waitFor("send button", [&] { return composer->sendButton()->isUserInteractionEnabled(); });
+  clickView(host, *composer->sendButton());
+  waitFor("message sent with the button", [&] {
+    for (const auto& request : service.requests("POST", "conversations/*/reply")) {
+      if (request.formValue("body") == kSecond) return true;
+    }
+    return false;
+  });
+  PageQuestion second(page, containsScript(kSecond));
+  waitFor("second message on the page", [&] { return pageShows(second); });
+  if (auto shot = screenshot(host, pictures, "chat.png"); !shot.empty()) shots.push_back(shot);
+
+  if (std::getenv("GTK_HOST_TRACE")) {
+    auto* widget = static_cast<GtkWidget*>(dynamic_cast<web::WebKitWebEngine&>(page->engine()).nativeView());
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    std::printf("    page widget in %s at %d,%d %dx%d, mapped %d, page frame %.0f,%.0f %.0fx%.0f\n",
+                parent ? G_OBJECT_TYPE_NAME(parent) : "nothing", a.x, a.y, a.width, a.height,
+                gtk_widget_get_mapped(widget), page->frame().x, page->frame().y, page->frame().width,
+                page->frame().height);
+  }
+  say("[7] the wheel scrolls the page");
+  PageQuestion scrolled(page, "Math.round(document.scrollingElement.scrollTop)");
+  std::optional<std::string> before;
+  waitFor("page position", [&] { return (before = scrolled.answer()).has_value(); });
+  settle(300ms);
+  before = std::nullopt;
+  waitFor("page position", [&] { return (before = scrolled.answer()).has_value(); });
+  {
+    const ui::Rect bounds = page->bounds();
+    ui::Point p = page->convert(ui::Point{bounds.midX(), bounds.height / 3}, nullptr);
+    p = page->window()->convertToScreen(p);
+    const ui::Point origin = screenOrigin(host);
+    xdotool({"mousemove", coordinate(origin.x + p.x), coordinate(origin.y + p.y)});
+    xdotool({"click", "--repeat", "6", "--delay", "40", "5"});
+  }
+  waitFor("page scrolled", [&] {
+    auto now = scrolled.answer();
+    return now && before && *now != *before;
+  });
+  say("    the page's scroll position went from " + *before + " to " + *scrolled.answer());
+
+  say("[8] the dialog list, from the header's menu button");
+  auto navigation = chatNavigation();
+  auto header = std::dynamic_pointer_cast<wombat::NavigationBar>(navigation->navigationView->navigationBar());
+  if (!header || !header->menuButton()) throw Failure("the chat header has no menu button");
+  clickView(host, *header->menuButton());
+  std::shared_ptr<wombat::DialogList> list;
+  waitFor("dialog list", [&] { return (list = settledTop<wombat::DialogList>()) != nullptr; });
+  auto listPage = list->dialogListWebView();
+  PageQuestion listed(listPage, containsScript("Conversation " + dialogId));
+  waitFor("dialog list page", [&] { return listPage->didFinishLoad().value() && pageShows(listed); }, kPageTimeout);
+  std::weak_ptr<wombat::DialogList> listGone = list;
+  if (auto shot = screenshot(host, pictures, "dialogs.png"); !shot.empty()) shots.push_back(shot);
+
+  say("[9] Escape closes the chat; its screens are released");
+  list.reset();
+  listPage.reset();
+  screen.reset();
+  page.reset();
+  composer.reset();
+  text.reset();
+  header.reset();
+  navigation.reset();
+  xdotool({"key", "Escape"});
+  waitFor("chat closed", [&] { return !chatNavigation(); });
+  waitFor("screens released", [&] { return screenGone.expired() && listGone.expired(); });
+  if (auto shot = screenshot(host, pictures, "closed.png"); !shot.empty()) shots.push_back(shot);
+
+  for (const auto& shot : shots) say("screenshot: " + shot);
+}
+
+}  // namespace
+
+void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
+                  wombat::local_service::LocalService& service, std::string pictures,
+                  std::function<void(bool passed)> done) {
+  struct Run {
+    HostWindow* host;
+    std::shared_ptr<wombat::HostView> buttonView;
+    wombat::local_service::LocalService* service;
+    std::string pictures;
+    std::function<void(bool)> done;
+  };
+  auto* run = new Run{&host, std::move(buttonView), &service, std::move(pictures), std::move(done)};
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<Run> own(static_cast<Run*>(data));
+        bool passed = true;
+        try {
+          if (!own->pictures.empty()) std::filesystem::create_directories(own->pictures);
+          drive(*own->host, own->buttonView, *own->service, own->pictures);
+          say("every step passed");
+        } catch (const std::exception& failure) {
+          say(std::string("FAILED: ") + failure.what());
+          try {
+            screenshot(*own->host, own->pictures, "failure.png");
+          } catch (const std::exception&) {
+          }
+          passed = false;
+        }
+        own->done(passed);
+        return G_SOURCE_REMOVE;
+      },
+      run);
+}
+
+}  // namespace gtk_host

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs the GTK host on its own Xvfb and walks through the chat with real X input (xdotool): the
+# host's own button, the chat button, typing with a non-ASCII word and a paste, Enter and the send
+# button reaching the stand-in, the operator's reply on the live page, the wheel, the dialog list,
+# Escape. The screenshots go to a scratch folder that is removed afterwards.
+# Usage: scripts/check-gtk-host.sh <gtk_host program>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+if ! command -v xdotool >/dev/null; then
+  echo "check-gtk-host: xdotool is missing (apt-get install xdotool)" >&2
+  exit 1
+fi
+pictures=$(mktemp -d "${TMPDIR:-/tmp}/gtk-host-pictures-XXXXXX")
+trap 'rm -rf "$pictures"' EXIT
+bash "$here/run-with-xvfb.sh" "$program" --drive --pictures "$pictures"
+for shot in host.png chat.png dialogs.png closed.png; do
+  [ -s "$pictures/$shot" ] || { echo "check-gtk-host: no screenshot $shot" >&2; exit 1; }
+done

@@ -1,0 +1,59 @@
+#include "wombat/platform/desktop/atk_accessible_elements.h"
+
+#include <algorithm>
+
+#include "wombat/platform/web/web_view.h"
+
+namespace wombat::desktop {
+
+namespace {
+
+bool hidesItsTree(const ui::View& view) {
+  return view.isHidden() || view.alpha() <= 0.01 || view.accessibilityElementsHidden();
+}
+
+void collect(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& found, int depth) {
+  // Element lists may point back up the tree; a screen is never this deep.
+  if (depth > 256 || hidesItsTree(*view)) return;
+  if (dynamic_cast<const web::WebView*>(view.get()) != nullptr) return;
+  if (view->isAccessibilityElement()) {
+    if (std::find(found.begin(), found.end(), view) == found.end()) found.push_back(view);
+    return;
+  }
+  std::vector<std::shared_ptr<ui::View>> children;
+  if (const auto& listed = view->accessibilityElements()) {
+    for (const auto& weak : *listed) {
+      if (auto child = weak.lock()) children.push_back(std::move(child));
+    }
+  } else {
+    children = view->subviews();
+  }
+  // The frontmost modal view stands for every sibling behind it.
+  auto firstShown = children.begin();
+  for (auto it = children.begin(); it != children.end(); ++it) {
+    if ((*it)->accessibilityViewIsModal() && !hidesItsTree(**it)) firstShown = it;
+  }
+  for (auto it = firstShown; it != children.end(); ++it) collect(*it, found, depth + 1);
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<ui::View>> accessibleElements(const std::vector<std::shared_ptr<ui::Window>>& windows) {
+  std::vector<std::shared_ptr<ui::Window>> ordered;
+  for (const auto& window : windows) {
+    if (window && !window->isHidden()) ordered.push_back(window);
+  }
+  // Topmost first: a higher level, and among equals the later one, stands in front.
+  std::reverse(ordered.begin(), ordered.end());
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return a->windowLevel() > b->windowLevel();
+  });
+  std::vector<std::shared_ptr<ui::View>> found;
+  for (const auto& window : ordered) {
+    collect(window, found, 0);
+    if (window->accessibilityViewIsModal()) break;
+  }
+  return found;
+}
+
+}  // namespace wombat::desktop

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "wombat/platform/ui/view.h"
+#include "wombat/platform/ui/window.h"
+
+namespace wombat::desktop {
+
+/// The accessible elements of `windows` in the order a screen reader reads them: the topmost
+/// window first, and in each window its views front to back as laid out. A hidden or transparent
+/// view and one whose elements are hidden hide their subtrees; a view that is an accessibility
+/// element ends its branch; a view's own element list replaces its subviews; a modal view hides
+/// the siblings before it (and so everything behind it). Web views are left out: the engine's widget
+/// exposes its page itself.
+std::vector<std::shared_ptr<ui::View>> accessibleElements(const std::vector<std::shared_ptr<ui::Window>>& windows);
+
+}  // namespace wombat::desktop

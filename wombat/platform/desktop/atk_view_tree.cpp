@@ -1,0 +1,526 @@
+#include "wombat/platform/desktop/atk_view_tree.h"
+
+#include <atk/atk.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "wombat/platform/desktop/atk_accessible_elements.h"
+#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/accessibility.h"
+#include "wombat/platform/ui/control.h"
+#include "wombat/platform/ui/label.h"
+#include "wombat/platform/ui/text_view.h"
+#include "wombat/platform/ui/touch_driver.h"
+
+namespace wombat::desktop {
+
+namespace {
+
+struct Tree;
+
+}  // namespace
+
+}  // namespace wombat::desktop
+
+// GObject types of the tree: the root, an element, and an element that shows a text.
+extern "C" {
+
+struct WombatAtkRoot {
+  AtkObject parent;
+  wombat::desktop::Tree* tree;
+};
+struct WombatAtkRootClass {
+  AtkObjectClass parent_class;
+};
+
+struct WombatAtkElement {
+  AtkObject parent;
+  wombat::desktop::Tree* tree;
+  std::weak_ptr<wombat::ui::View>* view;
+};
+struct WombatAtkElementClass {
+  AtkObjectClass parent_class;
+};
+
+struct WombatAtkAnnouncer {
+  AtkObject parent;
+};
+struct WombatAtkAnnouncerClass {
+  AtkObjectClass parent_class;
+};
+
+struct WombatAtkTextElement {
+  WombatAtkElement parent;
+};
+struct WombatAtkTextElementClass {
+  WombatAtkElementClass parent_class;
+};
+
+}  // extern "C"
+
+namespace wombat::desktop {
+
+namespace {
+
+GType rootType();
+GType elementType();
+GType textElementType();
+
+// What the root knows: where it is shown, which windows it reads, and an object per element.
+struct Tree {
+  GtkWidget* widget = nullptr;
+  WindowsProvider windows;
+  AtkObject* root = nullptr;
+  // One object per view, kept while the view lives so that a reader sees the same object again.
+  std::vector<std::pair<std::weak_ptr<ui::View>, AtkObject*>> objects;
+  std::vector<AtkObject*> children;
+  AtkObject* announcer = nullptr;
+  ui::AccessibilityNotificationSink previousSink;
+
+  ~Tree() {
+    for (auto& [view, object] : objects) {
+      reinterpret_cast<WombatAtkElement*>(object)->tree = nullptr;
+      g_object_unref(object);
+    }
+    if (announcer != nullptr) g_object_unref(announcer);
+    if (widget != nullptr) g_object_remove_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&widget));
+  }
+
+  std::shared_ptr<ui::View> viewOf(AtkObject* object) const {
+    auto* element = reinterpret_cast<WombatAtkElement*>(object);
+    return element->view ? element->view->lock() : nullptr;
+  }
+
+  AtkObject* objectFor(const std::shared_ptr<ui::View>& view);
+  void refresh();
+  void announce(const std::string& text);
+};
+
+AtkRole roleOf(const ui::View& view) {
+  const auto traits = view.accessibilityTraits();
+  if (dynamic_cast<const ui::TextView*>(&view) != nullptr) return ATK_ROLE_TEXT;
+  if (traits.contains(ui::AccessibilityTraits::link)) return ATK_ROLE_LINK;
+  if (traits.contains(ui::AccessibilityTraits::button)) return ATK_ROLE_PUSH_BUTTON;
+  if (traits.contains(ui::AccessibilityTraits::adjustable)) return ATK_ROLE_SLIDER;
+  if (traits.contains(ui::AccessibilityTraits::header)) return ATK_ROLE_HEADING;
+  if (traits.contains(ui::AccessibilityTraits::image)) return ATK_ROLE_IMAGE;
+  if (traits.contains(ui::AccessibilityTraits::staticText)) return ATK_ROLE_LABEL;
+  if (dynamic_cast<const ui::Control*>(&view) != nullptr) return ATK_ROLE_PUSH_BUTTON;
+  if (dynamic_cast<const ui::Label*>(&view) != nullptr) return ATK_ROLE_LABEL;
+  return ATK_ROLE_STATIC;
+}
+
+std::string nameOf(const ui::View& view) {
+  if (view.accessibilityLabel()) return *view.accessibilityLabel();
+  if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text()) return *label->text();
+  return {};
+}
+
+std::string descriptionOf(const ui::View& view) {
+  std::string text = view.accessibilityValue().value_or("");
+  if (view.accessibilityHint()) text += (text.empty() ? "" : ", ") + *view.accessibilityHint();
+  return text;
+}
+
+void setIfChanged(AtkObject* object, const std::string& name, const std::string& description, AtkRole role) {
+  const char* oldName = atk_object_get_name(object);
+  if (oldName == nullptr || name != oldName) atk_object_set_name(object, name.c_str());
+  const char* oldDescription = atk_object_get_description(object);
+  if (oldDescription == nullptr || description != oldDescription) atk_object_set_description(object, description.c_str());
+  if (atk_object_get_role(object) != role) atk_object_set_role(object, role);
+}
+
+AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
+  for (auto it = objects.begin(); it != objects.end();) {
+    auto known = it->first.lock();
+    if (known == view) return it->second;
+    if (!known) {
+      // The view is gone: its object tells readers it is defunct and leaves the tree.
+      reinterpret_cast<WombatAtkElement*>(it->second)->tree = nullptr;
+      atk_object_notify_state_change(it->second, ATK_STATE_DEFUNCT, TRUE);
+      g_object_unref(it->second);
+      it = objects.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const GType type = dynamic_cast<const ui::TextView*>(view.get()) ? textElementType() : elementType();
+  auto* object = ATK_OBJECT(g_object_new(type, nullptr));
+  auto* element = reinterpret_cast<WombatAtkElement*>(object);
+  element->tree = this;
+  element->view = new std::weak_ptr<ui::View>(view);
+  atk_object_initialize(object, nullptr);
+  atk_object_set_parent(object, root);
+  objects.emplace_back(view, object);
+  return object;
+}
+
+void Tree::refresh() {
+  std::vector<AtkObject*> now;
+  for (const auto& view : accessibleElements(windows ? windows() : std::vector<std::shared_ptr<ui::Window>>{})) {
+    AtkObject* object = objectFor(view);
+    setIfChanged(object, nameOf(*view), descriptionOf(*view), roleOf(*view));
+    now.push_back(object);
+  }
+  if (now == children) return;
+  children = std::move(now);
+  g_signal_emit_by_name(root, "visible-data-changed");
+}
+
+void Tree::announce(const std::string& text) {
+  // Readers speak a changed name of a live region; the same text twice must still be heard.
+  atk_object_set_name(announcer, "");
+  atk_object_set_name(announcer, text.c_str());
+}
+
+Tree* treeOfRoot(AtkObject* object) { return reinterpret_cast<WombatAtkRoot*>(object)->tree; }
+
+// The view's rectangle in the coordinates ATK asks for, in the widget's logical pixels.
+bool extentsOf(const Tree& tree, const ui::View& view, AtkCoordType coordinates, ui::Rect& rect) {
+  auto window = view.window();
+  if (!window) return false;
+  rect = view.convert(view.bounds(), window.get());
+  const ui::Rect windowFrame = window->frame();
+  rect.x += windowFrame.x;
+  rect.y += windowFrame.y;
+  if (tree.widget == nullptr || coordinates == ATK_XY_PARENT) return true;
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(tree.widget, &allocation);
+  GdkWindow* gdkWindow = gtk_widget_get_window(tree.widget);
+  if (coordinates == ATK_XY_WINDOW) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(tree.widget);
+    int x = 0;
+    int y = 0;
+    if (toplevel != nullptr && gtk_widget_translate_coordinates(tree.widget, toplevel, 0, 0, &x, &y)) {
+      rect.x += x;
+      rect.y += y;
+    }
+    return true;
+  }
+  if (gdkWindow != nullptr) {
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(gdkWindow, &x, &y);
+    // A widget without a window of its own draws in its parent's, offset by its allocation.
+    if (!gtk_widget_get_has_window(tree.widget)) {
+      x += allocation.x;
+      y += allocation.y;
+    }
+    rect.x += x;
+    rect.y += y;
+  }
+  return true;
+}
+
+// Taps the element's centre, as a reader's activation does on a touch screen.
+void activate(const std::shared_ptr<ui::View>& view) {
+  runloop::MainQueue::shared().post([weak = std::weak_ptr<ui::View>(view)] {
+    auto shown = weak.lock();
+    auto window = shown ? shown->window() : nullptr;
+    if (!window) return;
+    const ui::Rect rect = shown->convert(shown->bounds(), window.get());
+    ui::tap(window, ui::Point{rect.x + rect.width / 2, rect.y + rect.height / 2});
+  });
+}
+
+}  // namespace
+
+}  // namespace wombat::desktop
+
+using wombat::desktop::Tree;
+
+extern "C" {
+
+// The announcer: a polite live region whose name is the latest announcement.
+G_DEFINE_TYPE(WombatAtkAnnouncer, wombat_atk_announcer, ATK_TYPE_OBJECT)
+
+static AtkAttributeSet* wombat_atk_announcer_get_attributes(AtkObject*) {
+  AtkAttributeSet* attributes = nullptr;
+  for (const char* name : {"live", "container-live"}) {
+    auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+    attribute->name = g_strdup(name);
+    attribute->value = g_strdup("polite");
+    attributes = g_slist_append(attributes, attribute);
+  }
+  return attributes;
+}
+
+static void wombat_atk_announcer_class_init(WombatAtkAnnouncerClass* klass) {
+  ATK_OBJECT_CLASS(klass)->get_attributes = wombat_atk_announcer_get_attributes;
+}
+
+static void wombat_atk_announcer_init(WombatAtkAnnouncer*) {}
+
+// The root.
+G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
+
+static void wombat_atk_root_finalize(GObject* object) {
+  auto* root = reinterpret_cast<WombatAtkRoot*>(object);
+  if (root->tree != nullptr) {
+    wombat::ui::setAccessibilityNotificationSink(std::move(root->tree->previousSink));
+    delete root->tree;
+    root->tree = nullptr;
+  }
+  G_OBJECT_CLASS(wombat_atk_root_parent_class)->finalize(object);
+}
+
+static gint wombat_atk_root_get_n_children(AtkObject* object) {
+  Tree* tree = wombat::desktop::treeOfRoot(object);
+  if (tree == nullptr) return 0;
+  tree->refresh();
+  return static_cast<gint>(tree->children.size()) + 1;
+}
+
+static AtkObject* wombat_atk_root_ref_child(AtkObject* object, gint index) {
+  Tree* tree = wombat::desktop::treeOfRoot(object);
+  if (tree == nullptr || index < 0) return nullptr;
+  if (tree->children.empty()) tree->refresh();
+  const auto at = static_cast<std::size_t>(index);
+  if (at < tree->children.size()) return ATK_OBJECT(g_object_ref(tree->children[at]));
+  if (at == tree->children.size()) return ATK_OBJECT(g_object_ref(tree->announcer));
+  return nullptr;
+}
+
+static AtkObject* wombat_atk_root_get_parent(AtkObject* object) {
+  Tree* tree = wombat::desktop::treeOfRoot(object);
+  if (tree != nullptr && tree->widget != nullptr) {
+    if (GtkWidget* parent = gtk_widget_get_parent(tree->widget)) return gtk_widget_get_accessible(parent);
+  }
+  return ATK_OBJECT_CLASS(wombat_atk_root_parent_class)->get_parent(object);
+}
+
+static void wombat_atk_root_class_init(WombatAtkRootClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = wombat_atk_root_finalize;
+  auto* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_n_children = wombat_atk_root_get_n_children;
+  atk->ref_child = wombat_atk_root_ref_child;
+  atk->get_parent = wombat_atk_root_get_parent;
+}
+
+static void wombat_atk_root_init(WombatAtkRoot* root) { root->tree = nullptr; }
+
+// An element.
+static void wombat_atk_element_action_init(AtkActionIface* iface);
+static void wombat_atk_element_component_init(AtkComponentIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(WombatAtkElement, wombat_atk_element, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, wombat_atk_element_action_init)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, wombat_atk_element_component_init))
+
+static std::shared_ptr<wombat::ui::View> elementView(gpointer object) {
+  auto* element = reinterpret_cast<WombatAtkElement*>(object);
+  if (element->tree == nullptr || element->view == nullptr) return nullptr;
+  return element->view->lock();
+}
+
+static void wombat_atk_element_finalize(GObject* object) {
+  auto* element = reinterpret_cast<WombatAtkElement*>(object);
+  delete element->view;
+  element->view = nullptr;
+  G_OBJECT_CLASS(wombat_atk_element_parent_class)->finalize(object);
+}
+
+static gint wombat_atk_element_get_index_in_parent(AtkObject* object) {
+  auto* element = reinterpret_cast<WombatAtkElement*>(object);
+  if (element->tree == nullptr) return -1;
+  const auto& children = element->tree->children;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i] == object) return static_cast<gint>(i);
+  }
+  return -1;
+}
+
+static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
+  AtkStateSet* states = ATK_OBJECT_CLASS(wombat_atk_element_parent_class)->ref_state_set(object);
+  auto view = elementView(object);
+  if (!view) {
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+  }
+  const auto traits = view->accessibilityTraits();
+  atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+  atk_state_set_add_state(states, ATK_STATE_SHOWING);
+  const auto* control = dynamic_cast<const wombat::ui::Control*>(view.get());
+  const bool enabled = !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) &&
+                       (control == nullptr || control->isEnabled());
+  if (enabled) {
+    atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+  }
+  const AtkRole role = atk_object_get_role(object);
+  if (role == ATK_ROLE_PUSH_BUTTON || role == ATK_ROLE_LINK || role == ATK_ROLE_TEXT) {
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+  }
+  if (traits.contains(wombat::ui::AccessibilityTraits::selected) || (control != nullptr && control->isSelected())) {
+    atk_state_set_add_state(states, ATK_STATE_SELECTED);
+  }
+  if (const auto* text = dynamic_cast<const wombat::ui::TextView*>(view.get())) {
+    atk_state_set_add_state(states, ATK_STATE_MULTI_LINE);
+    if (text->isEditable()) atk_state_set_add_state(states, ATK_STATE_EDITABLE);
+  }
+  if (view->isFirstResponder()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  return states;
+}
+
+static void wombat_atk_element_class_init(WombatAtkElementClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = wombat_atk_element_finalize;
+  auto* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_index_in_parent = wombat_atk_element_get_index_in_parent;
+  atk->ref_state_set = wombat_atk_element_ref_state_set;
+}
+
+static void wombat_atk_element_init(WombatAtkElement* element) {
+  element->tree = nullptr;
+  element->view = nullptr;
+}
+
+static gint wombat_atk_element_get_n_actions(AtkAction*) { return 1; }
+static const gchar* wombat_atk_element_action_name(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+
+static gboolean wombat_atk_element_do_action(AtkAction* action, gint index) {
+  auto view = elementView(action);
+  if (index != 0 || !view) return FALSE;
+  wombat::desktop::activate(view);
+  return TRUE;
+}
+
+static void wombat_atk_element_action_init(AtkActionIface* iface) {
+  iface->get_n_actions = wombat_atk_element_get_n_actions;
+  iface->get_name = wombat_atk_element_action_name;
+  iface->do_action = wombat_atk_element_do_action;
+}
+
+static void wombat_atk_element_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                                           AtkCoordType coordinates) {
+  *x = *y = *width = *height = -1;
+  auto view = elementView(component);
+  if (!view) return;
+  wombat::ui::Rect rect;
+  if (!wombat::desktop::extentsOf(*reinterpret_cast<WombatAtkElement*>(component)->tree, *view, coordinates, rect)) {
+    return;
+  }
+  *x = static_cast<gint>(rect.x);
+  *y = static_cast<gint>(rect.y);
+  *width = static_cast<gint>(rect.width);
+  *height = static_cast<gint>(rect.height);
+}
+
+static gboolean wombat_atk_element_grab_focus(AtkComponent* component) {
+  auto view = elementView(component);
+  if (!view) return FALSE;
+  return view->becomeFirstResponder() ? TRUE : FALSE;
+}
+
+static void wombat_atk_element_component_init(AtkComponentIface* iface) {
+  iface->get_extents = wombat_atk_element_get_extents;
+  iface->grab_focus = wombat_atk_element_grab_focus;
+}
+
+// An element that shows a text (the composer's text view).
+static void wombat_atk_text_element_text_init(AtkTextIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(WombatAtkTextElement, wombat_atk_text_element, wombat_atk_element_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, wombat_atk_text_element_text_init))
+
+static void wombat_atk_text_element_class_init(WombatAtkTextElementClass*) {}
+static void wombat_atk_text_element_init(WombatAtkTextElement*) {}
+
+static std::string elementText(gpointer object) {
+  auto view = elementView(object);
+  const auto* text = dynamic_cast<const wombat::ui::TextView*>(view.get());
+  if (text == nullptr || !g_utf8_validate(text->text().data(), static_cast<gssize>(text->text().size()), nullptr)) {
+    return {};
+  }
+  return text->text();
+}
+
+static gchar* wombat_atk_text_element_get_text(AtkText* object, gint start, gint end) {
+  const std::string text = elementText(object);
+  const glong length = g_utf8_strlen(text.c_str(), -1);
+  if (end < 0 || end > length) end = static_cast<gint>(length);
+  if (start < 0) start = 0;
+  if (start > end) start = end;
+  return g_utf8_substring(text.c_str(), start, end);
+}
+
+static gint wombat_atk_text_element_get_character_count(AtkText* object) {
+  return static_cast<gint>(g_utf8_strlen(elementText(object).c_str(), -1));
+}
+
+static gunichar wombat_atk_text_element_get_character_at_offset(AtkText* object, gint offset) {
+  const std::string text = elementText(object);
+  if (offset < 0 || offset >= g_utf8_strlen(text.c_str(), -1)) return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(text.c_str(), offset));
+}
+
+static gint wombat_atk_text_element_get_caret_offset(AtkText* object) {
+  auto view = elementView(object);
+  const auto* textView = dynamic_cast<const wombat::ui::TextView*>(view.get());
+  if (textView == nullptr) return -1;
+  const std::string text = elementText(object);
+  const std::size_t end = textView->selectedRange() ? textView->selectedRange()->end() : text.size();
+  return static_cast<gint>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + std::min(end, text.size())));
+}
+
+static void wombat_atk_text_element_text_init(AtkTextIface* iface) {
+  iface->get_text = wombat_atk_text_element_get_text;
+  iface->get_character_count = wombat_atk_text_element_get_character_count;
+  iface->get_character_at_offset = wombat_atk_text_element_get_character_at_offset;
+  iface->get_caret_offset = wombat_atk_text_element_get_caret_offset;
+}
+
+}  // extern "C"
+
+namespace wombat::desktop {
+
+namespace {
+
+GType rootType() { return wombat_atk_root_get_type(); }
+GType elementType() { return wombat_atk_element_get_type(); }
+GType textElementType() { return wombat_atk_text_element_get_type(); }
+
+}  // namespace
+
+AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
+  auto* object = ATK_OBJECT(g_object_new(rootType(), nullptr));
+  auto* tree = new Tree();
+  tree->widget = widget;
+  if (widget != nullptr) g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&tree->widget));
+  tree->windows = std::move(windows);
+  tree->root = object;
+  reinterpret_cast<WombatAtkRoot*>(object)->tree = tree;
+  atk_object_initialize(object, widget);
+  atk_object_set_role(object, ATK_ROLE_FILLER);
+
+  tree->announcer = ATK_OBJECT(g_object_new(wombat_atk_announcer_get_type(), nullptr));
+  atk_object_set_role(tree->announcer, ATK_ROLE_NOTIFICATION);
+  atk_object_set_parent(tree->announcer, object);
+
+  tree->previousSink = ui::setAccessibilityNotificationSink([tree](const ui::PostedAccessibilityNotification& posted) {
+    switch (posted.notification) {
+      case ui::AccessibilityNotification::announcement:
+        if (const auto* text = std::get_if<std::string>(&posted.argument)) tree->announce(*text);
+        break;
+      case ui::AccessibilityNotification::screenChanged:
+      case ui::AccessibilityNotification::layoutChanged:
+      case ui::AccessibilityNotification::pageScrolled: {
+        tree->refresh();
+        // A view handed with the notification is where the reader's focus goes.
+        if (const auto* weak = std::get_if<std::weak_ptr<ui::View>>(&posted.argument)) {
+          if (auto view = weak->lock()) {
+            for (auto* child : tree->children) {
+              if (tree->viewOf(child) == view) atk_object_notify_state_change(child, ATK_STATE_FOCUSED, TRUE);
+            }
+          }
+        }
+        break;
+      }
+    }
+  });
+  return object;
+}
+
+}  // namespace wombat::desktop

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "wombat/platform/ui/window.h"
+
+typedef struct _AtkObject AtkObject;
+typedef struct _GtkWidget GtkWidget;
+
+namespace wombat::desktop {
+
+/// Answers the library's windows shown in a widget (normally every visible window of the process).
+using WindowsProvider = std::function<std::vector<std::shared_ptr<ui::Window>>()>;
+
+/// The screen reader's view (ATK, and through it AT-SPI) of the library's windows drawn in `widget`:
+/// a root whose children are the windows' accessible elements (see `accessibleElements`), each
+/// with its label as name, hint as description, role and states from its traits, its rectangle on
+/// screen and a "click" action that taps its centre as a finger would; a text view also exposes its
+/// text. The children follow the views each time a reader asks. While the root lives, the view
+/// layer's notifications reach the reader through it (announcements as a polite live region).
+/// Answers a new reference; `widget` may be null (no position on screen, tests).
+AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows);
+
+}  // namespace wombat::desktop

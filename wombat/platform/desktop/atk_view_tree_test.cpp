@@ -1,0 +1,218 @@
+#include "wombat/platform/desktop/atk_view_tree.h"
+
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wombat/platform/desktop/atk_accessible_elements.h"
+#include "wombat/platform/ui/button.h"
+#include "wombat/platform/ui/label.h"
+#include "wombat/platform/ui/text_view.h"
+#include "wombat/platform/ui/ui_test_support.h"
+#include "wombat/platform/web/web_view.h"
+
+namespace {
+
+using namespace wombat;
+using namespace wombat::ui;
+
+// A chat-like screen: a header with a close button and a title, a page, and a composer with a
+// text view and a send button; and a floating-button window above it.
+struct Screen {
+  Screen() {
+    fixture.window->makeKeyAndVisible();
+    close = std::make_shared<Button>(Rect{0, 40, 44, 44});
+    close->setAccessibilityLabel("Close");
+    title = std::make_shared<Label>(Rect{60, 40, 200, 44});
+    title->setText("Support");
+    page = web::WebView::make(nullptr, web::WebConfiguration{}, Rect{0, 90, 375, 600});
+    composer = std::make_shared<TextView>(Rect{10, 700, 300, 40});
+    composer->setText("Grüße");
+    composer->setAccessibilityLabel("Message");
+    send = std::make_shared<Button>(Rect{320, 700, 44, 40});
+    send->setAccessibilityLabel("Send");
+    send->addTarget(ControlEvents{ControlEvents::touchUpInside}, [this](Control&, const Event*) { ++sent; });
+    for (const auto& view : std::vector<std::shared_ptr<View>>{close, title, page, composer, send}) {
+      fixture.window->addSubview(view);
+    }
+  }
+
+  uitest::UiFixture fixture;
+  std::shared_ptr<Button> close;
+  std::shared_ptr<Label> title;
+  std::shared_ptr<web::WebView> page;
+  std::shared_ptr<TextView> composer;
+  std::shared_ptr<Button> send;
+  int sent = 0;
+};
+
+std::vector<std::string> labels(const std::vector<std::shared_ptr<View>>& views) {
+  std::vector<std::string> names;
+  for (const auto& view : views) {
+    if (auto label = std::dynamic_pointer_cast<Label>(view); label && !view->accessibilityLabel()) {
+      names.push_back(label->text().value_or("?"));
+    } else {
+      names.push_back(view->accessibilityLabel().value_or("?"));
+    }
+  }
+  return names;
+}
+
+TEST(AccessibleElementsTest, ReadingOrderFollowsWindowsTreesAndTheirRules) {
+  Screen screen;
+  const auto windows = [&] { return WindowList::shared().windows(); };
+  EXPECT_EQ(labels(desktop::accessibleElements(windows())),
+            (std::vector<std::string>{"Close", "Support", "Message", "Send"}));
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> expected;
+  };
+  auto floating = std::make_shared<Window>(Rect{0, 0, 375, 812});
+  auto item = std::make_shared<Button>(Rect{300, 600, 50, 50});
+  item->setAccessibilityLabel("Open chat");
+  floating->addSubview(item);
+  floating->setWindowLevel(WindowLevel::normal + 1);
+  const std::vector<Case> cases = {
+      {"a hidden view hides its tree", [&] { screen.title->setHidden(true); }, {"Close", "Message", "Send"}},
+      {"a transparent view too", [&] { screen.close->setAlpha(0); }, {"Message", "Send"}},
+      {"hidden elements", [&] { screen.send->setAccessibilityElementsHidden(true); }, {"Message"}},
+      {"a higher window reads first", [&] { floating->setHidden(false); }, {"Open chat", "Message"}},
+      {"an element list replaces subviews",
+       [&] {
+         auto extra = std::make_shared<Button>(Rect{0, 0, 10, 10});
+         extra->setAccessibilityLabel("Extra");
+         floating->addSubview(extra);
+         floating->setAccessibilityElements(std::vector<std::weak_ptr<View>>{extra, item});
+       },
+       {"Extra", "Open chat", "Message"}},
+      {"a modal window hides those below", [&] { floating->setAccessibilityViewIsModal(true); },
+       {"Extra", "Open chat"}},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_EQ(labels(desktop::accessibleElements(windows())), c.expected) << c.what;
+  }
+  floating->setHidden(true);
+}
+
+TEST(AccessibleElementsTest, AModalViewHidesTheSiblingsBehindIt) {
+  Screen screen;
+  auto sheet = std::make_shared<View>(Rect{0, 400, 375, 412});
+  auto choice = std::make_shared<Button>(Rect{0, 0, 375, 44});
+  choice->setAccessibilityLabel("Choose");
+  sheet->addSubview(choice);
+  sheet->setAccessibilityViewIsModal(true);
+  screen.fixture.window->insertSubview(sheet, 1);
+  // Only what stands in front of the modal view is still read with it.
+  EXPECT_EQ(labels(desktop::accessibleElements(WindowList::shared().windows())),
+            (std::vector<std::string>{"Choose", "Support", "Message", "Send"}));
+}
+
+// The children of an ATK object, each with a new reference dropped by the holder.
+struct Children {
+  explicit Children(AtkObject* object) {
+    const int count = atk_object_get_n_accessible_children(object);
+    for (int i = 0; i < count; ++i) list.push_back(atk_object_ref_accessible_child(object, i));
+  }
+  ~Children() {
+    for (auto* child : list) g_object_unref(child);
+  }
+  std::vector<AtkObject*> list;
+};
+
+bool hasState(AtkObject* object, AtkStateType state) {
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool has = atk_state_set_contains_state(states, state) != FALSE;
+  g_object_unref(states);
+  return has;
+}
+
+TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
+  Screen screen;
+  screen.send->setEnabled(false);
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    // The four elements and the announcer at the end; the page is the engine's own.
+    ASSERT_EQ(children.list.size(), 5u);
+    struct Expected {
+      const char* name;
+      AtkRole role;
+      bool enabled;
+    };
+    const std::vector<Expected> expected = {{"Close", ATK_ROLE_PUSH_BUTTON, true},
+                                            {"Support", ATK_ROLE_LABEL, true},
+                                            {"Message", ATK_ROLE_TEXT, true},
+                                            {"Send", ATK_ROLE_PUSH_BUTTON, false}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      AtkObject* child = children.list[i];
+      EXPECT_STREQ(atk_object_get_name(child), expected[i].name);
+      EXPECT_EQ(atk_object_get_role(child), expected[i].role) << expected[i].name;
+      EXPECT_EQ(hasState(child, ATK_STATE_ENABLED), expected[i].enabled) << expected[i].name;
+      EXPECT_EQ(atk_object_get_parent(child), root);
+      EXPECT_EQ(atk_object_get_index_in_parent(child), static_cast<int>(i));
+    }
+    AtkObject* composer = children.list[2];
+    ASSERT_TRUE(ATK_IS_TEXT(composer));
+    EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(composer)), 5);
+    gchar* text = atk_text_get_text(ATK_TEXT(composer), 1, 4);
+    EXPECT_STREQ(text, "rüß");
+    g_free(text);
+    EXPECT_TRUE(hasState(composer, ATK_STATE_EDITABLE));
+
+    int x = 0, y = 0, width = 0, height = 0;
+    atk_component_get_extents(ATK_COMPONENT(children.list[0]), &x, &y, &width, &height, ATK_XY_SCREEN);
+    EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{0, 40, 44, 44}));
+
+    screen.send->setEnabled(true);
+    AtkObject* send = children.list[3];
+    EXPECT_TRUE(hasState(send, ATK_STATE_ENABLED));
+    ASSERT_TRUE(ATK_IS_ACTION(send));
+    EXPECT_STREQ(atk_action_get_name(ATK_ACTION(send), 0), "click");
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(send), 0));
+    EXPECT_EQ(screen.sent, 0);  // the tap comes on the main queue, as a reader's calls may come from anywhere
+    screen.fixture.advance(0);
+    EXPECT_EQ(screen.sent, 1);
+  }
+
+  // The tree follows the views, keeping each one's object.
+  Children before(root);
+  screen.close->removeFromSuperview();
+  screen.title->setText("Operator");
+  {
+    Children after(root);
+    ASSERT_EQ(after.list.size(), 4u);
+    EXPECT_STREQ(atk_object_get_name(after.list[0]), "Operator");
+    EXPECT_EQ(after.list[0], before.list[1]);
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, AnnouncementsReachAPoliteLiveRegionOnlyWhileTheRootLives) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* announcer = children.list.back();
+    postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Message sent"));
+    EXPECT_STREQ(atk_object_get_name(announcer), "Message sent");
+    AtkAttributeSet* attributes = atk_object_get_attributes(announcer);
+    std::string live;
+    for (GSList* it = attributes; it != nullptr; it = it->next) {
+      auto* attribute = static_cast<AtkAttribute*>(it->data);
+      if (std::string(attribute->name) == "live") live = attribute->value;
+    }
+    atk_attribute_set_free(attributes);
+    EXPECT_EQ(live, "polite");
+  }
+  g_object_unref(root);
+  // Without the root, a post goes nowhere and nothing breaks.
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Later"));
+  EXPECT_EQ(postedAccessibilityNotifications().back().notification, AccessibilityNotification::announcement);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Two facades, each over a runtime of its own and set up against a stand-in of its own, run side
+// by side: each chat works with the runtime its facade was made over, never with the process's.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "tools/local_service/local_service.h"
+#include "wombat/navigation/wb_navigation_controller.h"
+#include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/reachability/reachability_source.h"
+#include "wombat/platform/ui/ui_test_support.h"
+#include "wombat/public/screen_wiring.h"
+#include "wombat/sdk/sdk_test_support.h"
+#include "wombat/sdk/wombat.h"
+#include "wombat/webscreens/chat/message_list_presenter.h"
+#include "wombat/webscreens/screens/message_list_screen.h"
+
+namespace wombat {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// One facade with its own stand-in, stored state, runtime and the library's real screens.
+struct Side {
+  explicit Side(const std::string& name, ReachabilityService& reachability) {
+    service.start();
+    library.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string>");
+    SdkApp::Environment runtime;
+    runtime.repositories = SdkRepositories::make(storage::UserDefaults::suite("test." + name));
+    runtime.ui = screenFactories().ui;
+    app = std::make_unique<SdkApp>(std::move(runtime));
+    Wombat::Environment environment;
+    environment.app = app.get();
+    environment.reachability = &reachability;
+    environment.buttons = screenFactories().buttons;
+    environment.userStore = UserStore{storage::UserDefaults::suite("test." + name),
+                                      storage::UserDefaults::suite("test." + name + ".secrets")};
+    environment.apiBaseUrl = service.baseUrl();
+    sdk = Wombat::make(std::move(environment));
+  }
+  ~Side() {
+    sdk.reset();
+    app.reset();
+  }
+
+  /// The chat screen of the open chat; none while the chat is closed or shows another screen.
+  std::shared_ptr<MessageListScreen> chatScreen() const {
+    if (!app->windowChat()) return nullptr;
+    auto navigation = std::dynamic_pointer_cast<WBNavigationController>(app->windowChat()->rootViewController());
+    if (!navigation || navigation->viewControllers().empty()) return nullptr;
+    return std::dynamic_pointer_cast<MessageListScreen>(navigation->viewControllers().front());
+  }
+  /// The requests for pages of messages that reached this side's stand-in.
+  std::size_t messagePageRequests() const { return service.requests("GET", "conversations/*/parts").size(); }
+
+  local_service::LocalService service;
+  bundle::TemporaryBundle library;
+  std::unique_ptr<SdkApp> app;
+  std::unique_ptr<Wombat> sdk;
+};
+
+class TwoFacadesTest : public ::testing::Test, public ui::uitest::UiFixture {
+ protected:
+  sdk_test::ScopedDefaultsFolder folder;
+  ReachabilityService reachability{std::make_shared<reachability::ManualReachabilitySource>(
+      reachability::NetworkState::reachableViaWiredOrWiFi)};
+  std::unique_ptr<Side> first;
+  std::unique_ptr<Side> second;
+
+  void SetUp() override {
+    first = std::make_unique<Side>("first", reachability);
+    second = std::make_unique<Side>("second", reachability);
+  }
+  void TearDown() override {
+    second.reset();
+    first.reset();
+    bundle::setLibraryBundleDirectory(std::nullopt);
+  }
+
+  bool run(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
+
+  /// Sets `side` up; the connect request goes where the library's bundle points at that moment.
+  void setUpAgainstItsService(Side& side) {
+    bundle::setLibraryBundleDirectory(side.library.directory());
+    sdk_test::HandlerOutcome outcome;
+    side.sdk->setup(side.service.config().apiKey, outcome.success(), outcome.failure());
+    ASSERT_TRUE(run([&] { return outcome.done; }));
+    ASSERT_EQ(outcome.error, "");
+  }
+
+  /// Opens `side`'s chat on a dialog of its own user, as a tap on the button's newest dialog does.
+  void openChatOnADialogOfItsOwn(Side& side) {
+    const auto settings = side.app->networkSetting().value();
+    ASSERT_NE(settings, nullptr);
+    const std::string dialogId = side.service.world().addDialog(settings->userId, "hello " + settings->userId);
+    bool prepared = false;
+    auto subscription = side.sdk->prepareDialogOpening(dialogId).subscribe([&](const rx::Unit&) { prepared = true; });
+    ASSERT_TRUE(run([&] { return prepared; }));
+    subscription.dispose();
+    side.app->createFlowAndOpen();
+    ASSERT_TRUE(run([&] { return side.chatScreen() != nullptr; }));
+  }
+};
+
+TEST_F(TwoFacadesTest, EachChatTalksToTheServiceOfItsOwnFacade) {
+  first->service.world().addUser();  // the two services then hand out different users and tokens
+  setUpAgainstItsService(*first);
+  setUpAgainstItsService(*second);
+  ASSERT_NE(first->app->networkSetting().value()->token, second->app->networkSetting().value()->token);
+  // The library's bundle now names the second service only: the first facade's session keeps its own.
+  openChatOnADialogOfItsOwn(*first);
+  openChatOnADialogOfItsOwn(*second);
+  ASSERT_NE(first->chatScreen(), second->chatScreen());
+
+  first->service.clearRequests();
+  second->service.clearRequests();
+  // Each chat page reports it loaded: each presenter asks for its dialog's first page of messages.
+  for (Side* side : {first.get(), second.get()}) {
+    side->chatScreen()->presenter()->webViewPresenter()->webViewIsLoaded.accept(true);
+  }
+  ASSERT_TRUE(run([&] { return first->messagePageRequests() > 0 && second->messagePageRequests() > 0; }));
+  for (Side* side : {first.get(), second.get()}) {
+    const std::string token = side->app->networkSetting().value()->token;
+    for (const auto& request : side->service.requests()) {
+      EXPECT_EQ(local_service::findValue(request.query, "auth_token").value_or(token), token) << request.target;
+    }
+    // The dialog opened went into the chat's own runtime's state.
+    EXPECT_TRUE(side->app->repositories().currentState->dialogId().value().has_value());
+  }
+}
+
+}  // namespace
+}  // namespace wombat

@@ -1,0 +1,60 @@
+#include "wombat/public/wombat_gtk.h"
+
+#include "wombat/composer/input_bar.h"
+#include "wombat/navigation/chat_ui_window.h"
+#include "wombat/platform/desktop/gtk_display.h"
+#include "wombat/platform/ui/text_view.h"
+#include "wombat/platform/ui/window.h"
+#include "wombat/public/wombat_sdk.h"
+
+namespace wombat {
+namespace {
+
+std::shared_ptr<desktop::GtkDisplay>& attached() {
+  static std::shared_ptr<desktop::GtkDisplay> display;
+  return display;
+}
+
+// Return in the composer sends as its send button does, when the button takes taps.
+bool sendFromComposer(ui::TextView& text) {
+  for (auto view = text.superview(); view; view = view->superview()) {
+    auto bar = std::dynamic_pointer_cast<InputBar>(view);
+    if (!bar) continue;
+    const auto& send = bar->sendButton();
+    if (!send || !send->isUserInteractionEnabled() || !send->isEnabled()) return true;
+    send->sendActions(ui::ControlEvents::touchUpInside);
+    return true;
+  }
+  return false;
+}
+
+// Escape leaves the chat when its window is the key window.
+bool closeOpenChat() {
+  auto key = ui::WindowList::shared().keyWindow();
+  if (!std::dynamic_pointer_cast<PlainChatWindow>(key)) return false;
+  WombatSdk::shared().closeChat();
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<HostView> WombatGtk::attach(GtkWindow* window) {
+  if (attached()) return nullptr;
+  WombatSdk::shared();  // the real screens are installed before any is made
+  auto display = desktop::GtkDisplay::attach(window);
+  if (!display) return nullptr;
+  display->setReturnKeyHandler(&sendFromComposer);
+  display->setEscapeHandler(&closeOpenChat);
+  attached() = display;
+  return display->hostWindow();
+}
+
+void WombatGtk::detach() {
+  if (!attached()) return;
+  WombatSdk::shared().closeChat();
+  attached().reset();
+}
+
+bool WombatGtk::isAttached() { return attached() != nullptr; }
+
+}  // namespace wombat
