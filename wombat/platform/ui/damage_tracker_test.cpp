@@ -9,6 +9,7 @@
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/layout_cycle.h"
+#include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
 
 namespace wombat::ui {
@@ -96,6 +97,18 @@ TEST_F(DamageTest, EachChangeDamagesWhereTheViewWasAndWhereItIsAfterThePass) {
     EXPECT_EQ(window->takeDamage(), c.damage);
     EXPECT_FALSE(window->hasDamage());
   }
+}
+
+TEST_F(DamageTest, TypingIntoATextViewDamagesItsFrame) {
+  auto composer = View::make<TextView>(Rect{8, 400, 300, 32});
+  window->addSubview(composer);
+  runTurn();
+  window->takeDamage();
+  told = 0;
+  composer->setText("Hello");
+  runTurn();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(window->takeDamage(), (std::vector<Rect>{Rect{7, 399, 302, 34}}));
 }
 
 TEST_F(DamageTest, MovingAContainerDamagesItsOldAndNewPlaceWithEverythingInIt) {
