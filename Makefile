@@ -43,7 +43,7 @@ fuzz: deps
 # a walk through the chat with real X input, and screenshots from the X server.
 demo: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host gtk_host wombat_bundle
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host gtk_host local_service quick_start wombat_bundle
 	$(RELEASE_DIR)/console_host
 	$(RELEASE_DIR)/gtk_host --pictures demo-pictures/gtk-host
 

@@ -11,6 +11,7 @@
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/sdk_test_support.h"
+#include "wombat/sdk/version.h"
 #include "wombat/sdk/wombat_notification_service.h"
 
 namespace wombat {
@@ -345,6 +346,16 @@ TEST_F(WombatFacadeTest, UnreadCountAndUserDataBeforeSetup) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events.front().formValue("event"), "barrier");
   EXPECT_TRUE(service.requests("POST", "users/*/props").empty());
+}
+
+// The bundle the build ships names the version the library sends with its connect request.
+TEST(LibraryVersionTest, TheShippedBundleNamesTheLibrarysVersion) {
+  bundle::setLibraryBundleDirectory(std::nullopt);
+  auto library = bundle::libraryBundle();
+  ASSERT_TRUE(library.has_value());
+  auto version = library->objectForInfoDictionaryKey("CFBundleShortVersionString");
+  ASSERT_TRUE(version && version->asString());
+  EXPECT_EQ(*version->asString(), WOMBAT_VERSION);
 }
 
 }  // namespace
