@@ -5,7 +5,7 @@
 
 #include "wombat/api/api_error.h"
 #include "wombat/platform/image/jpeg_recompression.h"
-#include "wombat/platform/log/standard_output.h"
+#include "wombat/platform/log/system_log.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/single.h"
 #include "wombat/platform/rx/subjects.h"
@@ -62,11 +62,12 @@ rx::Single<SimpleId> ConversationService::replyFile(std::string toDialog, std::f
   // The file is read when the request is sent, not when it is described.
   return rx::Single<SimpleId>::deferred([weakProvider, reply]() mutable {
     const std::string extension = reply.fileUrl.extension().string();
-    log::StandardOutput::writeLine(extension.empty() ? extension : extension.substr(1));
+    log::SystemLog::write("WombatSDK", "ConversationService", log::Level::debug,
+                          "replyFile: extension \"" + (extension.empty() ? extension : extension.substr(1)) + "\"");
     if (extension == ".jpeg") {
       auto bytes = readWholeFile(reply.fileUrl);
       if (!bytes) {
-        log::StandardOutput::writeLine("ERROR while replyFile");
+        log::SystemLog::write("WombatSDK", "ConversationService", log::Level::error, "ERROR while replyFile");
         return rx::Single<SimpleId>::error(std::make_exception_ptr(ApiError::noData()));
       }
       reply.fileBytes = image::recompressJpeg(*bytes, 0).value_or(std::move(*bytes));

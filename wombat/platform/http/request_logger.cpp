@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "wombat/platform/http/url.h"
+#include "wombat/platform/log/system_log.h"
 #include "wombat/platform/text/utf8.h"
 
 namespace wombat::http {
@@ -153,10 +154,7 @@ std::string bodyText(std::string_view body) {
 
 RequestLogger::RequestLogger(Sink sink) : sink_(std::move(sink)) {
   if (!sink_) {
-    sink_ = [](const std::string& text) {
-      std::fputs(text.c_str(), stdout);
-      std::fflush(stdout);
-    };
+    sink_ = [](const std::string& text) { log::SystemLog::write("WombatSDK", "Network", log::Level::debug, text); };
   }
 }
 

@@ -15,7 +15,7 @@ class RequestLogger final : public Plugin {
  public:
   using Sink = std::function<void(const std::string&)>;
 
-  /// Writes to standard output unless given another sink.
+  /// Writes to the system log unless given another sink.
   explicit RequestLogger(Sink sink = {});
 
   void willSend(const HttpRequest& request) override;
