@@ -20,6 +20,10 @@ def main() -> int:
     left = sorted(folder.glob("wombat-*")) if folder.is_dir() else []
     for path in left:
         print(f"left behind: {path}")
+        # What it holds tells which code wrote it.
+        if path.is_dir() and not path.is_symlink():
+            for inner in sorted(path.rglob("*"))[:20]:
+                print(f"  {inner.relative_to(path)}")
         if path.is_dir() and not path.is_symlink():
             shutil.rmtree(path, ignore_errors=True)
         else:
