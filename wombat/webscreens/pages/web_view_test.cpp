@@ -102,8 +102,10 @@ TEST_F(WidgetWebViewTest, OnlyTheWidgetCdnsPagesMayCommand) {
   EXPECT_TRUE(images.empty());
   EXPECT_TRUE(engine().scripts().empty()) << "an untrusted command is not even answered";
 
-  EXPECT_EQ(engine().navigate({command, false, pagetest::kWidgetOrigin})->value(), NavigationPolicy::cancel);
-  EXPECT_EQ(images, std::vector<std::string>{"a"}) << "a frame of the widget CDN may";
+  EXPECT_EQ(engine().navigate({command, false, pagetest::kWidgetOrigin, false})->value(), NavigationPolicy::cancel);
+  EXPECT_TRUE(images.empty()) << "a frame inside the widget CDN's page may not: only its top document commands";
+  EXPECT_EQ(engine().navigate({command, false, pagetest::kWidgetOrigin, true})->value(), NavigationPolicy::cancel);
+  EXPECT_EQ(images, std::vector<std::string>{"a"}) << "the widget CDN's top document may, through a frame it points";
 }
 
 TEST_F(WidgetWebViewTest, AFinishedLoadCountsOnlyWhileTheNetworkIsUp) {
