@@ -34,13 +34,15 @@ std::string messageOf(std::exception_ptr e) {
 const std::vector<int> kFed{1, 2, 2, 3};
 
 /// One operator under test. `apply` builds the stream from the source and a second stream
-/// `other`, a BehaviorSubject holding 10 that completes right after the source.
+/// `other`, a BehaviorSubject holding 10 that completes right after the source. In the expected
+/// events "|" marks the moment between the source's completion and the other stream's, so an
+/// operator that completes before the streams it waits for did is caught.
 struct OperatorCase {
   std::string name;
   std::function<Observable<int>(Observable<int> source, Observable<int> other)> apply;
-  Events onValues;  // all of kFed, then the source's completion
+  Events onValues;  // all of kFed, then the source's and the other stream's completion
   Events onError;   // 1, then the source's error "boom"
-  Events onEmpty;   // the source completes without a value
+  Events onEmpty;   // the source completes without a value, then the other stream
 };
 
 std::ostream& operator<<(std::ostream& os, const OperatorCase& c) { return os << c.name; }
@@ -49,59 +51,63 @@ const std::vector<OperatorCase>& operatorCases() {
   using O = Observable<int>;
   static const std::vector<OperatorCase> cases{
       {"map", [](O s, O) { return s.map([](int v) { return v * 10; }); },
-       {"10", "20", "20", "30", "completed"}, {"10", "error:boom"}, {"completed"}},
-      {"mapTo", [](O s, O) { return s.mapTo(7); }, {"7", "7", "7", "7", "completed"}, {"7", "error:boom"}, {"completed"}},
-      {"filter", [](O s, O) { return s.filter([](int v) { return v % 2 == 1; }); }, {"1", "3", "completed"},
-       {"1", "error:boom"}, {"completed"}},
+       {"10", "20", "20", "30", "completed", "|"}, {"10", "error:boom"}, {"completed", "|"}},
+      {"mapTo", [](O s, O) { return s.mapTo(7); }, {"7", "7", "7", "7", "completed", "|"}, {"7", "error:boom"},
+       {"completed", "|"}},
+      {"filter", [](O s, O) { return s.filter([](int v) { return v % 2 == 1; }); }, {"1", "3", "completed", "|"},
+       {"1", "error:boom"}, {"completed", "|"}},
       {"compactMap",
        [](O s, O) { return s.compactMap([](int v) { return v % 2 == 1 ? std::optional<int>(v) : std::nullopt; }); },
-       {"1", "3", "completed"}, {"1", "error:boom"}, {"completed"}},
-      {"distinctUntilChanged", [](O s, O) { return s.distinctUntilChanged(); }, {"1", "2", "3", "completed"},
-       {"1", "error:boom"}, {"completed"}},
-      {"take", [](O s, O) { return s.take(2); }, {"1", "2", "completed"}, {"1", "error:boom"}, {"completed"}},
-      {"takeUntil", [](O s, O) { return s.takeUntil(O::never()); }, {"1", "2", "2", "3", "completed"},
-       {"1", "error:boom"}, {"completed"}},
-      {"skip", [](O s, O) { return s.skip(1); }, {"2", "2", "3", "completed"}, {"error:boom"}, {"completed"}},
-      {"startWith", [](O s, O) { return s.startWith(0); }, {"0", "1", "2", "2", "3", "completed"},
-       {"0", "1", "error:boom"}, {"0", "completed"}},
+       {"1", "3", "completed", "|"}, {"1", "error:boom"}, {"completed", "|"}},
+      {"distinctUntilChanged", [](O s, O) { return s.distinctUntilChanged(); }, {"1", "2", "3", "completed", "|"},
+       {"1", "error:boom"}, {"completed", "|"}},
+      {"take", [](O s, O) { return s.take(2); }, {"1", "2", "completed", "|"}, {"1", "error:boom"},
+       {"completed", "|"}},
+      {"takeUntil", [](O s, O) { return s.takeUntil(O::never()); }, {"1", "2", "2", "3", "completed", "|"},
+       {"1", "error:boom"}, {"completed", "|"}},
+      {"skip", [](O s, O) { return s.skip(1); }, {"2", "2", "3", "completed", "|"}, {"error:boom"},
+       {"completed", "|"}},
+      {"startWith", [](O s, O) { return s.startWith(0); }, {"0", "1", "2", "2", "3", "completed", "|"},
+       {"0", "1", "error:boom"}, {"0", "completed", "|"}},
       {"doOn", [](O s, O) { return s.doOn([](int) {}, [](std::exception_ptr) {}, [] {}); },
-       {"1", "2", "2", "3", "completed"}, {"1", "error:boom"}, {"completed"}},
+       {"1", "2", "2", "3", "completed", "|"}, {"1", "error:boom"}, {"completed", "|"}},
       {"doOnSubscribe+doOnDispose", [](O s, O) { return s.doOnSubscribe([] {}).doOnDispose([] {}); },
-       {"1", "2", "2", "3", "completed"}, {"1", "error:boom"}, {"completed"}},
+       {"1", "2", "2", "3", "completed", "|"}, {"1", "error:boom"}, {"completed", "|"}},
       {"catchError", [](O s, O) { return s.catchError([](std::exception_ptr) { return O::just(-1); }); },
-       {"1", "2", "2", "3", "completed"}, {"1", "-1", "completed"}, {"completed"}},
-      {"catchErrorJustReturn", [](O s, O) { return s.catchErrorJustReturn(-1); }, {"1", "2", "2", "3", "completed"},
-       {"1", "-1", "completed"}, {"completed"}},
+       {"1", "2", "2", "3", "completed", "|"}, {"1", "-1", "completed"}, {"completed", "|"}},
+      {"catchErrorJustReturn", [](O s, O) { return s.catchErrorJustReturn(-1); },
+       {"1", "2", "2", "3", "completed", "|"}, {"1", "-1", "completed"}, {"completed", "|"}},
       {"materialize",
        [](O s, O) {
          return s.materialize().map([](const Event<int>& e) { return e.isNext() ? *e.element() : e.isError() ? -2 : -3; });
        },
-       {"1", "2", "2", "3", "-3", "completed"}, {"1", "-2", "completed"}, {"-3", "completed"}},
+       {"1", "2", "2", "3", "-3", "completed", "|"}, {"1", "-2", "completed"}, {"-3", "completed", "|"}},
       {"flatMap", [](O s, O) { return s.flatMap([](int v) { return O::from({v, v * 10}); }); },
-       {"1", "10", "2", "20", "2", "20", "3", "30", "completed"}, {"1", "10", "error:boom"}, {"completed"}},
+       {"1", "10", "2", "20", "2", "20", "3", "30", "completed", "|"}, {"1", "10", "error:boom"},
+       {"completed", "|"}},
       // Inner streams that outlive the source: completion waits for the last of them.
       {"flatMap over a live stream", [](O s, O other) { return s.flatMap([other](int) { return other; }); },
-       {"10", "10", "10", "10", "completed"}, {"10", "error:boom"}, {"completed"}},
+       {"10", "10", "10", "10", "|", "completed"}, {"10", "error:boom"}, {"completed", "|"}},
       {"flatMapFirst", [](O s, O) { return s.flatMapFirst([](int v) { return O::just(v); }); },
-       {"1", "2", "2", "3", "completed"}, {"1", "error:boom"}, {"completed"}},
+       {"1", "2", "2", "3", "completed", "|"}, {"1", "error:boom"}, {"completed", "|"}},
       {"flatMapFirst over a live stream", [](O s, O other) { return s.flatMapFirst([other](int) { return other; }); },
-       {"10", "completed"}, {"10", "error:boom"}, {"completed"}},
+       {"10", "|", "completed"}, {"10", "error:boom"}, {"completed", "|"}},
       {"flatMapLatest", [](O s, O) { return s.flatMapLatest([](int v) { return O::just(v * 2); }); },
-       {"2", "4", "4", "6", "completed"}, {"2", "error:boom"}, {"completed"}},
+       {"2", "4", "4", "6", "completed", "|"}, {"2", "error:boom"}, {"completed", "|"}},
       {"flatMapLatest over a live stream",
        [](O s, O other) { return s.flatMapLatest([other](int v) { return other.map([v](int o) { return o + v; }); }); },
-       {"11", "12", "12", "13", "completed"}, {"11", "error:boom"}, {"completed"}},
+       {"11", "12", "12", "13", "|", "completed"}, {"11", "error:boom"}, {"completed", "|"}},
       {"withLatestFrom", [](O s, O other) { return s.withLatestFrom(other, [](int v, int o) { return v + o; }); },
-       {"11", "12", "12", "13", "completed"}, {"11", "error:boom"}, {"completed"}},
-      {"mergeWith", [](O s, O other) { return s.mergeWith(other); }, {"10", "1", "2", "2", "3", "completed"},
-       {"10", "1", "error:boom"}, {"10", "completed"}},
+       {"11", "12", "12", "13", "completed", "|"}, {"11", "error:boom"}, {"completed", "|"}},
+      {"mergeWith", [](O s, O other) { return s.mergeWith(other); }, {"10", "1", "2", "2", "3", "|", "completed"},
+       {"10", "1", "error:boom"}, {"10", "|", "completed"}},
       {"combineLatest", [](O s, O other) { return combineLatest(s, other, [](int v, int o) { return v + o; }); },
-       {"11", "12", "12", "13", "completed"}, {"11", "error:boom"}, {"completed"}},
-      {"share", [](O s, O) { return s.share(); }, {"1", "2", "2", "3", "completed"}, {"1", "error:boom"},
-       {"completed"}},
+       {"11", "12", "12", "13", "|", "completed"}, {"11", "error:boom"}, {"completed", "|"}},
+      {"share", [](O s, O) { return s.share(); }, {"1", "2", "2", "3", "completed", "|"}, {"1", "error:boom"},
+       {"completed", "|"}},
       // On the main thread with nothing waiting it delivers at once.
-      {"observeOnMain", [](O s, O) { return s.observeOnMain(); }, {"1", "2", "2", "3", "completed"},
-       {"1", "error:boom"}, {"completed"}},
+      {"observeOnMain", [](O s, O) { return s.observeOnMain(); }, {"1", "2", "2", "3", "completed", "|"},
+       {"1", "error:boom"}, {"completed", "|"}},
   };
   return cases;
 }
@@ -123,8 +129,10 @@ class RxOperatorContractTest : public ::testing::TestWithParam<OperatorCase> {
                                       [record] { record("completed"); });
   }
 
-  void complete() {
+  /// Completes the source, then the other stream; `mark` records the moment in between.
+  void complete(bool mark = true) {
     source_.onCompleted();
+    if (mark) events_.push_back("|");
     other_.onCompleted();
   }
 
@@ -191,7 +199,7 @@ TEST_P(RxOperatorContractTest, DisposingInTheMiddleStopsDeliveryAndUnsubscribes)
   EXPECT_TRUE(subscription_.isDisposed());
   expectNothingSubscribed();
   for (std::size_t i = 1; i < kFed.size(); ++i) source_.onNext(kFed[i]);
-  complete();
+  complete(false);
   const Events& all = GetParam().onValues;
   EXPECT_EQ(events_, Events(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(untilFirstValue)));
 }
@@ -204,7 +212,7 @@ TEST_P(RxOperatorContractTest, DisposingFromInsideTheObserverStopsAtThatEvent) {
   const std::size_t atSubscription = events_.size();  // replayed or started with
   armed = true;
   for (int v : kFed) source_.onNext(v);
-  complete();
+  complete(false);
   const Events& all = GetParam().onValues;
   ASSERT_GT(all.size(), atSubscription);
   EXPECT_EQ(events_, Events(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(atSubscription + 1)));
