@@ -1,65 +1,87 @@
 #!/usr/bin/env python3
-"""Fails when a file of the library includes a header of a layer above its own.
+"""Fails when a file of the library includes a header of a layer that its own layer does not stand on.
 
-The layers, lowest first, are the library targets of CMakeLists.txt. A file may include headers
-of its own layer and of the layers below it; tests and test helpers may also include the
-stand-in service under tools/. Run from anywhere: python3 scripts/check_layering.py [root]
+The layers and what each depends on are read from the graph that CMake writes when it configures
+(build/<dir>/layer_graph.txt: one line "name|folders|dependencies" a layer, from the wombat_layer
+calls of CMakeLists.txt), so the check and the link agree by construction. A file may include
+headers of its own layer and of every layer its layer reaches through declared dependencies; the
+public surface (wombat/public) stands on all of them; tests and test helpers may also include the
+stand-in service under tools/.
+Usage: python3 scripts/check_layering.py <source root> <layer_graph.txt>
 """
 
 import pathlib
 import re
 import sys
 
-# Each entry is (layer, folders under wombat/). A folder of platform/ that no entry names belongs
-# to the platform core, so a new platform folder needs no change here.
-LAYERS = [
-    ("platform", None),
-    ("json", ["platform/json"]),
-    ("http", ["platform/http"]),
-    ("websocket", ["platform/websocket"]),
-    ("ui", ["platform/ui"]),
-    ("web", ["platform/web"]),
-    ("desktop", ["platform/desktop"]),
-    ("model", ["model"]),
-    ("emoji", ["emoji"]),
-    ("api", ["api"]),
-    ("screens_core", ["screens_core"]),
-    ("state", ["state"]),
-    ("realtime", ["realtime"]),
-    ("sdk", ["sdk"]),
-    ("navigation", ["navigation"]),
-    ("composer", ["composer"]),
-    ("button", ["button"]),
-    ("webscreens", ["webscreens"]),
-    ("public", ["public"]),
-]
-
-RANK = {name: index for index, (name, _) in enumerate(LAYERS)}
-FOLDER_TO_LAYER = {folder: name for name, folders in LAYERS if folders for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 TEST_FILE = re.compile(r"(_test\.(cpp|h)|_fuzz\.cpp|_helper_main\.cpp|test_support\.h|test_server\.h)$")
+PUBLIC = "public"
 
 
-def layer_of(path):
-    """The layer of a path below wombat/ (e.g. "wombat/model/dialog.h"), or None outside it."""
-    parts = pathlib.PurePosixPath(path).parts
-    if len(parts) < 3 or parts[0] != "wombat":
-        return None
-    if parts[1] == "platform":
-        return FOLDER_TO_LAYER.get("platform/" + parts[2], "platform") if len(parts) > 3 else "platform"
-    return FOLDER_TO_LAYER.get(parts[1], "unknown:" + parts[1])
+def read_graph(path):
+    """Maps each layer to (its folders below wombat/, its direct dependencies)."""
+    graph = {}
+    for line in pathlib.Path(path).read_text(encoding="utf-8").splitlines():
+        if not line.strip():
+            continue
+        name, folders, deps = line.split("|")
+        graph[name] = ([f for f in folders.split(",") if f], [d for d in deps.split(",") if d])
+    return graph
+
+
+def reachable(graph):
+    """Maps each layer to itself and every layer it reaches through its dependencies."""
+    closure = {}
+
+    def visit(name):
+        if name not in closure:
+            closure[name] = {name}
+            for dep in graph[name][1]:
+                closure[name] |= visit(dep)
+        return closure[name]
+
+    for name in graph:
+        visit(name)
+    return closure
+
+
+def layer_finder(graph):
+    folders = sorted(((folder, name) for name, (dirs, _) in graph.items() for folder in dirs),
+                     key=lambda entry: -len(entry[0]))
+
+    def layer_of(path):
+        """The layer of a path such as "wombat/model/dialog.h", PUBLIC, or None outside wombat/."""
+        parts = pathlib.PurePosixPath(path).parts
+        if len(parts) < 3 or parts[0] != "wombat":
+            return None
+        below = "/".join(parts[1:])
+        if parts[1] == PUBLIC:
+            return PUBLIC
+        for folder, name in folders:
+            if below.startswith(folder + "/"):
+                return name
+        return "unknown"
+
+    return layer_of
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    root = pathlib.Path(sys.argv[1])
+    graph = read_graph(sys.argv[2])
+    closure = reachable(graph)
+    layer_of = layer_finder(graph)
     problems = []
     for file in sorted((root / "wombat").rglob("*")):
         if file.suffix not in (".h", ".cpp", ".inc") or not file.is_file():
             continue
         relative = file.relative_to(root).as_posix()
         own = layer_of(relative)
-        if own is None or own.startswith("unknown:"):
-            problems.append(f"{relative}: folder {own} has no layer; add it to LAYERS and CMakeLists.txt")
+        if own == "unknown":
+            problems.append(f"{relative}: its folder belongs to no layer of CMakeLists.txt")
             continue
         is_test = bool(TEST_FILE.search(file.name))
         text = file.read_text(encoding="utf-8", errors="replace")
@@ -72,16 +94,19 @@ def main():
                     problems.append(f"{relative}: includes {target}, which only tests may use")
                 continue
             other = layer_of(target)
-            if other is None or other.startswith("unknown:"):
+            if other == "unknown":
                 problems.append(f"{relative}: includes {target}, which is in no layer")
-            elif RANK[other] > RANK[own]:
-                problems.append(f"{relative}: includes {target} of layer '{other}', above its own layer '{own}'")
+            elif own == PUBLIC:
+                continue
+            elif other == PUBLIC or other not in closure[own]:
+                problems.append(f"{relative}: includes {target} of layer '{other}', which layer '{own}' "
+                                "does not depend on (declare the dependency in CMakeLists.txt, or move the code)")
     for line in problems:
         print(line)
     if problems:
-        print(f"{len(problems)} include(s) break the layering; see the README's Layout section")
+        print(f"{len(problems)} include(s) break the layering")
         return 1
-    print("layering: every include points to the same layer or below")
+    print("layering: every include points to the file's own layer or one it depends on")
     return 0
 
 

@@ -265,6 +265,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
     throw Failure(std::string(failure.what()) + " (" + chatState() + ")");
   }
   auto page = screen->messageListWebView();
+  if (!page->hasEngine()) throw Failure("the chat page has no web engine");
   waitFor("chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
   std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
 

@@ -73,5 +73,27 @@ TEST_F(MessageServiceTest, MetaDataDeleteAndEditUseTheirMethodsAndForms) {
   EXPECT_TRUE(request.form.empty());
 }
 
+TEST_F(MessageServiceTest, AHistoryPageKeepsEveryMessageWhenOneHoldsHalfAnEmoji) {
+  // The service's page as JavaScript wrote it: the middle message ends in a lone escaped surrogate.
+  const auto part = [](const std::string& id, const std::string& bodyJson) {
+    return R"({"id":")" + id + R"(","random_id":0,"body":)" + bodyJson +
+           R"(,"type":"reply_admin","created":1,"direction":"a2u","sent_via":"web","reply_type":"text",)"
+           R"("from":{"id":"42","type":"admin"},"conversation":"d1"})";
+  };
+  const std::string page = R"({"meta":{"status":200},"data":[)" + part("p1", R"("first")") + "," +
+                           part("p2", R"("cut \ud83d")") + "," + part("p3", R"("third")") + "]}";
+  service.setRoute("GET", "conversations/*/parts", [page](const RecordedRequest&) {
+    return local_service::Response::json(200, page);
+  });
+  auto answer = run(messages->getMessages(dialogId, std::nullopt));
+  ASSERT_EQ(answer.values.size(), 1u);
+  ASSERT_TRUE(answer.values[0].succeed());
+  const auto& data = answer.values[0].successValue()->data;
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data[0]->body, "first");
+  EXPECT_EQ(data[1]->body, "cut \xEF\xBF\xBD");
+  EXPECT_EQ(data[2]->body, "third");
+}
+
 }  // namespace
 }  // namespace wombat

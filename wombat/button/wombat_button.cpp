@@ -22,7 +22,7 @@ const ui::Spring kBubbleSpring{0.55, 0.3};
 /// a button made without them shows state of its own and opens nothing, rather than reaching for
 /// the state or chat of some other runtime.
 ChatButtonContext completed(ChatButtonContext context) {
-  if (!context.repositories.complete()) context.repositories = SdkRepositories::make(nullptr);
+  if (!context.repositories.complete()) context.repositories = SdkRepositories::make(storage::UserDefaults::standard());
   if (!context.openChat) context.openChat = [] {};
   if (!context.prepareDialogOpening) {
     context.prepareDialogOpening = [](const std::optional<std::string>&) { return rx::Observable<rx::Unit>::empty(); };

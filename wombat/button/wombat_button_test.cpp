@@ -119,6 +119,35 @@ TEST(WombatButtonTest, TapWithoutItemsOpensTheChatAndKeepsTheHostIcon) {
   EXPECT_EQ(button->buttonImage(), icon);
 }
 
+TEST(WombatButtonTest, ARemovedButtonLeavesNeitherItselfNorItsPresenterAlive) {
+  ChatButtonFixture f;
+  std::weak_ptr<WombatButton> weakButton;
+  std::weak_ptr<WombatButtonPresenter> weakPresenter;
+  {
+    auto button = f.makeButton();
+    weakButton = button;
+    weakPresenter = button->presenter();
+    ui::LayoutCycle::runPendingPass();
+    ui::tap(f.window, {327, 764});
+    f.advance(1);
+    button->removeFromSuperview();
+  }
+  f.advance(1);
+  EXPECT_TRUE(weakButton.expired());
+  EXPECT_TRUE(weakPresenter.expired());
+}
+
+TEST(WombatButtonTest, AButtonMadeWithoutItsOwnersContextOpensNothing) {
+  ChatButtonFixture f;
+  auto button = WombatButton::make({});
+  f.put(button);
+  ui::LayoutCycle::runPendingPass();
+  ui::tap(f.window, {327, 764});
+  f.advance(1);
+  EXPECT_EQ(f.chatOpenings, 0) << "nor does it reach for another facade's chat";
+  EXPECT_TRUE(button->counter()->isHidden());
+}
+
 TEST(WombatButtonTest, OpeningSpreadsTheOverlayAndShowsThePencilClosingBringsBackTheHostIcon) {
   ChatButtonFixture f;
   auto button = f.makeButton();

@@ -2,6 +2,8 @@
 
 #include "wombat/composer/input_bar.h"
 #include "wombat/navigation/chat_ui_window.h"
+#include "wombat/platform/desktop/atk_view_tree.h"
+#include "wombat/platform/desktop/gio_host_services.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
@@ -41,10 +43,15 @@ bool closeOpenChat() {
 std::shared_ptr<HostView> WombatGtk::attach(GtkWindow* window) {
   if (attached()) return nullptr;
   WombatSdk::shared();  // the real screens are installed before any is made
+  desktop::GtkDisplay::setAccessibleProvider([](GtkWidget* widget) {
+    return desktop::makeAccessibleRoot(widget, [] { return ui::WindowList::shared().windows(); });
+  });
   auto display = desktop::GtkDisplay::attach(window);
   if (!display) return nullptr;
   display->setReturnKeyHandler(&sendFromComposer);
   display->setEscapeHandler(&closeOpenChat);
+  // Links open in the browser, files with their applications, alerts as dialogs over the window.
+  desktop::installDesktopHostServices(window);
   attached() = display;
   return display->hostWindow();
 }

@@ -134,6 +134,21 @@ TEST_F(RtsServiceOverStateTest, AnOperatorsAnswerLandsInTheOpenDialogAfterTheEch
   EXPECT_EQ(currentState->admin().value()->name, "Olga Operator");
 }
 
+TEST_F(RtsServiceOverStateTest, AFrameWithHalfAnEmojiIsDeliveredAndCostsNoOtherFrame) {
+  loadAndConnect();
+  const auto part = [&](const std::string& id, const std::string& bodyJson) {
+    return R"({"id":")" + id + R"(","random_id":0,"body":)" + bodyJson +
+           R"(,"type":"reply_admin","created":1,"direction":"a2u","sent_via":"web","reply_type":"text",)"
+           R"("from":{"id":"42","type":"admin"},"conversation":")" + dialogId + R"("})";
+  };
+  // The fixture: the message text ends in a lone escaped surrogate, as JSON.stringify writes half an emoji.
+  ASSERT_EQ(service.sendSocketEvent("conversation_reply", part("half-1", R"("see \ud83d")")), 1u);
+  ASSERT_EQ(service.sendSocketEvent("conversation_reply", part("next-2", R"("next")")), 1u);
+  ASSERT_TRUE(waitFor([&] { return messages().size() == 2; })) << ::testing::PrintToString(messageIds());
+  EXPECT_EQ(messageIds(), (Ids{"half-1", "next-2"}));
+  EXPECT_EQ(messages()[0]->body, "see \xEF\xBF\xBD");
+}
+
 TEST_F(RtsServiceOverStateTest, AnEditedMessageReplacesItsCopyWithoutCountingOrOfferingAgain) {
   loadAndConnect();
   const auto answer = service.world().addOperatorMessage(dialogId, "Your order has shipped");

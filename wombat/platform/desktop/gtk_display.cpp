@@ -54,7 +54,7 @@ constexpr double kInvisible = 0.01;
 
 web::WebKitWebEngine* liveEngine(const ui::View& view) {
   auto* page = dynamic_cast<const web::WebView*>(&view);
-  return page ? dynamic_cast<web::WebKitWebEngine*>(&page->engine()) : nullptr;
+  return page && page->hasEngine() ? dynamic_cast<web::WebKitWebEngine*>(&page->engine()) : nullptr;
 }
 
 bool isLivePage(const ui::View& view) { return liveEngine(view) != nullptr; }
@@ -648,8 +648,14 @@ struct GtkDisplay::Impl {
 }  // namespace wombat::desktop
 
 static AtkObject* wombatViewsLayerAccessible(GtkWidget* widget) {
+  // The provider's object is made once and lives as long as the widget.
+  static const char* const kKey = "wombat-accessible";
+  if (auto* kept = static_cast<AtkObject*>(g_object_get_data(G_OBJECT(widget), kKey))) return kept;
   if (const auto& provider = wombat::desktop::accessibleProvider()) {
-    if (AtkObject* object = provider(widget)) return object;
+    if (AtkObject* object = provider(widget)) {
+      g_object_set_data_full(G_OBJECT(widget), kKey, object, g_object_unref);
+      return object;
+    }
   }
   return GTK_WIDGET_CLASS(wombat_views_layer_parent_class)->get_accessible(widget);
 }

@@ -49,8 +49,8 @@ class GtkDisplay {
   /// The widget the library's views are drawn in (a GtkFixed holding the live pages above them), e.g. for
   /// accessibility.
   GtkWidget* viewsWidget() const;
-  /// Gives the views widget's accessible object (GTK's `get_accessible`): the provider returns an
-  /// object it keeps alive for the widget's life, or null for GTK's default. Set it before attaching.
+  /// Gives the views widget's accessible object (GTK's `get_accessible`): the provider answers a new
+  /// reference, which the widget keeps for its life (asked once), or null for GTK's default.
   using AccessibleProvider = std::function<AtkObject*(GtkWidget* widget)>;
   static void setAccessibleProvider(AccessibleProvider provider);
 

@@ -18,6 +18,19 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
+/// Whether any part of a parameter name is a secret's: "key", "key[]", "key[member]" and
+/// "key.member" are judged by each of their names.
+bool isSecretPath(std::string_view name) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("[].", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (end > start && RequestLogger::isSecretName(name.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 /// Redacts "key=value" pairs of a query or form text.
 std::string redactPairs(std::string_view pairs) {
   std::string out;
@@ -29,17 +42,8 @@ std::string redactPairs(std::string_view pairs) {
     const std::size_t equals = pair.find('=');
     std::string_view key = pair.substr(0, equals);
     const std::string decodedKey = percentDecode(key).value_or(std::string(key));
-    // "key[]" and "key[member]" are judged by "key" and by the innermost member name.
-    std::string_view base = decodedKey;
-    std::string_view inner = base;
-    if (const auto bracket = base.find('['); bracket != std::string_view::npos) {
-      inner = base.substr(base.rfind('[') + 1);
-      if (!inner.empty() && inner.back() == ']') inner.remove_suffix(1);
-      base = base.substr(0, bracket);
-    }
     if (!out.empty() || start > 0) out.push_back('&');
-    if (equals != std::string_view::npos &&
-        (RequestLogger::isSecretName(base) || RequestLogger::isSecretName(inner))) {
+    if (equals != std::string_view::npos && isSecretPath(decodedKey)) {
       out.append(key);
       out.append("=***");
     } else {
@@ -57,7 +61,25 @@ std::size_t stringEnd(std::string_view text, std::size_t start) {
   return std::min(i + 1, text.size());
 }
 
-/// Replaces the scalar value of every member with a secret name by "***".
+/// The end of the JSON object or array that begins at `start` (one past its closing bracket, or
+/// the end of the text when it is cut short).
+std::size_t containerEnd(std::string_view text, std::size_t start) {
+  std::size_t depth = 0;
+  std::size_t i = start;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      i = stringEnd(text, i);
+      continue;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if ((c == '}' || c == ']') && --depth == 0) return i + 1;
+    ++i;
+  }
+  return text.size();
+}
+
+/// Replaces the value of every member with a secret name by "***", at any depth.
 std::string redactJson(std::string_view text) {
   std::string out;
   std::size_t i = 0;
@@ -75,13 +97,16 @@ std::string redactJson(std::string_view text) {
     out.append(text.substr(i, end - i));
     i = end;
     const std::size_t colon = skipSpace(i);
-    if (colon >= text.size() || text[colon] != ':' || !RequestLogger::isSecretName(name)) continue;
+    if (colon >= text.size() || text[colon] != ':' || !isSecretPath(name)) continue;
     const std::size_t value = skipSpace(colon + 1);
-    if (value >= text.size() || text[value] == '{' || text[value] == '[') continue;
+    if (value >= text.size()) continue;
     out.append(text.substr(i, value - i));
     std::size_t valueEnd = value;
     if (text[value] == '"') {
       valueEnd = stringEnd(text, value);
+    } else if (text[value] == '{' || text[value] == '[') {
+      // Everything a secret's object or array holds is the secret ("token": {"value": ...}).
+      valueEnd = containerEnd(text, value);
     } else {
       while (valueEnd < text.size() && text[valueEnd] != ',' && text[valueEnd] != '}' &&
              text[valueEnd] != ']' && !std::isspace(static_cast<unsigned char>(text[valueEnd]))) {
@@ -135,19 +160,44 @@ RequestLogger::RequestLogger(Sink sink) : sink_(std::move(sink)) {
   }
 }
 
+std::string RequestLogger::normalizedName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 4);
+  const auto isLower = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '_' || c == '-' || c == '.' || c == ' ') {
+      if (!out.empty() && out.back() != '_') out.push_back('_');
+      continue;
+    }
+    if (isUpper(c) && i > 0 && !out.empty() && out.back() != '_') {
+      // "userAuthKey" breaks before each capital, "APIKey" before the capital that starts a word.
+      const bool afterLower = isLower(name[i - 1]);
+      const bool endsAcronym = isUpper(name[i - 1]) && i + 1 < name.size() && name[i + 1] >= 'a' && name[i + 1] <= 'z';
+      if (afterLower || endsAcronym) out.push_back('_');
+    }
+    out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
 bool RequestLogger::isSecretName(std::string_view name) {
-  static constexpr std::array<std::string_view, 13> names = {
+  static constexpr std::array<std::string_view, 15> names = {
       "auth_token", "api_key",  "hash",          "token",         "access_token",
       "refresh_token", "password", "secret",     "user_auth_key", "apikey",
-      "x_api_key",  "client_secret", "session_token"};
+      "x_api_key",  "client_secret", "session_token", "auth_key", "private_key"};
   // Integrations add keys of their own ("calendly_api_key"); any name ending like a secret is one.
-  static constexpr std::array<std::string_view, 5> endings = {"_api_key", "_apikey", "_token", "_secret", "_password"};
-  const std::string lower = lowered(name);
+  static constexpr std::array<std::string_view, 8> endings = {"_api_key", "_apikey", "_token",      "_secret",
+                                                              "_password", "_auth_key", "_private_key", "_hash"};
+  // One spelling for "userAuthKey", "user-auth-key", "USER_AUTH_KEY" and "user.auth.key".
+  const std::string normal = normalizedName(name);
   for (auto n : names) {
-    if (lower == n) return true;
+    if (normal == n) return true;
   }
   for (auto ending : endings) {
-    if (lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0) {
+    if (normal.size() > ending.size() && normal.compare(normal.size() - ending.size(), ending.size(), ending) == 0) {
       return true;
     }
   }

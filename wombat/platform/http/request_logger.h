@@ -21,8 +21,12 @@ class RequestLogger final : public Plugin {
   void willSend(const HttpRequest& request) override;
   void didReceive(const HttpResult& result, const HttpRequest& request) override;
 
-  /// True for parameter and JSON member names whose values are never logged.
+  /// True for parameter and JSON member names whose values are never logged, however they are
+  /// written: in any case, with "_", "-" or "." between words, or in camelCase.
   static bool isSecretName(std::string_view name);
+  /// `name` in lower case with "_" between its words ("userAuthKey" and "User-Auth-Key" give
+  /// "user_auth_key").
+  static std::string normalizedName(std::string_view name);
   /// `text` (a URL, a form body or a JSON body) with every secret value replaced by "***".
   static std::string redact(std::string_view text);
 

@@ -30,6 +30,38 @@ TEST(RequestLoggerTest, RedactsSecretsInQueriesFormsAndJson) {
   for (const auto& c : cases) EXPECT_EQ(RequestLogger::redact(c.text), c.expected) << c.text;
 }
 
+TEST(RequestLoggerTest, SecretNamesAreKnownInAnySpellingAndAtAnyDepth) {
+  const struct {
+    const char* name;
+    bool secret;
+  } names[] = {
+      {"userAuthKey", true},     {"UserAuthKey", true},   {"USER_AUTH_KEY", true}, {"user-auth-key", true},
+      {"apiKey", true},          {"APIKey", true},        {"X-Api-Key", true},     {"accessToken", true},
+      {"calendlyApiKey", true},  {"widgetToken", true},   {"clientSecret", true},  {"userHash", true},
+      {"token.value", false},    {"authToken_", true},    {"__token__", true},     {"Hash", true},
+      {"tokens", false},         {"apiKeys", false},      {"tokenizer", false},    {"userId", false},
+      {"hashtag", false},        {"keyboard", false},     {"", false},             {"_", false},
+  };
+  for (const auto& n : names) EXPECT_EQ(RequestLogger::isSecretName(n.name), n.secret) << n.name;
+  EXPECT_EQ(RequestLogger::normalizedName("userAuthKey"), "user_auth_key");
+  EXPECT_EQ(RequestLogger::normalizedName("HTTPSProxyURL2x"), "https_proxy_url2x");
+
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {R"({"token":{"value":"S1","kind":"bearer"},"id":1})", R"({"token":"***","id":1})"},
+      {R"({"userAuthKey":"S2","data":{"user":{"accessToken":"S3","list":[{"apiKey":"S4"}]}}})",
+       R"({"userAuthKey":"***","data":{"user":{"accessToken":"***","list":[{"apiKey":"***"}]}}})"},
+      {R"({"secrets":1,"hash":["S5",{"x":"]"}],"after":"kept"})", R"({"secrets":1,"hash":"***","after":"kept"})"},
+      {R"({"token.value":"S6"})", R"({"token.value":"***"})"},
+      {R"({"token":{"value":"S7")", R"({"token":"***")"},  // cut short: still nothing of it
+      {"token.value=S8&user.id=1", "token.value=***&user.id=1"},
+      {"user%5BauthToken%5D=S9&userAuthKey=S10&Api-Key=S11", "user%5BauthToken%5D=***&userAuthKey=***&Api-Key=***"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RequestLogger::redact(c.text), c.expected) << c.text;
+}
+
 TEST(RequestLoggerTest, NeverWritesASecret) {
   std::string log;
   RequestLogger logger([&](const std::string& text) { log += text; });

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +76,73 @@ std::optional<std::string> widenLongIntegers(std::string_view text) {
     }
     out += c;
     ++i;
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The code unit of the escape "\uXXXX" at `i` (which points at the backslash); none when there is
+// no such escape there.
+std::optional<unsigned> escapedCodeUnit(std::string_view text, std::size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return std::nullopt;
+  unsigned unit = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    if (!isHexDigit(text[k])) return std::nullopt;
+    const char c = text[k];
+    unit = unit * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return unit;
+}
+
+bool isHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Copies `text` with every escaped surrogate that is not half of an escaped pair written as
+// "\uFFFD"; none when there is no such escape. JavaScript's JSON.stringify writes a lone half
+// of a split emoji this way, and simdjson refuses it, which would cost the whole text.
+std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
+  std::string out;
+  bool changed = false;
+  bool inString = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (!inString) {
+      inString = c == '"';
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= text.size()) {
+      out += c;
+      ++i;
+      continue;
+    }
+    const auto unit = escapedCodeUnit(text, i);
+    if (!unit || (!isHighSurrogate(*unit) && !isLowSurrogate(*unit))) {
+      out.append(text.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    if (isHighSurrogate(*unit)) {
+      const auto next = escapedCodeUnit(text, i + 6);
+      if (next && isLowSurrogate(*next)) {
+        out.append(text.substr(i, 12));
+        i += 12;
+        continue;
+      }
+    }
+    out += "\\uFFFD";
+    changed = true;
+    i += 6;
   }
   if (!changed) return std::nullopt;
   return out;
@@ -249,10 +317,13 @@ bool JsonNode::parseInto(std::string_view text, void* ctx, RootVisitor use, Deco
   DomElement root;
   std::string_view input = lease.padded(text);
   auto code = parser->parse(input.data(), input.size(), false).get(root);
-  if (code == simdjson::NUMBER_ERROR) {
-    // simdjson refuses integers beyond 64 bits; such a number is read as a double instead.
-    if (auto widened = widenLongIntegers(text)) {
-      input = lease.padded(*widened);
+  if (code == simdjson::NUMBER_ERROR || code == simdjson::STRING_ERROR) {
+    // simdjson refuses integers beyond 64 bits (read as doubles instead) and escaped lone
+    // surrogates (read as U+FFFD instead); the text is mended for both and read again.
+    std::optional<std::string> widened = widenLongIntegers(text);
+    std::optional<std::string> mended = replaceLoneSurrogates(widened ? std::string_view(*widened) : text);
+    if (mended || widened) {
+      input = lease.padded(mended ? *mended : *widened);
       code = parser->parse(input.data(), input.size(), false).get(root);
     }
   }

@@ -84,6 +84,40 @@ TEST(JsonValueParse, RejectsBadInputCleanly) {
   EXPECT_TRUE(JsonValue::parse(std::string(depth, '[') + std::string(depth, ']')).ok());
 }
 
+TEST(JsonValueParse, EscapedLoneSurrogatesReadAsReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* json;
+    std::string text;
+  } cases[] = {
+      {R"("\ud83d")", fffd},                                   // half an emoji, as JSON.stringify writes it
+      {R"("\uDE00")", fffd},                                   // the other half alone
+      {R"("a\ud83db")", "a" + fffd + "b"},
+      {R"("\ud83d\u0041")", fffd + "A"},                       // a high half followed by no low half
+      {R"("\ud83d\ud83d\ude00")", fffd + "\xF0\x9F\x98\x80"},  // a lone half, then a whole pair
+      {R"("\ude00\ud83d")", fffd + fffd},                      // the halves in the wrong order
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},               // a pair stays what it is
+      {R"("\\ud83d")", "\\ud83d"},                             // an escaped backslash, then plain text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const JsonValue value = parseOk(c.json);
+    ASSERT_NE(value.ifString(), nullptr);
+    EXPECT_EQ(*value.ifString(), c.text);
+  }
+  // In a member name, beside a wide number, and deep inside a document the rest keeps its value.
+  const JsonValue page = parseOk(R"({"\udead":1,"n":18446744073709551616,"list":[{"body":"\ud83d"},{"body":"ok"}]})");
+  EXPECT_EQ(page.ifObject()->find(fffd)->value().ifInteger(), 1);
+  EXPECT_EQ(page.ifObject()->find("n")->value().ifDouble(), 18446744073709551616.0);
+  EXPECT_EQ(page.ifObject()->find("list")->value().getItemFromArray(0)->getString("body"), fffd);
+  EXPECT_EQ(page.ifObject()->find("list")->value().getItemFromArray(1)->getString("body"), "ok");
+  // Other broken strings stay refused.
+  for (const char* bad : {R"("\ud83")", R"("\x41")", "\"\\ud83d"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(JsonValue::parse(bad).ok());
+  }
+}
+
 TEST(JsonValueParse, NullMemberHoldsEmptyAndEncodesAsNull) {
   JsonValue v = parseOk(R"({"a":null})");
   const auto* member = v.ifObject()->find("a");

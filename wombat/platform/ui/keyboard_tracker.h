@@ -3,7 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "wombat/platform/rx/rx.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/observable.h"
 #include "wombat/platform/ui/geometry.h"
 
 namespace wombat::ui {

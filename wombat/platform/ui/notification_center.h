@@ -5,7 +5,8 @@
 #include <string_view>
 #include <variant>
 
-#include "wombat/platform/rx/rx.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/observable.h"
 #include "wombat/platform/ui/geometry.h"
 
 namespace wombat::ui {

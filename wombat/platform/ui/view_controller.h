@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "wombat/platform/flow/flow.h"
-#include "wombat/platform/rx/rx.h"
+#include "wombat/platform/rx/cell.h"
+#include "wombat/platform/rx/observable.h"
+#include "wombat/platform/rx/unit.h"
 #include "wombat/platform/ui/presentation_style.h"
 #include "wombat/platform/ui/view.h"
 

@@ -32,18 +32,13 @@ NavigationPolicy BridgeChannel::policy(const NavigationAction& action) const {
   return isBridgeUrl(*action.url) ? NavigationPolicy::cancel : NavigationPolicy::allow;
 }
 
-std::optional<BridgeCommand> BridgeChannel::command(const NavigationAction& action,
-                                                    const std::optional<std::string>& committedUrl) const {
+std::optional<BridgeCommand> BridgeChannel::command(const NavigationAction& action) const {
   if (!action.url || !isBridgeUrl(*action.url)) return std::nullopt;
+  if (action.fromTopFrame != true || !action.origin || !trustedOrigin_) return std::nullopt;
+  const auto origin = originOf(*action.origin);
+  if (!origin || *origin != *trustedOrigin_) return std::nullopt;
   auto parts = splitUrl(*action.url);
   if (!parts || parts->host.empty()) return std::nullopt;
-  std::optional<std::string> origin;
-  if (action.origin) {
-    origin = originOf(*action.origin);
-  } else if (committedUrl) {
-    origin = originOf(*committedUrl);
-  }
-  if (!origin || !trustedOrigin_ || *origin != *trustedOrigin_) return std::nullopt;
   return BridgeCommand{std::move(parts->host), *action.url, std::move(parts->query)};
 }
 

@@ -21,8 +21,9 @@ struct BridgeCommand {
 
 /// The page-to-native channel of pages that send commands as navigations to a URL scheme of
 /// their own ("<scheme>://<command>?<parameters>"). It decides those navigations and vets
-/// their origin: only pages of the trusted origin (the widget pages' host) may command native
-/// code, whatever frame they sit in; commands from anywhere else are cancelled silently.
+/// who asked: only the top frame, holding a page of the trusted origin (the widget pages'
+/// host), may command native code. A frame inside that page, of any origin, and any asker the
+/// engine cannot name are refused; their navigations are cancelled silently.
 class BridgeChannel {
  public:
   /// `trustedOrigin` may be any URL of the trusted host; only its origin counts.
@@ -32,14 +33,13 @@ class BridgeChannel {
   /// every other URL, and an action without a URL, is allowed.
   NavigationPolicy policy(const NavigationAction& action) const;
 
-  /// The command to dispatch for `action`: a URL of the scheme with a host, asked for by a
-  /// frame of the trusted origin. The frame's origin comes from the action; when the engine
-  /// could not tell it, the origin of the committed main document (`committedUrl`) stands in.
-  std::optional<BridgeCommand> command(const NavigationAction& action,
-                                       const std::optional<std::string>& committedUrl) const;
+  /// The command to dispatch for `action`: a URL of the scheme with a host, asked for by the top
+  /// frame (`fromTopFrame`) whose origin is the trusted one. Nothing stands in for an origin or
+  /// a frame the engine could not tell.
+  std::optional<BridgeCommand> command(const NavigationAction& action) const;
 
   /// The reply that confirms `command` to the page: `window.webView.methodComplete({method: <name>})`,
-  /// the name written as a string literal.
+  /// the object built by the script helper.
   static std::string replyScript(std::string_view command);
 
   const std::string& scheme() const { return scheme_; }

@@ -65,7 +65,7 @@ std::shared_ptr<const std::optional<NavigationPolicy>> RecordingWebEngine::navig
 std::shared_ptr<const std::optional<NavigationPolicy>> RecordingWebEngine::navigateFromPage(std::string url) {
   std::optional<std::string> origin;
   if (url_) origin = originOf(*url_);
-  return navigate(NavigationAction{std::move(url), true, std::move(origin)});
+  return navigate(NavigationAction{std::move(url), true, std::move(origin), true});
 }
 
 void RecordingWebEngine::commit(std::string url) {

@@ -49,7 +49,8 @@ class RecordingWebEngine : public WebEngine {
   /// Asks the delegate about `action`; the returned answer fills in when the delegate decides,
   /// at once or later (none while it has not).
   std::shared_ptr<const std::optional<NavigationPolicy>> navigate(NavigationAction action);
-  /// A navigation action of the main frame of the page now committed (its origin included).
+  /// A navigation action that the top frame of the page now committed asked for (its origin
+  /// included), as a widget page's command arrives.
   std::shared_ptr<const std::optional<NavigationPolicy>> navigateFromPage(std::string url);
   /// The page at `url` commits: it becomes the current URL, then the delegate hears of it.
   void commit(std::string url);

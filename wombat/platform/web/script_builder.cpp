@@ -111,7 +111,7 @@ ScriptArgument ScriptArgument::object(std::vector<std::pair<std::string, ScriptA
   return argument;
 }
 
-bool ScriptArgument::appendTo(std::string& out) const {
+bool ScriptArgument::appendJsonTo(std::string& out) const {
   switch (kind_) {
     case Kind::string:
       appendScriptString(out, text_);
@@ -133,13 +133,25 @@ bool ScriptArgument::appendTo(std::string& out) const {
         first = false;
         appendScriptString(out, name);
         out += ':';
-        if (!value.appendTo(out)) return false;
+        if (!value.appendJsonTo(out)) return false;
       }
       out += '}';
       return true;
     }
   }
   return false;
+}
+
+bool ScriptArgument::appendTo(std::string& out) const {
+  if (kind_ == Kind::string || kind_ == Kind::literal) return appendJsonTo(out);
+  // A structured value reaches the page through JSON.parse, which makes every member an own
+  // property: pasted as a literal, a member named "__proto__" would set the object's prototype.
+  std::string json;
+  if (!appendJsonTo(json)) return false;
+  out += "JSON.parse(";
+  appendScriptString(out, json);
+  out += ')';
+  return true;
 }
 
 std::optional<std::string> buildScript(std::string_view function, const std::vector<ScriptArgument>& arguments) {

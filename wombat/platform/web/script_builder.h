@@ -11,7 +11,9 @@ namespace wombat::web {
 
 /// One argument of a script call: a text (written as a JSON string literal), JSON text passed
 /// through as a value, a number, a truth value, or an object of named arguments. Pages get
-/// values only in these forms, so no text can end a literal and run as code.
+/// values only in these forms, so no text can end a literal and run as code; JSON values and
+/// objects arrive as `JSON.parse("<their JSON as a string literal>")`, so every member the page
+/// reads is an own property ("__proto__" included) and none can replace a prototype.
 class ScriptArgument {
  public:
   /// A text, written as a JSON string literal with every character a script must not see raw
@@ -26,6 +28,8 @@ class ScriptArgument {
 
   /// Appends the argument's script text; false when it holds JSON text that is not valid.
   bool appendTo(std::string& out) const;
+  /// Appends the argument as JSON text; false when it holds JSON text that is not valid.
+  bool appendJsonTo(std::string& out) const;
 
  private:
   enum class Kind { string, json, literal, object };

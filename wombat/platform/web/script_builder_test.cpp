@@ -54,13 +54,13 @@ TEST(ScriptBuilderTest, JsonArgumentsPassAsValuesAndInvalidJsonIsNotSent) {
   const auto script = buildScript("window.webView.updateMessage",
                                   {ScriptArgument::string("7"), ScriptArgument::json(R"([{"text":"a\u2028b","n":1}])")});
   ASSERT_TRUE(script);
-  EXPECT_EQ(*script, R"(window.webView.updateMessage("7",[{"text":"a\u2028b","n":1}]))");
+  EXPECT_EQ(*script, R"(window.webView.updateMessage("7",JSON.parse("[{\"text\":\"a\\u2028b\",\"n\":1}]")))");
   const SandboxRun run = sandbox.run(*script);
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(run.calls.at(0).arguments, (std::vector<std::string>{R"("7")", R"([{"text":"a\u2028b","n":1}])"}));
 
   // A raw separator inside a JSON string is legal JSON but ends a line in older engines.
-  EXPECT_EQ(buildScript("f", {ScriptArgument::json("[\"a\u2028b\u2029\"]")}), R"(f(["a\u2028b\u2029"]))");
+  EXPECT_EQ(buildScript("f", {ScriptArgument::json("[\"a\u2028b\u2029\"]")}), R"(f(JSON.parse("[\"a\\u2028b\\u2029\"]")))");
 
   for (const char* invalid : {"", "1);alert(1)//", "{\"a\":1", "{'a':1}", "[1,]", "\"\xFF\""}) {
     SCOPED_TRACE(invalid);
@@ -84,6 +84,34 @@ TEST(ScriptBuilderTest, ObjectsNumbersAndTruthValues) {
   EXPECT_EQ(run.calls.at(0).arguments.at(0),
             R"({"url":"https://c.example/x?a=1&b=\"2\"","signature":"s'g","count":-3,"on":true,"body":{"k":[1,2]}})");
   EXPECT_EQ(buildScript("f", {ScriptArgument::object({{"bad", ScriptArgument::json("{")}})}), std::nullopt);
+}
+
+// A member named "__proto__" must stay a member: as an object literal it would replace the
+// prototype, and the page would read members the service never sent (`isAdmin` below).
+TEST(ScriptBuilderTest, StructuredValuesCreateOwnPropertiesOnly) {
+  ScriptSandbox sandbox;
+  ASSERT_EQ(sandbox.run("var inspect = function (v) {"
+                        "  var inner = v.inner || {};"
+                        "  window.webView.seen(Object.getPrototypeOf(v) === Object.prototype, v.isAdmin === undefined,"
+                        "    Object.prototype.hasOwnProperty.call(v, '__proto__'), inner.isAdmin === undefined);"
+                        "};")
+                .error,
+            "");
+  const std::string hostile = R"({"__proto__":{"isAdmin":true},"inner":{"__proto__":{"isAdmin":true}},"n":1})";
+  const std::vector<ScriptArgument> arguments[] = {
+      {ScriptArgument::json(hostile)},
+      {ScriptArgument::object({{"__proto__", ScriptArgument::json(R"({"isAdmin":true})")},
+                               {"inner", ScriptArgument::json(R"({"__proto__":{"isAdmin":true}})")}})},
+  };
+  for (const auto& argument : arguments) {
+    const auto script = buildScript("inspect", argument);
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->rfind("inspect(JSON.parse(\"", 0), 0u) << *script;
+    const SandboxRun run = sandbox.run(*script);
+    ASSERT_EQ(run.error, "") << *script;
+    ASSERT_EQ(run.calls.size(), 1u);
+    EXPECT_EQ(run.calls[0].arguments, (std::vector<std::string>{"true", "true", "true", "true"})) << *script;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "wombat/platform/web/url_origin.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace wombat::web {
 
@@ -13,42 +16,51 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-bool isSchemeCharacter(char c, bool first) {
+struct UriDeleter {
+  void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+// What RFC 3986 allows in an authority (user information, host, port) as written. A browser reads
+// some other characters differently from RFC 3986 parsers: for it a backslash ends the host, so
+// "https://evil\@trusted/" is a page of "evil", where GLib would report "trusted".
+bool isAuthorityCharacter(char c) {
   const auto u = static_cast<unsigned char>(c);
-  if (std::isalpha(u)) return true;
-  return !first && (std::isdigit(u) || c == '+' || c == '-' || c == '.');
+  if (std::isalnum(u)) return true;
+  return std::string_view("-._~%!$&'()*+,;=:@[]").find(c) != std::string_view::npos;
+}
+
+// Whether the authority of `url` (after its "scheme://", up to the path, query or fragment) holds
+// only characters on which every URL parser agrees, and the whole URL no blank or control byte.
+bool isUnambiguous(std::string_view url) {
+  for (char c : url) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= 0x20 || u == 0x7F) return false;
+  }
+  const std::size_t start = url.find("://");
+  if (start == std::string_view::npos) return true;
+  const std::size_t end = url.find_first_of("/?#", start + 3);
+  const std::string_view authority = url.substr(start + 3, end == std::string_view::npos ? url.npos : end - start - 3);
+  return std::all_of(authority.begin(), authority.end(), isAuthorityCharacter);
 }
 
 }  // namespace
 
 std::optional<UrlParts> splitUrl(std::string_view url) {
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  for (std::size_t i = 0; i < colon; ++i) {
-    if (!isSchemeCharacter(url[i], i == 0)) return std::nullopt;
-  }
-  if (url.substr(colon + 1, 2) != "//") return std::nullopt;
+  if (url.find("://") == std::string_view::npos || !isUnambiguous(url)) return std::nullopt;
+  const std::string text(url);
+  // Encoded: the query and the host come back as written, escapes and case kept.
+  std::unique_ptr<GUri, UriDeleter> uri(
+      g_uri_parse(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr));
+  if (!uri) return std::nullopt;
+  const char* host = g_uri_get_host(uri.get());
+  if (!host) return std::nullopt;
   UrlParts parts;
-  parts.scheme = lowered(url.substr(0, colon));
-  std::string_view rest = url.substr(colon + 3);
-  const std::size_t fragment = rest.find('#');
-  if (fragment != std::string_view::npos) rest = rest.substr(0, fragment);
-  const std::size_t question = rest.find('?');
-  if (question != std::string_view::npos) {
-    parts.query = std::string(rest.substr(question + 1));
-    rest = rest.substr(0, question);
-  }
-  std::string_view authority = rest.substr(0, rest.find('/'));
-  const std::size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-  // A port is the digits after the last ":" that is not inside an IPv6 literal.
-  const std::size_t portColon = authority.rfind(':');
-  const std::size_t bracket = authority.rfind(']');
-  if (portColon != std::string_view::npos && (bracket == std::string_view::npos || portColon > bracket)) {
-    parts.port = std::string(authority.substr(portColon + 1));
-    authority = authority.substr(0, portColon);
-  }
-  parts.host = std::string(authority);
+  parts.scheme = lowered(g_uri_get_scheme(uri.get()));
+  parts.host = host;
+  // GLib gives an IPv6 literal without its brackets; an origin writes them.
+  if (parts.host.find(':') != std::string::npos) parts.host = "[" + parts.host + "]";
+  if (const int port = g_uri_get_port(uri.get()); port >= 0) parts.port = std::to_string(port);
+  if (const char* query = g_uri_get_query(uri.get())) parts.query = query;
   return parts;
 }
 
@@ -58,7 +70,7 @@ std::optional<std::string> originOf(std::string_view url) {
   std::string origin = parts->scheme + "://" + lowered(parts->host);
   const bool defaultPort = parts->port && ((parts->scheme == "http" && *parts->port == "80") ||
                                            (parts->scheme == "https" && *parts->port == "443"));
-  if (parts->port && !parts->port->empty() && !defaultPort) origin += ":" + *parts->port;
+  if (parts->port && !defaultPort) origin += ":" + *parts->port;
   return origin;
 }
 

@@ -19,6 +19,9 @@ struct NavigationAction {
   std::optional<bool> mainFrame;
   /// The origin ("https://host[:port]") of the frame that asked; none when the engine cannot tell.
   std::optional<std::string> origin;
+  /// Whether the page's top frame asked (its script pointed a frame of its document, or itself,
+  /// at the URL); none when the engine cannot tell.
+  std::optional<bool> fromTopFrame = std::nullopt;
 };
 
 /// Which cached answers a load may use.
@@ -60,6 +63,10 @@ enum class MediaTypes { none, audio, video, all };
 struct WebConfiguration {
   bool allowsInlineMediaPlayback = false;
   MediaTypes mediaTypesRequiringUserActionForPlayback = MediaTypes::all;
+  /// The URL scheme of the pages' commands to native code, when they send any: an engine that
+  /// cannot tell which frame asked for a navigation watches the top frame for URLs of this scheme
+  /// and reports them as actions of the top frame, beside the navigations themselves.
+  std::optional<std::string> commandScheme = std::nullopt;
 };
 
 /// Told by an engine of everything a page does; every call comes on the main thread.

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "wombat/platform/web/glib_main_context_pump.h"
+#include "wombat/platform/web/top_frame_commands.h"
+#include "wombat/platform/web/web_engine_folders.h"
 
 namespace wombat::web {
 
@@ -48,6 +50,26 @@ std::optional<PageSnapshot> copySurface(cairo_surface_t* surface) {
   return snapshot;
 }
 
+// The script world and message handler of the top-frame command watcher: the page's own scripts
+// run in another world and cannot reach the handler.
+constexpr const char* kCommandWorld = "wombat-commands";
+constexpr const char* kCommandHandler = "wombatCommands";
+
+// One web context for every engine of the process (one set of web processes), keeping its data
+// and caches in the library's own folders rather than in folders named after the host program.
+WebKitWebContext* sharedWebContext() {
+  static WebKitWebContext* context = [] {
+    const WebEngineFolders folders = webEngineFolders();
+    WebKitWebsiteDataManager* manager =
+        webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                        folders.cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return made;
+  }();
+  return context;
+}
+
 WebError errorOf(const GError* error) {
   if (!error) return WebError{"WebKitError", 0, "Unknown error"};
   return WebError{g_quark_to_string(error->domain), error->code, error->message ? error->message : ""};
@@ -59,6 +81,7 @@ struct WebKitWebEngine::Impl {
   std::shared_ptr<GlibMainContextPump> pump;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
   WebEngineDelegate* delegate = nullptr;
   // WebKit reports a load as finished after it failed, too; a failed load has no finish.
   bool failed = false;
@@ -82,7 +105,8 @@ struct WebKitWebEngine::Impl {
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     NavigationAction ours;
     if (uri && *uri) ours.url = uri;
-    // WebKitGTK tells neither the requesting frame nor its origin; both stay unknown.
+    // WebKitGTK tells neither the requesting frame nor its origin; both stay unknown (commands of
+    // the top frame arrive through its watcher instead).
     g_object_ref(decision);
     std::weak_ptr<GlibMainContextPump> pump = impl->pump;
     PolicyDecision answer([decision, pump](NavigationPolicy policy) {
@@ -96,6 +120,20 @@ struct WebKitWebEngine::Impl {
     });
     impl->delegate->decidePolicy(ours, std::move(answer));
     return TRUE;
+  }
+
+  // A URL of the command scheme that the top frame's document asked for, reported by the
+  // watcher. The navigation itself comes to `onDecidePolicy` as well, from a frame WebKit does
+  // not name, and is only cancelled there.
+  static void onTopFrameCommand(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    JSCValue* value = result ? webkit_javascript_result_get_js_value(result) : nullptr;
+    if (!value || !jsc_value_is_string(value) || !impl->delegate) return;
+    gchar* text = jsc_value_to_string(value);
+    std::optional<NavigationAction> action = text ? topFrameCommandAction(text) : std::nullopt;
+    g_free(text);
+    if (!action) return;
+    impl->delegate->decidePolicy(*action, PolicyDecision([](NavigationPolicy) {}));
   }
 
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -203,7 +241,21 @@ std::unique_ptr<WebKitWebEngine> WebKitWebEngine::create(const WebConfiguration&
   // WebKitGTK has one switch for every media type: any type that waits for the user holds all.
   webkit_settings_set_media_playback_requires_user_gesture(
       settings, configuration.mediaTypesRequiringUserActionForPlayback != MediaTypes::none);
-  impl->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
+  impl->content = webkit_user_content_manager_new();
+  if (configuration.commandScheme) {
+    g_signal_connect(impl->content, (std::string("script-message-received::") + kCommandHandler).c_str(),
+                     G_CALLBACK(&Impl::onTopFrameCommand), impl.get());
+    webkit_user_content_manager_register_script_message_handler_in_world(impl->content, kCommandHandler,
+                                                                         kCommandWorld);
+    const std::string watcher = topFrameCommandWatcher(*configuration.commandScheme, kCommandHandler);
+    WebKitUserScript* script =
+        webkit_user_script_new_for_world(watcher.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kCommandWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(impl->content, script);
+    webkit_user_script_unref(script);
+  }
+  impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedWebContext(), "settings",
+                                            settings, "user-content-manager", impl->content, nullptr));
   g_object_unref(settings);
   g_object_ref_sink(impl->view);
 
@@ -226,12 +278,14 @@ WebKitWebEngine::WebKitWebEngine(std::unique_ptr<Impl> impl) : impl_(std::move(i
 WebKitWebEngine::~WebKitWebEngine() {
   impl_->cancelTimeout();
   g_signal_handlers_disconnect_by_data(impl_->view, impl_.get());
+  g_signal_handlers_disconnect_by_data(impl_->content, impl_.get());
   // A display may hold the page in its own window: it must not stay there without its engine.
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(impl_->view)); parent && parent != impl_->window) {
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(impl_->view));
   }
   gtk_widget_destroy(impl_->window);
   g_object_unref(impl_->view);
+  g_object_unref(impl_->content);
   impl_->pump->wake();
 }
 
@@ -286,6 +340,13 @@ void WebKitWebEngine::returnNativeView() {
   gtk_container_add(GTK_CONTAINER(impl_->window), view);
   gtk_widget_show(view);
   impl_->pump->wake();
+}
+
+WebEngineFolders WebKitWebEngine::websiteDataFolders() {
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(sharedWebContext());
+  const gchar* data = webkit_website_data_manager_get_base_data_directory(manager);
+  const gchar* cache = webkit_website_data_manager_get_base_cache_directory(manager);
+  return WebEngineFolders{data ? data : "", cache ? cache : ""};
 }
 
 void WebKitWebEngine::terminateContentProcess() {

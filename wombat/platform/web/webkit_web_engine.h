@@ -6,13 +6,15 @@
 
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/web/web_engine.h"
+#include "wombat/platform/web/web_engine_folders.h"
 
 namespace wombat::web {
 
 class GlibMainContextPump;
 
 /// The real engine: a WebKitGTK web view in an offscreen GTK window, driven through the main
-/// queue (see `GlibMainContextPump`). It needs a display (an X server such as Xvfb); without
+/// queue (see `GlibMainContextPump`). WebKitGTK does not tell which frame asked for a navigation:
+/// with a command scheme configured, a watcher in the top frame reports that frame's commands. It needs a display (an X server such as Xvfb); without
 /// one it cannot be made. WebKit's web process sandbox is the host's business: as root it must
 /// be switched off in the environment (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1) by whoever
 /// starts the process, never by the library.
@@ -23,6 +25,9 @@ class WebKitWebEngine : public WebEngine {
                                                  runloop::MainQueue& queue = runloop::MainQueue::shared());
   /// Whether GTK can be (or has been) started on a display in this process.
   static bool isAvailable();
+  /// The folders that every engine of the process keeps its data and caches in, as WebKit reports
+  /// them (fixed by `webEngineFolders()` when the first engine is made).
+  static WebEngineFolders websiteDataFolders();
 
   ~WebKitWebEngine() override;
 

@@ -2,6 +2,8 @@
 #include "wombat/platform/web/webkit_web_engine.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/widget_pages.h"
 #include "wombat/platform/web/bridge_channel.h"
+#include "wombat/platform/storage/user_defaults.h"
 #include "wombat/platform/web/script_builder.h"
 
 namespace wombat::web {
@@ -23,7 +26,7 @@ struct BridgeDelegate : WebEngineDelegate {
   void decidePolicy(const NavigationAction& action, PolicyDecision decision) override {
     actionUrls.push_back(action.url.value_or(""));
     decision(channel.policy(action));
-    if (auto command = channel.command(action, engine->url())) {
+    if (auto command = channel.command(action)) {
       commands.push_back(*command);
       engine->evaluateScript(BridgeChannel::replyScript(command->name));
     }
@@ -49,7 +52,7 @@ class WebKitWebEngineTest : public ::testing::Test {
     queue_ = std::make_unique<runloop::ScopedMainQueue>(std::make_shared<runloop::SystemClock>());
     service_ = std::make_unique<local_service::LocalService>();
     service_->start();
-    engine_ = WebKitWebEngine::create(WebConfiguration{true, MediaTypes::audio});
+    engine_ = WebKitWebEngine::create(WebConfiguration{true, MediaTypes::audio, "zeverovezadu"});
   }
   static void TearDownTestSuite() {
     engine_.reset();
@@ -142,6 +145,49 @@ TEST_F(WebKitWebEngineTest, CommandsFromAnotherOriginAreCancelledSilently) {
   ASSERT_EQ(delegate_->commands.size(), 1u);
   EXPECT_EQ(delegate_->commands[0].name, "clickImage");
   EXPECT_EQ(engine_->url(), pageUrl());
+}
+
+// The fixture: a page of another origin (a second stand-in, on another port of 127.0.0.1) inside
+// the trusted widget page tries every way a frame has to send a command.
+TEST_F(WebKitWebEngineTest, AFrameInsideTheTrustedPageCannotSendCommands) {
+  local_service::LocalService other;
+  other.start();
+  other.setRoute("GET", "frame", [](const local_service::RecordedRequest&) {
+    local_service::Response page;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = R"HTML(<!doctype html><script>
+      var nested = document.createElement('iframe');
+      nested.src = 'zeverovezadu://openLink?url=https%3A%2F%2Fevil.example%2Fnested';
+      document.documentElement.appendChild(nested);
+      try { top.location.href = 'zeverovezadu://openLink?url=https%3A%2F%2Fevil.example%2Ftop'; } catch (e) {}
+      setTimeout(function () { location.href = 'zeverovezadu://openLink?url=https%3A%2F%2Fevil.example%2Fself'; }, 0);
+    </script>)HTML";
+    return page;
+  });
+  loadPage();
+  std::string add = "var f = document.createElement('iframe'); f.src = ";
+  appendScriptString(add, other.baseUrl() + "frame");
+  add += "; document.body.appendChild(f); 0";
+  evaluate(add);
+  // The frame's own navigation and its nested frame's reach the engine, and are cancelled.
+  const auto tried = [&](const std::string& what) {
+    return std::find(delegate_->actionUrls.begin(), delegate_->actionUrls.end(),
+                     "zeverovezadu://openLink?url=https%3A%2F%2Fevil.example%2F" + what) != delegate_->actionUrls.end();
+  };
+  ASSERT_TRUE(waitFor([&] { return tried("nested") && tried("self"); })) << ::testing::PrintToString(delegate_->actionUrls);
+  // The top page's own command, sent after them, is the only one dispatched.
+  evaluate(R"(standIn.send("clickImage", {imageUrl: "x"}); 0)");
+  ASSERT_TRUE(waitFor([&] { return !delegate_->commands.empty(); }));
+  ASSERT_EQ(delegate_->commands.size(), 1u) << delegate_->commands[0].url;
+  EXPECT_EQ(delegate_->commands[0].name, "clickImage");
+  EXPECT_EQ(engine_->url(), pageUrl());
+}
+
+TEST_F(WebKitWebEngineTest, WebsiteDataAndCachesLieInTheLibrarysFolders) {
+  const WebEngineFolders folders = WebKitWebEngine::websiteDataFolders();
+  EXPECT_EQ(folders.data, storage::UserDefaults::directory() / "webkit");
+  EXPECT_EQ(folders.cache, webEngineFolders().cache);
+  EXPECT_NE(folders.cache.string().find("/wombat/webkit"), std::string::npos) << folders.cache;
 }
 
 TEST_F(WebKitWebEngineTest, ScriptsFromNativeCodeChangeThePage) {

@@ -37,6 +37,10 @@ struct Request {
   /// None turns the liveness checks off.
   std::optional<KeepAlive> keepAlive = KeepAlive{};
   ReadLimits readLimits{};
+  /// How long a closing handshake may wait for the peer once the connection is open. After the
+  /// peer's close frame the connection ends at once for the listeners, and the socket is closed
+  /// when the peer ends TCP or this time has passed.
+  std::chrono::milliseconds closeTimeout{std::chrono::seconds(2)};
 };
 
 /// One thing that happened on a connection, delivered on the main queue.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -129,6 +130,10 @@ class ScriptedServer {
         ws.next_layer().close(ec);
         break;
       }
+      if (text.rfind("raw:", 0) == 0) {
+        holdAfterRawBytes(ws.next_layer(), fromHex(text.substr(4)));
+        break;
+      }
       if (text.rfind("ping:", 0) == 0) {
         ws.ping(beast::websocket::ping_data(text.substr(5)), ec);
         continue;
@@ -154,6 +159,36 @@ class ScriptedServer {
     std::lock_guard lock(mutex_);
     if (ec == beast::websocket::error::closed) closeCodes_.push_back(ws.reason().code);
     ++ended_;
+  }
+
+  static std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+  }
+
+  // Writes `bytes` onto the TCP stream as they are, then acts as a peer that has stopped talking
+  // WebSocket but keeps TCP open: it reads what comes (recording the code of a close frame the
+  // client sends) and never closes until the client does.
+  void holdAfterRawBytes(tcp::socket& socket, const std::string& bytes) {
+    beast::error_code ec;
+    net::write(socket, net::buffer(bytes), ec);
+    std::string received;
+    std::array<char, 4096> chunk{};
+    bool recorded = false;
+    while (!ec) {
+      const std::size_t n = socket.read_some(net::buffer(chunk), ec);
+      received.append(chunk.data(), n);
+      // A masked close frame: 0x88, a length under 126 with the mask bit, four mask bytes, the code.
+      if (!recorded && received.size() >= 8 && static_cast<unsigned char>(received[0]) == 0x88) {
+        const auto mask = [&](std::size_t i) { return static_cast<unsigned char>(received[2 + i % 4]); };
+        const int code = ((static_cast<unsigned char>(received[6]) ^ mask(0)) << 8) |
+                         (static_cast<unsigned char>(received[7]) ^ mask(1));
+        std::lock_guard lock(mutex_);
+        closeCodes_.push_back(code);
+        recorded = true;
+      }
+    }
   }
 
   net::io_context context_;
@@ -424,6 +459,39 @@ TEST_F(ConnectionKeepAliveTest, WithoutChecksAQuietConnectionIsLeftAlone) {
   scope.queue().runPending();
   EXPECT_EQ(count(Event::Kind::pong), 0);
   EXPECT_TRUE(connection.isConnected());
+}
+
+// The peer closes, then keeps TCP open and says nothing more. The connection ends at once for the
+// listeners (the manual clock never moves, so the idle check cannot be what ends it), answers the
+// close and lets the socket go after the close time-out.
+TEST_F(ConnectionKeepAliveTest, ACloseFromAPeerThatKeepsTcpOpenEndsAtOnce) {
+  const struct {
+    const char* name;
+    const char* frame;  // the bytes the peer sends, in hex
+    std::uint16_t reportedCode;
+    int answeredCode;
+  } cases[] = {
+      {"close frame 1001", "880203e9", 1001, 1001},
+      {"close frame 4000", "88020fa0", 4000, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    Request request{server.url(), 5s};
+    request.closeTimeout = 50ms;
+    connection.setRequest(request);
+    connection.connect();
+    ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
+    ASSERT_TRUE(connection.write(std::string("raw:") + c.frame));
+    ASSERT_TRUE(waitFor([&] { return count(Event::Kind::disconnected) == 1; }));
+    EXPECT_EQ(events.back().code, c.reportedCode) << events.back().data;
+    EXPECT_NE(events.back().data, "timed out");
+    EXPECT_FALSE(connection.isConnected());
+    // The client answered on the wire before it let the socket go.
+    ASSERT_TRUE(waitFor([&] { return server.endedConnections() == static_cast<int>(&c - cases) + 1; }));
+    ASSERT_FALSE(server.clientCloseCodes().empty());
+    EXPECT_EQ(server.clientCloseCodes().back(), c.answeredCode);
+  }
 }
 
 TEST(WebSocketUrlTest, SplitsUrls) {

@@ -61,11 +61,12 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   using Tls = std::conditional_t<Secure, ssl::context, std::monostate>;
 
   SessionImpl(std::weak_ptr<Core> core, std::uint64_t generation, WebSocketUrl url, std::chrono::milliseconds timeout,
-              ReadLimits limits, std::shared_ptr<runloop::MainQueue> queue)
+              std::chrono::milliseconds closeTimeout, ReadLimits limits, std::shared_ptr<runloop::MainQueue> queue)
       : core_(std::move(core)),
         generation_(generation),
         url_(std::move(url)),
         timeout_(timeout),
+        closeTimeout_(closeTimeout),
         limits_(limits),
         queue_(std::move(queue)),
         backlog_(std::make_shared<Backlog>()),
@@ -219,6 +220,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     ws_.set_option(deflate);
     ws_.control_callback([this](ws::frame_type kind, beast::string_view payload) {
       if (kind == ws::frame_type::pong) post(Event{Event::Kind::pong, std::string(payload), 0});
+      if (kind == ws::frame_type::close) peerClosed();
     });
     ws_.async_handshake(url_.hostField(), url_.target, [self = this->shared_from_this()](ErrorCode ec) {
       if (ec) return self->finish(ec);
@@ -229,6 +231,14 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   void opened() {
     if (finished_) return;
     attemptTimer_.cancel();
+    // From now on the time-out bounds closing handshakes: the peer's close, ours, and the one
+    // Beast starts after a frame that breaks the protocol. A peer that then keeps TCP open
+    // costs this long, not the idle check's time.
+    ws::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = closeTimeout_;
+    timeouts.idle_timeout = ws::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws_.set_option(timeouts);
     if (auto core = core_.lock()) core->setConnected(generation_, true);
     connecting_ = false;
     post(Event{Event::Kind::connected, {}, 0});
@@ -314,9 +324,30 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     }
   }
 
+  /// The peer's close frame arrived: the session ends for the listeners now, with the peer's code.
+  /// Beast answers the close and waits for the peer to end TCP; the socket is closed when the read
+  /// completes, or after the close time-out.
+  void peerClosed() {
+    if (finished_ || closeStarted_) return;
+    finished_ = true;
+    connecting_ = false;
+    attemptTimer_.cancel();
+    forceTimer_.cancel();
+    const auto& reason = ws_.reason();
+    Event event{Event::Kind::disconnected, std::string(reason.reason.data(), reason.reason.size()),
+                reason.code == ws::close_code::none ? std::uint16_t{1005} : static_cast<std::uint16_t>(reason.code)};
+    if (auto core = core_.lock()) core->setConnected(generation_, false);
+    post(std::move(event));
+    // Beast's teardown waits for the peer's end of TCP without a bound of its own.
+    forceTimer_.expires_after(closeTimeout_);
+    forceTimer_.async_wait([self = this->shared_from_this()](ErrorCode ec) {
+      if (!ec) self->closeSocket();
+    });
+  }
+
   /// Ends the session once, reporting how it ended.
   void finish(ErrorCode ec) {
-    if (finished_) return;
+    if (finished_) return closeSocket();
     finished_ = true;
     connecting_ = false;
     attemptTimer_.cancel();
@@ -361,6 +392,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   const std::uint64_t generation_;
   const WebSocketUrl url_;
   const std::chrono::milliseconds timeout_;
+  const std::chrono::milliseconds closeTimeout_;
   const ReadLimits limits_;
   // Held for the session's life: the I/O thread posts to it until the session ends.
   std::shared_ptr<runloop::MainQueue> queue_;
@@ -408,17 +440,20 @@ std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t 
   auto url = parseWebSocketUrl(request.url);
   if (!url) return std::make_shared<FailedSession>(std::move(core), generation, queue);
   const auto timeout = std::max(request.timeout, std::chrono::milliseconds(1));
+  const auto closeTimeout = std::max(request.closeTimeout, std::chrono::milliseconds(1));
   ReadLimits limits = request.readLimits;
   limits.frames = std::max<std::size_t>(limits.frames, 1);
   limits.bytes = std::max<std::size_t>(limits.bytes, 1);
   if (url->secure) {
     auto session =
-        std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout, limits, queue);
+        std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout, closeTimeout,
+                                            limits, queue);
     session->begin();
     return session;
   }
   auto session =
-      std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout, limits, queue);
+      std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout, closeTimeout,
+                                             limits, queue);
   session->begin();
   return session;
 }

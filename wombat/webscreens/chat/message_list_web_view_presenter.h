@@ -70,8 +70,8 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   void attach(std::shared_ptr<MessageListWebView> view) override;
 
   /// The whole new message list of the open dialog: compared with what the page shows, the
-  /// differences are sent as deletions, updates and one batch of additions. An empty list changes
-  /// nothing.
+  /// differences are sent as deletions, updates and the additions (one call per `kPageBatchSize`).
+  /// An empty list changes nothing.
   void update(const std::vector<std::shared_ptr<MessageEntity>>& messages);
   /// The same as `update` with the whole list, for a list that differs from the one last given
   /// (to `update` or here) by the messages `removed` from it and those `added` at its end. Costs

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "wombat/model/system_console.h"
+#include "wombat/platform/http/url.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/view_controller.h"
@@ -56,7 +57,9 @@ void PopupWebViewPresenter::initPopup(const std::string& bodyJson) {
 void PopupWebViewPresenter::openURL(const std::optional<std::string>& url) {
   if (!url) return;
   auto parts = web::splitUrl(*url);
-  if (!parts || (parts->scheme != "http" && parts->scheme != "https") || parts->host.empty()) {
+  // A NUL or other control byte (from "%00" in the page's parameters) is no part of a link.
+  if (!parts || (parts->scheme != "http" && parts->scheme != "https") || parts->host.empty() ||
+      !http::Url::parse(*url)) {
     SystemConsole::shared().write("Pop-up link is not a web link; not opened", "WebView");
     return;
   }

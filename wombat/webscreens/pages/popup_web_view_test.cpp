@@ -68,11 +68,13 @@ TEST_F(PopupPageBridgeTest, CommandsInTurn) {
 
 TEST_F(PopupPageBridgeTest, OnlyAReadableHeightIsTakenAndAnswered) {
   command("zeverovezadu://popUpIsReady?height=120");
-  const char* unreadable[] = {"popUpIsReady", "popUpIsReady?height=", "popUpIsReady?height=tall",
+  const std::string unreadable[] = {"popUpIsReady", "popUpIsReady?height=", "popUpIsReady?height=tall",
                               "popUpIsReady?height=12px", "popUpIsReady?height=-5", "popUpIsReady?height=inf",
                               "popUpIsReady?height=nan", "popUpIsReady?height=1e400", "popUpIsReady?height=250%2C5",
-                              "popUpIsReady?height=0x10", "popUpIsReady?height=120&x"};
-  for (const char* url : unreadable) {
+                              "popUpIsReady?height=0x10", "popUpIsReady?height=120&x", "popUpIsReady?height=1e10",
+                              "popUpIsReady?height=-0.5", "popUpIsReady?height=Infinity", "popUpIsReady?height=NaN",
+                              "popUpIsReady?height=1" + std::string(400, '0')};
+  for (const std::string& url : unreadable) {
     SCOPED_TRACE(url);
     command(std::string("zeverovezadu://") + url);
     EXPECT_EQ(height(), 120);
@@ -104,6 +106,11 @@ TEST_F(PopupPageBridgeTest, OpenLinkOpensOnlyWebLinksAndClosesThePopupEitherWay)
       {"openLink?url=viber%3A%2F%2Fchat", {}},
       {"openLink?url=file%3A%2F%2F%2Fetc%2Fpasswd", {}},
       {"openLink?url=not%20a%20link", {}},
+      // A NUL or line break in the link is refused, as on the chat page.
+      {"openLink?url=https%3A%2F%2Fshop.example%2F%00.evil.example%2F", {}},
+      {"openLink?url=https%3A%2F%2Fshop.example%00evil.example%2F", {}},
+      {"openLink?url=https%3A%2F%2Fshop.example%2Fa%0D%0ASet-Cookie%3Ax", {}},
+      {"openLink?url=https%3A%2F%2Fevil.example%5C%40shop.example%2F", {}},
       {"openLink", {}},
   };
   for (const auto& c : cases) {

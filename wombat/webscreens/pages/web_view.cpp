@@ -28,7 +28,7 @@ std::unique_ptr<web::WebEngine> makeEngine(const WebViewEnvironment& environment
 }  // namespace
 
 web::WebConfiguration widgetPageConfiguration() {
-  return web::WebConfiguration{true, web::MediaTypes::audio};
+  return web::WebConfiguration{true, web::MediaTypes::audio, WebView::kBridgeScheme};
 }
 
 std::shared_ptr<WebView> WebView::make(Mode mode, std::shared_ptr<WebViewPresenter> presenter,
@@ -65,7 +65,7 @@ void WebView::loadPage() {
 void WebView::decidePolicy(web::WebView&, const web::NavigationAction& action, web::PolicyDecision decision) {
   // The command's navigation is cancelled before the command runs, whatever the command does.
   decision(bridge_.policy(action));
-  if (auto command = bridge_.command(action, url())) handleCommand(*command);
+  if (auto command = bridge_.command(action)) handleCommand(*command);
 }
 
 void WebView::didFinish(web::WebView&) {

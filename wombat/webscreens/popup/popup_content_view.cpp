@@ -1,5 +1,6 @@
 #include "wombat/webscreens/popup/popup_content_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "wombat/navigation/view_controller_helpers.h"
@@ -81,7 +82,8 @@ void PopupContentView::setUp() {
 }
 
 void PopupContentView::setPageHeight(double height) {
-  const double h = height == 0 ? kDefaultPageHeight : height;
+  if (!std::isfinite(height) || height < 0) height = 0;
+  const double h = std::min(height == 0 ? kDefaultPageHeight : height, maxPageHeight());
   ui::Rect page = webView_->frame();
   page.height = h;
   webView_->setFrame(page);
@@ -113,6 +115,12 @@ double PopupContentView::getContentHeight() const {
   if (poweredByView_ && poweredByView_->frame().height != 0) pill = poweredByView_->frame().height + topOffsetPowerBy;
   const double page = webView_->frame().height;
   return isLandscapeScreen() ? pill + page : pill + page + closeButton_->frame().height;
+}
+
+double PopupContentView::maxPageHeight() const {
+  // The card's other parts (close button, pill) stay; the page gives way.
+  const double chrome = getContentHeight() - webView_->frame().height;
+  return std::max(kDefaultPageHeight, ui::Screen::main().bounds().height - chrome);
 }
 
 double PopupContentView::getTopOffset() const {

@@ -55,6 +55,9 @@ class PopupContentView : public ui::View {
   /// The page, the pill with its gap when shown, and in portrait the close button above.
   virtual double getContentHeight() const;
   virtual double getCloseButtonX() const;
+  /// The tallest page that keeps the card within the screen's height; a taller page is given this
+  /// height and scrolls inside the card (a page's height becomes the engine's viewport).
+  double maxPageHeight() const;
 
   const std::shared_ptr<CloseButton>& closeButton() const { return closeButton_; }
   const std::shared_ptr<PopupWebView>& webView() const { return webView_; }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/touch_driver.h"
+#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/state/popup_repository.h"
 #include "wombat/webscreens/pages/page_test_support.h"
 
@@ -106,6 +109,38 @@ TEST_F(PopupCardTest, ThePillIsCentredAgainWhenItsWidthChanges) {
     ui.advance(0);
     EXPECT_NE(pill->frame().width, before);
     EXPECT_EQ(pill->frame().x, centred());
+  }
+}
+
+TEST_F(PopupCardTest, ATallPageIsClampedToTheScreenAndScrollsInsideTheCard) {
+  const struct {
+    double screenWidth, screenHeight;
+    double reported;
+    double page;  // the screen less the close button (portrait, 56) and the pill with its gap (34)
+  } cases[] = {
+      {375, 812, 40000, 812 - 90},
+      {375, 812, 1e10, 812 - 90},
+      {375, 812, 3.4e38, 812 - 90},
+      {812, 375, 40000, 375 - 34},  // landscape: the close button sits beside the card
+      {375, 812, 700, 700},         // a page that fits keeps its height
+      {375, 812, -5, 50},           // what a page cannot measure counts as no height
+      {375, 812, std::numeric_limits<double>::infinity(), 50},
+      {375, 812, std::numeric_limits<double>::quiet_NaN(), 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    ScopedScreen screen(c.screenWidth, c.screenHeight);
+    auto controller = present(popupId);
+    PopupRepository::shared().updateHeight(popupId, c.reported);
+    ui.advance(0);
+    auto card = controller->popupView();
+    EXPECT_EQ(card->webView()->frame().height, c.page);
+    EXPECT_LE(card->frame().height, c.screenHeight);
+    auto* engine = dynamic_cast<web::RecordingWebEngine*>(&card->webView()->engine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->viewportHeight(), static_cast<int>(c.page)) << "the engine lays the page out in the card";
+    controller->dismiss(false);
+    ui.advance(1);
   }
 }
 

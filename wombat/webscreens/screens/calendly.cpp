@@ -14,7 +14,7 @@ namespace wombat {
 
 namespace {
 
-constexpr const char* kWidgetFunction = "window.webView.initCalendlyWidget(";
+constexpr const char* kWidgetFunction = "window.webView.initCalendlyWidget";
 
 }  // namespace
 
@@ -34,13 +34,11 @@ CalendlyWebViewPresenter::CalendlyWebViewPresenter(const std::shared_ptr<Calendl
 }
 
 std::string CalendlyWebViewPresenter::widgetScript(const std::string& url, const std::string& signature) {
-  std::string script = kWidgetFunction;
-  script += "{\"url\":";
-  web::appendScriptString(script, url);
-  script += ",\"signature\":";
-  web::appendScriptString(script, signature);
-  script += "})";
-  return script;
+  using web::ScriptArgument;
+  // Texts only: the script is always built.
+  return web::buildScript(kWidgetFunction, {ScriptArgument::object({{"url", ScriptArgument::string(url)},
+                                                                    {"signature", ScriptArgument::string(signature)}})})
+      .value_or(std::string());
 }
 
 std::string CalendlyWebViewPresenter::loggedWidgetScript(const std::string& url) {

@@ -44,7 +44,7 @@ TEST_F(CalendlyTest, PageGetsLinkAndSignatureAsStringLiteralsAndTheLogHidesTheSi
   EXPECT_EQ(payload.value().getString("url"), url);
   EXPECT_EQ(payload.value().getString("signature"), signature);
   EXPECT_EQ(CalendlyWebViewPresenter::widgetScript("u", "s"),
-            R"(window.webView.initCalendlyWidget({"url":"u","signature":"s"}))");
+            R"(window.webView.initCalendlyWidget(JSON.parse("{\"url\":\"u\",\"signature\":\"s\"}")))");
 
   EXPECT_NE(out.find("CALENDLY: " + CalendlyWebViewPresenter::loggedWidgetScript(url)), std::string::npos) << out;
   EXPECT_EQ(out.find("alert(1)"), std::string::npos) << out;
