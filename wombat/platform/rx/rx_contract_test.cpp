@@ -21,7 +21,7 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-std::string messageOf(std::exception_ptr e) {
+std::string errorTextOf(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
@@ -125,7 +125,7 @@ class RxOperatorContractTest : public ::testing::TestWithParam<OperatorCase> {
       if (afterEvent) afterEvent(event);
     };
     subscription_ = stream_.subscribe([record](int v) { record(std::to_string(v)); },
-                                      [record](std::exception_ptr e) { record("error:" + messageOf(e)); },
+                                      [record](std::exception_ptr e) { record("error:" + errorTextOf(e)); },
                                       [record] { record("completed"); });
   }
 
