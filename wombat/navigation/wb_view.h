@@ -1,10 +1,6 @@
 #pragma once
 
-#include <concepts>
-#include <memory>
-
-#include "wombat/navigation/wb_presenter.h"
-#include "wombat/platform/rx/disposable.h"
+#include "wombat/navigation/presenter_slot.h"
 #include "wombat/platform/ui/collection_view.h"
 #include "wombat/platform/ui/view.h"
 
@@ -12,33 +8,21 @@ namespace wombat {
 
 namespace detail {
 
-/// The presenter lifetime shared by the base views: a fresh presenter each time the view moves
-/// into a window, none while it is out of every window.
+/// The presenter lifetime of the base views: a fresh presenter each time the view moves into a
+/// window, none while it is out of every window.
 template <class T, class Base>
-  requires std::derived_from<T, WBPresenter>
-class WindowPresented : public Base {
+class WindowPresented : public PresenterSlot<T, Base> {
  public:
-  using Base::Base;
-
-  /// The current presenter; none until the view is about to enter a window.
-  const std::shared_ptr<T>& presenter() const { return presenter_; }
-  void setPresenter(std::shared_ptr<T> presenter) { presenter_ = std::move(presenter); }
+  using PresenterSlot<T, Base>::PresenterSlot;
 
   void willMoveToWindow(ui::Window* newWindow) override {
     Base::willMoveToWindow(newWindow);
     if (newWindow) {
-      presenter_ = WBPresenter::make<T>(this->sharedView());
+      this->renewPresenter(this->sharedView());
     } else {
-      presenter_.reset();
+      this->releasePresenter();
     }
   }
-
- protected:
-  /// The view's own subscriptions; they live as long as the view.
-  rx::DisposeBag disposeBag;
-
- private:
-  std::shared_ptr<T> presenter_;
 };
 
 }  // namespace detail

@@ -7,6 +7,43 @@
 
 namespace wombat::rx {
 
+namespace detail {
+
+/// How many of the streams an operator waits for have not completed yet (the source, its live
+/// inner streams, or all merged sources); the result completes when the last one did. Like the
+/// rest of the core it is touched on the main queue only, so it needs no lock.
+class PendingCompletions {
+ public:
+  explicit PendingCompletions(std::size_t count) : count_(count) {}
+  /// One more stream to wait for.
+  void add() { ++count_; }
+  /// One stream completed; true when it was the last.
+  bool completeOne() { return --count_ == 0; }
+
+ private:
+  std::size_t count_;
+};
+
+/// The inner stream `f` makes of `value`; a throw from `f` becomes the error of `o`.
+template <class U, class F, class T>
+std::optional<Observable<U>> innerStream(F& f, const T& value, const Observer<U>& o) {
+  try {
+    return toObservable(f(value));
+  } catch (...) {
+    o.onError(std::current_exception());
+    return std::nullopt;
+  }
+}
+
+/// Subscribes to an inner stream whose values and error go to `o`; `completed` runs on its completion.
+template <class U>
+Disposable subscribeInner(const Observable<U>& inner, const Observer<U>& o, std::function<void()> completed) {
+  return inner.subscribe([o](const U& u) { o.onNext(u); }, [o](std::exception_ptr e) { o.onError(e); },
+                         std::move(completed));
+}
+
+}  // namespace detail
+
 template <class T>
 template <class F>
 auto Observable<T>::flatMap(F f) const
@@ -14,41 +51,26 @@ auto Observable<T>::flatMap(F f) const
   using U = typename detail::ObservableOf<detail::Result<F, T>>::type::element_type;
   return Observable<U>([source = *this, f](Observer<U> o) {
     struct State {
-      std::mutex mutex;
       CompositeDisposable group;
-      std::size_t active = 1;  // the source plus every live inner stream
+      detail::PendingCompletions pending{1};  // the source plus every live inner stream
     };
     auto state = std::make_shared<State>();
-    auto completeOne = [state, o] {
-      bool done = false;
-      {
-        std::lock_guard lock(state->mutex);
-        done = --state->active == 0;
-      }
-      if (done) o.onCompleted();
-    };
     Disposable outer = source.subscribe(
-        [state, o, f, completeOne](const T& v) mutable {
-          Observable<U> inner;
-          try {
-            inner = detail::toObservable(f(v));
-          } catch (...) {
-            o.onError(std::current_exception());
-            return;
-          }
-          {
-            std::lock_guard lock(state->mutex);
-            ++state->active;
-          }
+        [state, o, f](const T& v) mutable {
+          auto inner = detail::innerStream<U>(f, v, o);
+          if (!inner) return;
+          state->pending.add();
           SerialDisposable holder;
           const auto key = state->group.add(holder.asDisposable());
-          holder.set(inner.subscribe([o](const U& u) { o.onNext(u); }, [o](std::exception_ptr e) { o.onError(e); },
-                                     [state, key, completeOne] {
-                                       state->group.remove(key);
-                                       completeOne();
-                                     }));
+          holder.set(detail::subscribeInner(*inner, o, [state, key, o] {
+            state->group.remove(key);
+            if (state->pending.completeOne()) o.onCompleted();
+          }));
         },
-        [o](std::exception_ptr e) { o.onError(e); }, completeOne);
+        forwardError(o),
+        [state, o] {
+          if (state->pending.completeOne()) o.onCompleted();
+        });
     state->group.add(outer);
     return state->group.asDisposable();
   });
@@ -61,46 +83,26 @@ auto Observable<T>::flatMapFirst(F f) const
   using U = typename detail::ObservableOf<detail::Result<F, T>>::type::element_type;
   return Observable<U>([source = *this, f](Observer<U> o) {
     struct State {
-      std::mutex mutex;
       bool innerActive = false;
-      bool sourceDone = false;
+      detail::PendingCompletions pending{1};  // the source plus the inner stream while it runs
       SerialDisposable inner;
     };
     auto state = std::make_shared<State>();
     Disposable outer = source.subscribe(
         [state, o, f](const T& v) mutable {
-          {
-            std::lock_guard lock(state->mutex);
-            if (state->innerActive) return;  // busy: this value is dropped, not queued
-            state->innerActive = true;
-          }
-          Observable<U> next;
-          try {
-            next = detail::toObservable(f(v));
-          } catch (...) {
-            o.onError(std::current_exception());
-            return;
-          }
-          state->inner.set(next.subscribe([o](const U& u) { o.onNext(u); }, [o](std::exception_ptr e) { o.onError(e); },
-                                          [o, state] {
-                                            bool done = false;
-                                            {
-                                              std::lock_guard lock(state->mutex);
-                                              state->innerActive = false;
-                                              done = state->sourceDone;
-                                            }
-                                            if (done) o.onCompleted();
-                                          }));
+          if (state->innerActive) return;  // busy: this value is dropped, not queued
+          state->innerActive = true;
+          auto next = detail::innerStream<U>(f, v, o);
+          if (!next) return;
+          state->pending.add();
+          state->inner.set(detail::subscribeInner(*next, o, [o, state] {
+            state->innerActive = false;
+            if (state->pending.completeOne()) o.onCompleted();
+          }));
         },
-        [o](std::exception_ptr e) { o.onError(e); },
+        forwardError(o),
         [o, state] {
-          bool done = false;
-          {
-            std::lock_guard lock(state->mutex);
-            state->sourceDone = true;
-            done = !state->innerActive;
-          }
-          if (done) o.onCompleted();
+          if (state->pending.completeOne()) o.onCompleted();
         });
     return Disposable::create([outer, state] {
       outer.dispose();
@@ -116,60 +118,38 @@ auto Observable<T>::flatMapLatest(F f) const
   using U = typename detail::ObservableOf<detail::Result<F, T>>::type::element_type;
   return Observable<U>([source = *this, f](Observer<U> o) {
     struct State {
-      std::mutex mutex;
       std::uint64_t generation = 0;
       bool innerActive = false;
-      bool sourceDone = false;
+      detail::PendingCompletions pending{1};  // the source plus the current inner stream while it runs
       SerialDisposable inner;
     };
     auto state = std::make_shared<State>();
-    auto isCurrent = [state](std::uint64_t generation) {
-      std::lock_guard lock(state->mutex);
-      return state->generation == generation;
-    };
     Disposable outer = source.subscribe(
-        [state, o, f, isCurrent](const T& v) mutable {
+        [state, o, f](const T& v) mutable {
           state->inner.set(Disposable());  // end the previous inner stream first
-          Observable<U> next;
-          try {
-            next = detail::toObservable(f(v));
-          } catch (...) {
-            o.onError(std::current_exception());
-            return;
-          }
-          std::uint64_t generation = 0;
-          {
-            std::lock_guard lock(state->mutex);
-            generation = ++state->generation;
-            state->innerActive = true;
-          }
-          state->inner.set(next.subscribe(
-              [o, generation, isCurrent](const U& u) {
-                if (isCurrent(generation)) o.onNext(u);
+          auto next = detail::innerStream<U>(f, v, o);
+          if (!next) return;
+          const std::uint64_t generation = ++state->generation;
+          // The new inner stream takes the place of the one just ended: one wait for both.
+          if (!state->innerActive) state->pending.add();
+          state->innerActive = true;
+          auto isCurrent = [state, generation] { return state->generation == generation; };
+          state->inner.set(next->subscribe(
+              [o, isCurrent](const U& u) {
+                if (isCurrent()) o.onNext(u);
               },
-              [o, generation, isCurrent](std::exception_ptr e) {
-                if (isCurrent(generation)) o.onError(e);
+              [o, isCurrent](std::exception_ptr e) {
+                if (isCurrent()) o.onError(e);
               },
-              [o, state, generation] {
-                bool done = false;
-                {
-                  std::lock_guard lock(state->mutex);
-                  if (state->generation != generation) return;
-                  state->innerActive = false;
-                  done = state->sourceDone;
-                }
-                if (done) o.onCompleted();
+              [o, state, isCurrent] {
+                if (!isCurrent()) return;
+                state->innerActive = false;
+                if (state->pending.completeOne()) o.onCompleted();
               }));
         },
-        [o](std::exception_ptr e) { o.onError(e); },
+        forwardError(o),
         [o, state] {
-          bool done = false;
-          {
-            std::lock_guard lock(state->mutex);
-            state->sourceDone = true;
-            done = !state->innerActive;
-          }
-          if (done) o.onCompleted();
+          if (state->pending.completeOne()) o.onCompleted();
         });
     return Disposable::create([outer, state] {
       outer.dispose();
@@ -183,36 +163,23 @@ template <class U, class F>
 Observable<detail::Result<F, T, U>> Observable<T>::withLatestFrom(const Observable<U>& other, F f) const {
   using R = detail::Result<F, T, U>;
   return Observable<R>([source = *this, other, f](Observer<R> o) {
-    struct State {
-      std::mutex mutex;
-      std::optional<U> latest;
-    };
-    auto state = std::make_shared<State>();
+    auto latest = std::make_shared<std::optional<U>>();
     CompositeDisposable group;
-    group.add(other.subscribe(
-        [state](const U& u) {
-          std::lock_guard lock(state->mutex);
-          state->latest = u;
-        },
-        [o](std::exception_ptr e) { o.onError(e); }));
+    group.add(other.subscribe([latest](const U& u) { *latest = u; }, forwardError(o)));
     group.add(source.subscribe(
-        [state, o, f](const T& v) mutable {
-          std::optional<U> latest;
-          {
-            std::lock_guard lock(state->mutex);
-            latest = state->latest;
-          }
-          if (!latest) return;
+        [latest, o, f](const T& v) mutable {
+          if (!*latest) return;
+          const U current = **latest;  // a copy: `f` or an observer may feed `other`
           std::optional<R> combined;
           try {
-            combined.emplace(f(v, *latest));
+            combined.emplace(f(v, current));
           } catch (...) {
             o.onError(std::current_exception());
             return;
           }
           o.onNext(*combined);
         },
-        [o](std::exception_ptr e) { o.onError(e); }, [o] { o.onCompleted(); }));
+        forwardError(o), forwardCompleted(o)));
     return group.asDisposable();
   });
 }
@@ -231,13 +198,12 @@ Observable<T> merge(std::vector<Observable<T>> sources) {
       o.onCompleted();
       return Disposable();
     }
-    auto remaining = std::make_shared<std::atomic<std::size_t>>(sources.size());
+    auto pending = std::make_shared<detail::PendingCompletions>(sources.size());
     CompositeDisposable group;
     for (const auto& source : sources) {
-      group.add(source.subscribe([o](const T& v) { o.onNext(v); }, [o](std::exception_ptr e) { o.onError(e); },
-                                 [o, remaining] {
-                                   if (remaining->fetch_sub(1) == 1) o.onCompleted();
-                                 }));
+      group.add(detail::subscribeInner(source, o, [o, pending] {
+        if (pending->completeOne()) o.onCompleted();
+      }));
       if (o.isStopped()) break;
     }
     return group.asDisposable();
@@ -254,9 +220,9 @@ namespace detail {
 /// Shared bookkeeping of combineLatest over the sources' latest values.
 template <class... A>
 struct CombineState {
-  std::mutex mutex;
+  CombineState() : pending(sizeof...(A)) {}
   std::tuple<std::optional<A>...> latest;
-  std::size_t completed = 0;
+  PendingCompletions pending;
 };
 
 template <class R, class F, class... A, std::size_t... I>
@@ -266,17 +232,12 @@ Observable<R> combineLatestImpl(std::tuple<Observable<A>...> sources, F f, std::
     auto state = std::make_shared<State>();
     CompositeDisposable group;
     auto emitIfReady = [state, o, f]() mutable {
-      std::optional<std::tuple<A...>> values;
-      {
-        std::lock_guard lock(state->mutex);
-        if ((std::get<I>(state->latest).has_value() && ...)) {
-          values.emplace(*std::get<I>(state->latest)...);
-        }
-      }
-      if (!values) return;
+      if (!(std::get<I>(state->latest).has_value() && ...)) return;
+      // A copy: `f` or an observer may feed a source and change the latest values.
+      const std::tuple<A...> values(*std::get<I>(state->latest)...);
       std::optional<R> combined;
       try {
-        combined.emplace(std::apply(f, *values));
+        combined.emplace(std::apply(f, values));
       } catch (...) {
         o.onError(std::current_exception());
         return;
@@ -288,20 +249,13 @@ Observable<R> combineLatestImpl(std::tuple<Observable<A>...> sources, F f, std::
       using V = std::tuple_element_t<k, std::tuple<A...>>;
       group.add(std::get<k>(sources).subscribe(
           [state, emitIfReady](const V& v) mutable {
-            {
-              std::lock_guard lock(state->mutex);
-              std::get<k>(state->latest) = v;
-            }
+            std::get<k>(state->latest) = v;
             emitIfReady();
           },
           [o](std::exception_ptr e) { o.onError(e); },
           [state, o] {
-            bool done = false;
-            {
-              std::lock_guard lock(state->mutex);
-              // Done when all completed, or when this one completed without ever sending a value.
-              done = ++state->completed == sizeof...(A) || !std::get<k>(state->latest).has_value();
-            }
+            // Done when all completed, or when this one completed without ever sending a value.
+            const bool done = state->pending.completeOne() || !std::get<k>(state->latest).has_value();
             if (done) o.onCompleted();
           }));
     };

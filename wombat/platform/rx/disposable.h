@@ -13,7 +13,8 @@ class DisposeBag;
 
 namespace detail {
 
-/// The shared state of a disposable: an action that runs at most once.
+/// The shared state of a disposable: an action that runs at most once. The lock is there because a
+/// producer upstream of `observeOnMain` terminates, and so disposes, on its own thread.
 class DisposableState {
  public:
   explicit DisposableState(std::function<void()> action) : action_(std::move(action)) {}

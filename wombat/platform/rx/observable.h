@@ -5,7 +5,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -60,9 +59,11 @@ using Result = std::decay_t<std::invoke_result_t<F&, const A&...>>;
 /// subjects.h (`share`), single.h (`asSingle`) and debug.h work only where that header is included.
 ///
 /// Threads: the reactive core belongs to the main queue. Streams are subscribed, fed and disposed
-/// there, so neither observers nor operators take locks; subjects and cells check it in debug
+/// there, so observers, subjects and operators take no locks; subjects and cells check it in debug
 /// builds. The one way in from another thread is a producer upstream of `observeOnMain`, which
-/// hands each event over to the main queue.
+/// hands each event over to the main queue. Such a producer ends its subscription on its own
+/// thread when it terminates, while the main thread may dispose it at the same time: that is why
+/// the disposables (disposable.h) keep their state behind a mutex, the only lock in the core.
 template <class T>
 class Observable {
  public:

@@ -40,7 +40,6 @@ Observable<T> observeOnMainImpl(const Observable<T>& source, bool inlineOnMain) 
 inline Observable<std::int64_t> timerImpl(runloop::Duration dueTime, std::optional<runloop::Duration> period) {
   return Observable<std::int64_t>([dueTime, period](Observer<std::int64_t> o) {
     struct State {
-      std::mutex mutex;
       bool disposed = false;
       Disposable scheduled;
       runloop::TimePoint first;
@@ -61,21 +60,13 @@ inline Observable<std::int64_t> timerImpl(runloop::Duration dueTime, std::option
       // Scheduled from the planned time of the tick, so ticks do not drift.
       const auto due = state->first + *period * (n + 1);
       const auto delay = std::max(due - MainScheduler::now(), runloop::Duration::zero());
-      std::lock_guard lock(state->mutex);
       if (state->disposed) return;
       state->scheduled = MainScheduler::scheduleAfter(delay, [self, n] { (*self)(n + 1); });
     };
-    {
-      std::lock_guard lock(state->mutex);
-      state->scheduled = MainScheduler::scheduleAfter(dueTime, [tick] { (*tick)(0); });
-    }
+    state->scheduled = MainScheduler::scheduleAfter(dueTime, [tick] { (*tick)(0); });
     return Disposable::create([state] {
-      Disposable scheduled;
-      {
-        std::lock_guard lock(state->mutex);
-        state->disposed = true;
-        scheduled = state->scheduled;
-      }
+      state->disposed = true;
+      const Disposable scheduled = state->scheduled;
       scheduled.dispose();
     });
   });
@@ -109,31 +100,23 @@ template <class T>
 Observable<T> Observable<T>::delay(runloop::Duration delay) const {
   return Observable<T>([source = *this, delay](Observer<T> o) {
     struct State {
-      std::mutex mutex;
       bool stopped = false;
       std::uint64_t nextKey = 0;
       std::map<std::uint64_t, Disposable> pending;
     };
     auto state = std::make_shared<State>();
     auto schedule = [state, delay](std::function<void()> event) {
-      std::lock_guard lock(state->mutex);
       if (state->stopped) return;
       const auto key = state->nextKey++;
       state->pending.emplace(key, MainScheduler::scheduleAfter(delay, [state, key, event = std::move(event)] {
-                               {
-                                 std::lock_guard lock(state->mutex);
-                                 state->pending.erase(key);
-                               }
+                               state->pending.erase(key);
                                event();
                              }));
     };
     auto cancelAll = [state] {
       std::map<std::uint64_t, Disposable> pending;
-      {
-        std::lock_guard lock(state->mutex);
-        state->stopped = true;
-        pending.swap(state->pending);
-      }
+      state->stopped = true;
+      pending.swap(state->pending);
       for (auto& [key, d] : pending) d.dispose();
     };
     Disposable inner = source.subscribe([o, schedule](const T& v) { schedule([o, v] { o.onNext(v); }); },
@@ -153,7 +136,6 @@ template <class T>
 Observable<T> Observable<T>::debounce(runloop::Duration dueTime) const {
   return Observable<T>([source = *this, dueTime](Observer<T> o) {
     struct State {
-      std::mutex mutex;
       std::optional<T> value;
       std::uint64_t generation = 0;
       Disposable scheduled;
@@ -161,24 +143,18 @@ Observable<T> Observable<T>::debounce(runloop::Duration dueTime) const {
     auto state = std::make_shared<State>();
     auto takeValue = [state](std::optional<std::uint64_t> generation) {
       std::optional<T> value;
-      std::lock_guard lock(state->mutex);
       if (generation && *generation != state->generation) return value;
       value.swap(state->value);
       return value;
     };
     auto cancel = [state] {
-      Disposable scheduled;
-      {
-        std::lock_guard lock(state->mutex);
-        ++state->generation;
-        scheduled = std::exchange(state->scheduled, Disposable());
-      }
+      ++state->generation;
+      const Disposable scheduled = std::exchange(state->scheduled, Disposable());
       scheduled.dispose();
     };
     Disposable inner = source.subscribe(
         [state, o, dueTime, takeValue, cancel](const T& v) {
           cancel();
-          std::lock_guard lock(state->mutex);
           state->value = v;
           const auto generation = state->generation;
           state->scheduled = MainScheduler::scheduleAfter(dueTime, [o, takeValue, generation] {

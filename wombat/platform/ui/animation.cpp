@@ -16,6 +16,16 @@ runloop::Duration seconds(double s) {
 
 double mix(double a, double b, double f) { return a + (b - a) * f; }
 
+/// What every kind of animate call records before its own extras.
+RecordedAnimation recordOf(AnimationKind kind, double duration, double delay, AnimationOptions options) {
+  RecordedAnimation record;
+  record.kind = kind;
+  record.duration = duration;
+  record.delay = delay;
+  record.options = options;
+  return record;
+}
+
 AnimationValue interpolate(const AnimationValue& from, const AnimationValue& to, double f) {
   if (from.index() != to.index()) return f < 1 ? from : to;
   if (auto a = std::get_if<double>(&from)) return mix(*a, std::get<double>(to), f);
@@ -87,33 +97,19 @@ std::size_t Animator::run(RecordedAnimation record, const std::function<void()>&
 
 std::size_t Animator::animate(double duration, double delay, AnimationOptions options,
                               const std::function<void()>& changes, Completion completion) {
-  RecordedAnimation r;
-  r.kind = AnimationKind::basic;
-  r.duration = duration;
-  r.delay = delay;
-  r.options = options;
-  return run(std::move(r), changes, std::move(completion));
+  return run(recordOf(AnimationKind::basic, duration, delay, options), changes, std::move(completion));
 }
 
 std::size_t Animator::animateWithSpring(double duration, double delay, Spring spring, AnimationOptions options,
                                         const std::function<void()>& changes, Completion completion) {
-  RecordedAnimation r;
-  r.kind = AnimationKind::spring;
-  r.duration = duration;
-  r.delay = delay;
-  r.options = options;
-  r.spring = spring;
-  return run(std::move(r), changes, std::move(completion));
+  RecordedAnimation record = recordOf(AnimationKind::spring, duration, delay, options);
+  record.spring = spring;
+  return run(std::move(record), changes, std::move(completion));
 }
 
 std::size_t Animator::animateKeyframes(double duration, double delay, AnimationOptions options,
                                        const std::function<void()>& animations, Completion completion) {
-  RecordedAnimation r;
-  r.kind = AnimationKind::keyframes;
-  r.duration = duration;
-  r.delay = delay;
-  r.options = options;
-  return run(std::move(r), animations, std::move(completion));
+  return run(recordOf(AnimationKind::keyframes, duration, delay, options), animations, std::move(completion));
 }
 
 void Animator::addKeyframe(double relativeStartTime, double relativeDuration, const std::function<void()>& changes) {
