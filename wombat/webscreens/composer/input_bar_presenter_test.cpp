@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 #include "tools/local_service/local_service.h"
 #include "wombat/platform/bundle/bundle.h"
@@ -79,8 +80,14 @@ class InputBarPresenterTest : public ::testing::Test {
   bool waitFor(const std::function<bool()>& done) { return ui.scope.queue().runUntil(done, 10s); }
   std::string text() const { return bar->textView()->text(); }
 
+  // One store folder for the whole suite: the process-wide current-state repository keeps the
+  // store of the folder it first met, and each test resets it, so a folder per test would be
+  // written again after its test removed it.
+  static void SetUpTestSuite() { defaults = std::make_unique<sdk_test::ScopedDefaultsFolder>(); }
+  static void TearDownTestSuite() { defaults.reset(); }
+  static inline std::unique_ptr<sdk_test::ScopedDefaultsFolder> defaults;
+
   ui::uitest::UiFixture ui;
-  sdk_test::ScopedDefaultsFolder defaults;
   bundle::TemporaryBundle library;
   LocalService service;
   local_service::WorldUser user;
