@@ -151,6 +151,8 @@ TEST(UrlOriginTest, OriginsOfUrls) {
       {"http://host.example:99999/", std::nullopt},
       {"http://host.example:port/", std::nullopt},
       {"https://trusted.example^.evil/", std::nullopt},
+      {"hqstP://[::1@@@@]:9005/", std::nullopt},  // GLib and browsers split a bracket holding '@' apart
+      {"http://[::1@evil.example]/", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

@@ -43,6 +43,17 @@ bool isUnambiguous(std::string_view url) {
   return std::all_of(authority.begin(), authority.end(), isAuthorityCharacter);
 }
 
+// Whether the host GLib reports is one a browser reports the same way: an IPv6 literal of hex
+// digits, colons and dots, or a name or IPv4 address without the authority's delimiters. GLib
+// takes "[::1@@]" apart differently from a browser.
+bool isPlainHost(std::string_view host) {
+  if (host.find(':') != std::string_view::npos) {
+    return std::all_of(host.begin(), host.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+  }
+  return host.find_first_of("@[]") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<UrlParts> splitUrl(std::string_view url) {
@@ -53,7 +64,7 @@ std::optional<UrlParts> splitUrl(std::string_view url) {
       g_uri_parse(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_NON_DNS), nullptr));
   if (!uri) return std::nullopt;
   const char* host = g_uri_get_host(uri.get());
-  if (!host) return std::nullopt;
+  if (!host || !isPlainHost(host)) return std::nullopt;
   UrlParts parts;
   parts.scheme = lowered(g_uri_get_scheme(uri.get()));
   parts.host = host;
