@@ -30,7 +30,9 @@ std::string floodFrame(int i) { return std::string("f").append(std::to_string(i)
 /// A small scripted WebSocket server on 127.0.0.1. Text commands: "close:<code>" closes with
 /// that code and reason "bye", "drop" drops the TCP connection, "ping:<x>" pings and reports the
 /// pong as "pong-seen:<x>", "pong:<x>" sends an unsolicited pong, "binary:<x>" answers <x> as a
-/// binary frame, "flood:<n>" sends the texts "f0" to "f<n-1>"; anything else is echoed. With `stallHandshakes` it accepts TCP and never answers.
+/// binary frame, "flood:<n>" sends the texts "f0" to "f<n-1>", "raw:<hex>" writes those bytes onto
+/// TCP and then holds it open; anything else is echoed. With `stallHandshakes` it accepts TCP and
+/// never answers.
 class ScriptedServer {
  public:
   ScriptedServer() : acceptor_(context_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
