@@ -7,7 +7,10 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <typeinfo>
 #include <filesystem>
 #include <optional>
@@ -17,7 +20,6 @@
 #include "tools/local_service/local_service.h"
 #include "wombat/public/wombat_sdk.h"
 #include "wombat/button/hoverix.h"
-#include "wombat/button/hoverix_item.h"
 #include "wombat/composer/input_bar.h"
 #include "wombat/navigation/navigation_bar.h"
 #include "wombat/navigation/navigation_view.h"
@@ -45,6 +47,9 @@ const std::string kFirstTyped = "Hello Grüße ";
 const std::string kPasted = "(pasted)";
 const std::string kSecond = "Thank you";
 const std::string kOperatorText = "It left our warehouse this morning.";
+const std::string kOperatorName = "Olga Operator";
+// Nothing listens there: the fake browser only writes the address down.
+const std::string kLink = "http://127.0.0.1:9/track/4711";
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -223,8 +228,16 @@ std::string chatState() {
   return state;
 }
 
+/// The lines of `file` (none while it does not exist).
+std::vector<std::string> linesOf(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView,
-           wombat::local_service::LocalService& service, const std::string& pictures) {
+           wombat::local_service::LocalService& service, const std::string& pictures, const std::string& browserLog) {
   std::vector<std::string> shots;
   auto hostLayer = std::dynamic_pointer_cast<ui::Window>(buttonView);
   if (!hostLayer) throw Failure("the library gave no window for the chat button");
@@ -239,24 +252,22 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   clickWidget(host, host.helloButton);
   waitFor("host button", [&] { return host.clicks == 1; });
 
-  say("[3] clicking the chat button (and its \"write to us\" item) opens the chat");
-  clickView(host, *button);
-  // A button with items opens them first; the chat item opens the chat.
+  say("[3] the chat button opens its menu, Escape closes it; the button clicked in the open menu opens the chat");
   auto fab = std::dynamic_pointer_cast<wombat::Hoverix>(button);
-  if (fab) {
+  if (!fab) throw Failure("the chat button is no floating button");
+  // With messenger items the first click fans them out and a click on the open button opens the
+  // chat; without items the first click opens it.
+  clickView(host, *button);
+  if (!fab->items().empty()) {
+    waitFor("menu open", [&] { return !fab->closed(); });
+    xdotool({"key", "Escape"});
+    waitFor("menu closed by Escape", [&] { return fab->closed(); });
     settle(600ms);
-    if (!fab->closed() && !chatNavigation()) {
-      for (const auto& item : fab->items()) {
-        if (item->isHidden() || item->alpha() <= 0.01) continue;
-        clickView(host, *item);
-        break;
-      }
-    }
-  }
-  settle(1500ms);
-  if (!chatNavigation()) {
-    say("    the click did not open the chat: opening it through WombatSdk::openChat");
-    wombat::WombatSdk::shared().openChat();
+    clickView(host, *button);
+    waitFor("menu open again", [&] { return !fab->closed(); });
+    // Past the double-click interval, so the next click is a tap of its own.
+    settle(600ms);
+    clickView(host, *button);
   }
   std::shared_ptr<wombat::MessageListScreen> screen;
   try {
@@ -315,6 +326,11 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   });
   PageQuestion second(page, containsScript(kSecond));
   waitFor("second message on the page", [&] { return pageShows(second); });
+  // The operator answers every message, so the header names the operator who wrote last.
+  auto chatHeader = std::dynamic_pointer_cast<wombat::NavigationBar>(chatNavigation()->navigationView->navigationBar());
+  if (!chatHeader) throw Failure("the chat has no header");
+  waitFor("the operator's name in the header", [&] { return chatHeader->title()->text() == kOperatorName; });
+  chatHeader.reset();
   if (auto shot = screenshot(host, pictures, "chat.png"); !shot.empty()) shots.push_back(shot);
 
   if (std::getenv("GTK_HOST_TRACE")) {
@@ -348,7 +364,38 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   });
   say("    the page's scroll position went from " + *before + " to " + *scrolled.answer());
 
-  say("[8] the dialog list, from the header's menu button");
+  if (!browserLog.empty()) {
+    say("[8] a link on the live page opens in the browser");
+    service.world().addOperatorMessage(dialogId, "Follow it at " + kLink + " any time.");
+    // Brings the link into view and answers its middle in the page's coordinates.
+    PageQuestion where(page, "(function () { var links = Array.prototype.filter.call(document.querySelectorAll('a'), "
+                             "function (a) { return a.dataset.url === '" + kLink + "'; }); "
+                             "var link = links[links.length - 1]; if (!link) return ''; "
+                             "link.scrollIntoView({ block: 'center' }); var r = link.getBoundingClientRect(); "
+                             "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2); })()");
+    double x = 0, y = 0;
+    waitFor("the link on the page", [&] {
+      auto answer = where.answer();
+      return answer && std::sscanf(answer->c_str(), "\"%lf,%lf\"", &x, &y) == 2;
+    });
+    settle(300ms);
+    // Asked again now that the page stands still.
+    waitFor("the link's place", [&] {
+      auto answer = where.answer();
+      return answer && std::sscanf(answer->c_str(), "\"%lf,%lf\"", &x, &y) == 2;
+    });
+    ui::Point p = page->convert(ui::Point{x, y}, nullptr);
+    p = page->window()->convertToScreen(p);
+    const ui::Point origin = screenOrigin(host);
+    xdotool({"mousemove", coordinate(origin.x + p.x), coordinate(origin.y + p.y), "click", "1"});
+    waitFor("the browser got the link", [&] {
+      const auto opened = linesOf(browserLog);
+      return std::find(opened.begin(), opened.end(), kLink) != opened.end();
+    });
+    say("    the browser was handed " + kLink);
+  }
+
+  say("[9] the dialog list, from the header's menu button");
   auto navigation = chatNavigation();
   auto header = std::dynamic_pointer_cast<wombat::NavigationBar>(navigation->navigationView->navigationBar());
   if (!header || !header->menuButton()) throw Failure("the chat header has no menu button");
@@ -361,7 +408,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   std::weak_ptr<wombat::DialogList> listGone = list;
   if (auto shot = screenshot(host, pictures, "dialogs.png"); !shot.empty()) shots.push_back(shot);
 
-  say("[9] Escape closes the chat; its screens are released");
+  say("[10] Escape closes the chat; its screens are released");
   list.reset();
   listPage.reset();
   screen.reset();
@@ -381,23 +428,24 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
 }  // namespace
 
 void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
-                  wombat::local_service::LocalService& service, std::string pictures,
+                  wombat::local_service::LocalService& service, std::string pictures, std::string browserLog,
                   std::function<void(bool passed)> done) {
   struct Run {
     HostWindow* host;
     std::shared_ptr<wombat::HostView> buttonView;
     wombat::local_service::LocalService* service;
     std::string pictures;
+    std::string browserLog;
     std::function<void(bool)> done;
   };
-  auto* run = new Run{&host, std::move(buttonView), &service, std::move(pictures), std::move(done)};
+  auto* run = new Run{&host, std::move(buttonView), &service, std::move(pictures), std::move(browserLog), std::move(done)};
   g_idle_add(
       [](gpointer data) -> gboolean {
         std::unique_ptr<Run> own(static_cast<Run*>(data));
         bool passed = true;
         try {
           if (!own->pictures.empty()) std::filesystem::create_directories(own->pictures);
-          drive(*own->host, own->buttonView, *own->service, own->pictures);
+          drive(*own->host, own->buttonView, *own->service, own->pictures, own->browserLog);
           say("every step passed");
         } catch (const std::exception& failure) {
           say(std::string("FAILED: ") + failure.what());
