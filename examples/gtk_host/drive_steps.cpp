@@ -284,6 +284,10 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   auto composer = screen->inputBar();
   auto text = composer->textView();
   waitFor("composer", [&] { return !composer->isHidden(); });
+  // A text key in place of its text means the library's bundle was not found.
+  if (text->placeholder().rfind("wb_", 0) == 0) {
+    throw Failure("the composer shows the text key \"" + text->placeholder() + "\": the library's bundle is missing");
+  }
   clickView(host, *text);
   waitFor("composer focus", [&] { return ui::Responder::currentFirstResponder() == text; });
   service.clearRequests();
