@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(host->window);
 #ifdef GTK_HOST_IN_TREE
   if (options.drive) {
-    gtk_host::startDriving(*host, buttonView, *service, options.pictures, browserLog, [](bool passed) {
+    gtk_host::startDriving(*host, buttonView, *service, {options.pictures, browserLog, options.userId}, [](bool passed) {
       exitStatus = passed ? 0 : 1;
       wombat::WombatGtk::detach();
       gtk_main_quit();

@@ -21,6 +21,7 @@
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 
@@ -692,7 +693,10 @@ std::shared_ptr<GtkDisplay> GtkDisplay::attach(GtkWindow* window, runloop::MainQ
   d->screenSize = {static_cast<double>(width), static_cast<double>(height)};
   ui::Device::current().setUserInterfaceIdiom(ui::UserInterfaceIdiom::mac);
   d->hostWindow = std::make_shared<PassThroughWindow>(ui::Screen::main().bounds());
-  d->hostWindow->setHidden(false);
+  // The host's window is the application's key window, as an app's own window is: pop-up cards
+  // present over its root, and it is key again whenever the chat's window goes.
+  ui::setRootViewController(*d->hostWindow, std::make_shared<HostRootController>());
+  d->hostWindow->makeKeyAndVisible();
 
   d->loop = std::make_unique<GlibQueueSource>(queue);
   d->passObserver = ui::LayoutCycle::addPassObserver([d](const std::vector<std::shared_ptr<ui::View>>&) {
@@ -732,6 +736,7 @@ GtkDisplay::~GtkDisplay() {
     g_object_unref(d->hostChild);
   }
   d->hostWindow->setHidden(true);
+  ui::setRootViewController(*d->hostWindow, nullptr);
   d->loop.reset();
   g_object_unref(d->toplevel);
 }
