@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wombat/platform/desktop/glib_queue_source.h"
+#include "wombat/platform/desktop/host_root_controller.h"
 #include "wombat/platform/desktop/key_translation.h"
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/desktop/pointer_touches.h"

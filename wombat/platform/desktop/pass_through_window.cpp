@@ -12,10 +12,4 @@ bool PassThroughWindow::pointInside(ui::Point point, const ui::Event* event) con
   return false;
 }
 
-void HostRootController::viewDidLoad() {
-  ui::ViewController::viewDidLoad();
-  view()->setBackgroundColor(ui::Color::clear());
-  view()->setUserInteractionEnabled(false);
-}
-
 }  // namespace wombat::desktop

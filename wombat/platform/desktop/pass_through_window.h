@@ -1,6 +1,5 @@
 #pragma once
 
-#include "wombat/platform/ui/view_controller.h"
 #include "wombat/platform/ui/window.h"
 
 namespace wombat::desktop {
@@ -12,14 +11,6 @@ class PassThroughWindow : public ui::Window {
  public:
   explicit PassThroughWindow(const ui::Rect& frame);
   bool pointInside(ui::Point point, const ui::Event* event) const override;
-};
-
-/// The root controller of the host's window, standing for the host application's own screen: the
-/// library presents over it (pop-up cards) as over an app's root. Its view is clear and takes no
-/// touches, so the host's widgets beneath stay usable.
-class HostRootController : public ui::ViewController {
- public:
-  void viewDidLoad() override;
 };
 
 }  // namespace wombat::desktop

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/desktop/host_root_controller.h"
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/ui/scroll_view.h"
 #include "wombat/platform/ui/window_root.h"
