@@ -239,13 +239,18 @@ void showPopupCampaign(wombat::local_service::LocalService& service, const std::
   });
   const std::string user = service.world().authenticate(userId).id;
   const std::string dialog = service.world().addDialog(user, "Parcel insurance for a week, free", true);
+  // The campaign's times are the stand-in's own, so the dialog list shows it in its place.
+  const auto stored = service.world().dialog(dialog);
+  const std::string created = std::to_string(stored ? stored->created : 0);
+  const std::string updated = std::to_string(stored ? stored->lastUpdate : 0);
   const std::string payload =
       R"({"id":")" + dialog + R"(","type":"block_popup_small","recipient_type":"sdk_i",)"
-      R"("body_json":"{\"title\":\"Parcel insurance\",\"text\":\"A week for free\"}","created":1,"reply_type":"text",)"
-      R"("part_last":{"id":"p1","random_id":0,"body":"Parcel insurance","type":"reply_admin","created":1,)"
-      R"("direction":"a2u","sent_via":"web","reply_type":"text","from":{"id":"42","type":"admin"},)"
-      R"("conversation":")" + dialog + R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin"},)"
-      R"("last_update":5,"unread_parts_count":1,"user_unread_count":1})";
+      R"("body_json":"{\"title\":\"Parcel insurance\",\"text\":\"A week for free\"}","created":)" + created +
+      R"(,"reply_type":"text","part_last":{"id":"p1","random_id":0,"body":"Parcel insurance","type":"reply_admin",)"
+      R"("created":)" + created + R"(,"direction":"a2u","sent_via":"web","reply_type":"text",)"
+      R"("from":{"id":"42","type":"admin","name":")" + kOperatorName + R"("},"conversation":")" + dialog +
+      R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin","name":")" + kOperatorName + R"("},)"
+      R"("last_update":)" + updated + R"(,"unread_parts_count":1,"user_unread_count":1})";
   if (service.sendSocketEvent("conversation", payload) == 0) throw Failure("no socket took the pop-up campaign");
 }
 
