@@ -81,7 +81,7 @@ TEST_F(EscapeKeyTest, EachEscapeClosesTheTopmostOfPopupMenuAndChat) {
       {{true, true, true}, List{"popup", "menu", "chat", "nothing"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "pop-up " << c.shown.popup << ", menu " << c.shown.menu << ", chat "
+    SCOPED_TRACE(::testing::Message() << "pop-up " << c.shown.popup << ", menu " << c.shown.menu << ", chat "
                                     << c.shown.chat);
     EXPECT_EQ(pressUntilNothingCloses(c.shown), c.closed);
   }
