@@ -15,6 +15,8 @@
 
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/animation.h"
+#include "wombat/platform/ui/animation_presentation.h"
 #include "wombat/platform/ui/image_processing.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/render.h"
@@ -106,10 +108,14 @@ class GtkDisplayScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no X display"; }
 
+  // The clock of the library's queue: the system's, or a manual one that only the test moves.
+  virtual std::shared_ptr<runloop::Clock> makeClock() { return std::make_shared<runloop::SystemClock>(); }
+
   void SetUp() override {
+    scope = std::make_unique<runloop::ScopedMainQueue>(makeClock());
     toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(toplevel), kWidth, kHeight);
-    display = GtkDisplay::attach(GTK_WINDOW(toplevel), scope.queue());
+    display = GtkDisplay::attach(GTK_WINDOW(toplevel), scope->queue());
     ASSERT_TRUE(display);
     drawHandler = g_signal_connect(display->viewsWidget(), "draw", G_CALLBACK(&GtkDisplayScreenTest::noteDraw), this);
     gtk_widget_show_all(toplevel);
@@ -124,6 +130,7 @@ class GtkDisplayScreenTest : public ::testing::Test {
     display.reset();
     gtk_widget_destroy(toplevel);
     settle();
+    scope.reset();
   }
 
   static gboolean noteDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -170,8 +177,10 @@ class GtkDisplayScreenTest : public ::testing::Test {
 
   // Whether the X server shows `window` as the renderer draws it: no channel more than 24 apart
   // (antialiasing, font hinting) on more than 0.5% of the pixels.
-  void expectShownAsRendered(const ui::Window& window) {
-    const ui::Image picture = ui::render(window, ui::RenderOptions{1, ui::Color::white()});
+  void expectShownAsRendered(const ui::Window& window, const ui::LayerPresentations* presentations = nullptr) {
+    ui::RenderOptions options{1, ui::Color::white()};
+    options.presentations = presentations;
+    const ui::Image picture = ui::render(window, options);
     ASSERT_TRUE(picture.bitmap);
     GdkPixbuf* shot = screenshot();
     ASSERT_NE(shot, nullptr);
@@ -182,7 +191,7 @@ class GtkDisplayScreenTest : public ::testing::Test {
     EXPECT_LE(d.differing, d.compared / 200) << d.differing << " of " << d.compared << " pixels differ; worst " << d.worst;
   }
 
-  runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
+  std::unique_ptr<runloop::ScopedMainQueue> scope;
   GtkWidget* toplevel = nullptr;
   std::shared_ptr<GtkDisplay> display;
   gulong drawHandler = 0;
@@ -253,7 +262,7 @@ TEST_F(GtkDisplayScreenTest, AHostWindowResizeReachesTheViewLayer) {
 
 // A live page inside a clipping superview shows only the part the superview shows.
 TEST_F(GtkDisplayScreenTest, ALivePageIsCutByItsClippingSuperviews) {
-  auto engine = web::WebKitWebEngine::create(web::WebConfiguration{}, scope.queue());
+  auto engine = web::WebKitWebEngine::create(web::WebConfiguration{}, scope->queue());
   ASSERT_TRUE(engine);
   auto* pageWidget = static_cast<GtkWidget*>(engine->nativeView());
   auto window = show(ui::View::make<ui::Window>(ui::Rect{0, 0, kWidth, kHeight}));
@@ -301,6 +310,59 @@ TEST_F(GtkDisplayScreenTest, ALivePageIsCutByItsClippingSuperviews) {
   page->removeFromSuperview();
   settle();
   EXPECT_NE(gtk_widget_get_parent(pageWidget), display->viewsWidget()) << "a removed page leaves the window";
+}
+
+// On a manual clock, so that a frame shows the animation at a moment the test chose.
+class GtkDisplayAnimationTest : public GtkDisplayScreenTest {
+ protected:
+  std::shared_ptr<runloop::Clock> makeClock() override { return std::make_shared<runloop::ManualClock>(); }
+  void advance(double seconds) {
+    scope->manualClock()->advance(std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)));
+  }
+};
+
+TEST_F(GtkDisplayAnimationTest, FramesShowAnAnimationPartWayAndStopWithIt) {
+  auto window = show(ui::View::make<ui::Window>(ui::Rect{0, 0, kWidth, kHeight}));
+  window->setBackgroundColor(ui::Color::white());
+  auto box = ui::View::make(ui::Rect{0, 100, 40, 40});
+  box->setBackgroundColor(ui::Color::rgb255(255, 0, 0));
+  window->addSubview(box);
+  settle();
+  ui::animate(1, 0, ui::AnimationOptions::curveLinear, [&] { box->setFrame(ui::Rect{200, 100, 40, 40}); });
+
+  auto redAt = [&](int x) {
+    GdkPixbuf* shot = screenshot();
+    const guchar* pixel = gdk_pixbuf_get_pixels(shot) + 120 * gdk_pixbuf_get_rowstride(shot) +
+                          x * gdk_pixbuf_get_n_channels(shot);
+    const bool red = pixel[0] > 200 && pixel[1] < 60;
+    g_object_unref(shot);
+    return red;
+  };
+  struct Step {
+    double advance;  // seconds, from the step before
+    int boxX;        // where the box is drawn
+  };
+  for (const Step step : {Step{0, 0}, Step{0.25, 50}, Step{0.5, 150}}) {
+    SCOPED_TRACE(step.boxX);
+    advance(step.advance);
+    const int before = draws;
+    ASSERT_TRUE(pumpUntil([&] { return draws > before; })) << "no frame drawn while the animation runs";
+    settle();
+    EXPECT_TRUE(redAt(step.boxX + 20));
+    EXPECT_FALSE(redAt(step.boxX == 0 ? 220 : step.boxX - 20)) << "drawn where it was";
+    const ui::LayerPresentations shown =
+        ui::layerPresentations(ui::Animator::shared().presentationAt(scope->queue().clock().now()));
+    expectShownAsRendered(*window, &shown);
+  }
+  advance(0.5);
+  settle();
+  EXPECT_FALSE(ui::Animator::shared().hasRunningAnimations());
+  EXPECT_TRUE(redAt(220)) << "at its end place once the animation ended";
+  EXPECT_FALSE(redAt(170));
+  expectShownAsRendered(*window);
+  draws = 0;
+  settle();
+  EXPECT_EQ(draws, 0) << "frames go on after the animation";
 }
 
 }  // namespace
