@@ -33,6 +33,21 @@ std::vector<ui::Rect> ScreenDamage::take(const std::vector<std::shared_ptr<ui::W
     if (rect.width > 0 && rect.height > 0) areas.push_back(rect);
   };
   std::map<const ui::Window*, Tracked> now;
+  std::vector<const ui::Window*> order;
+  for (const auto& window : windows) order.push_back(window.get());
+  // Of the windows shown before and now, those whose order among them changed: the stacking
+  // changed wherever they lie.
+  std::vector<const ui::Window*> stayedBefore, stayedNow;
+  for (const ui::Window* w : order_) {
+    if (std::find(order.begin(), order.end(), w) != order.end()) stayedBefore.push_back(w);
+  }
+  for (const ui::Window* w : order) {
+    if (std::find(order_.begin(), order_.end(), w) != order_.end()) stayedNow.push_back(w);
+  }
+  std::vector<const ui::Window*> restacked;
+  for (std::size_t i = 0; i < stayedNow.size(); ++i) {
+    if (stayedBefore[i] != stayedNow[i]) restacked.push_back(stayedNow[i]);
+  }
   for (const auto& window : windows) {
     const ui::Rect place = screenRectOf(*window, window->bounds());
     auto known = tracked_.find(window.get());
@@ -40,7 +55,8 @@ std::vector<ui::Rect> ScreenDamage::take(const std::vector<std::shared_ptr<ui::W
     if (isNew) window->setDamageHandler(onDamage_);
     // A new window's first damage is its whole bounds; one that moved is redrawn in both places.
     std::vector<ui::Rect> own = window->takeDamage();
-    if (isNew) {
+    const bool moved = std::find(restacked.begin(), restacked.end(), window.get()) != restacked.end();
+    if (isNew || moved) {
       add(place);
     } else if (known->second.place != place || known->second.alpha != window->alpha()) {
       add(known->second.place);
@@ -57,12 +73,15 @@ std::vector<ui::Rect> ScreenDamage::take(const std::vector<std::shared_ptr<ui::W
     if (auto window = gone.window.lock()) window->setDamageHandler({});
   }
   tracked_ = std::move(now);
+  order_ = std::move(order);
   return areas;
 }
 
 bool ScreenDamage::hasDamage(const std::vector<std::shared_ptr<ui::Window>>& windows) {
-  if (windows.size() != tracked_.size()) return true;
-  for (const auto& window : windows) {
+  if (windows.size() != tracked_.size() || windows.size() != order_.size()) return true;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const auto& window = windows[i];
+    if (order_[i] != window.get()) return true;
     auto known = tracked_.find(window.get());
     if (known == tracked_.end() || known->second.window.lock() != window) return true;
     if (known->second.place != screenRectOf(*window, window->bounds())) return true;

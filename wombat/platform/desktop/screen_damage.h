@@ -15,7 +15,8 @@ namespace wombat::desktop {
 
 /// Collects what the library's windows need redrawn, in screen coordinates, so that a display
 /// invalidates only that: each shown window's own damage (`ui::Window::takeDamage`) at the window's
-/// screen place, and the whole place of a window that appeared, went away, moved, resized or faded.
+/// screen place, and the whole place of a window that appeared, went away, moved, resized, faded
+/// or changed its place in the stacking order.
 /// Tracking a window tells `onDamage` after every layout pass that changed its drawing. Main thread.
 class ScreenDamage {
  public:
@@ -39,6 +40,8 @@ class ScreenDamage {
   };
   std::function<void()> onDamage_;
   std::map<const ui::Window*, Tracked> tracked_;
+  // The shown windows at the last take, bottom first.
+  std::vector<const ui::Window*> order_;
 };
 
 /// The screen rectangle around `rect` of `window`'s bounds coordinates, widened to whole points.

@@ -64,6 +64,8 @@ TEST_F(ScreenDamageTest, AnswersOnlyTheChangedAreasAtTheirScreenPlace) {
        {kCard, ui::Rect{0, 0, 200, 100}}, true},
       {"the card faded", [](ScreenDamageTest& t) { t.card->setAlpha(0.5); }, {kCard}, true},
       {"the card hidden", [](ScreenDamageTest& t) { t.card->setHidden(true); }, {kCard}, std::nullopt},
+      {"the full-screen window raised over the card",
+       [](ScreenDamageTest& t) { t.back->setWindowLevel(ui::WindowLevel::alert + 1); }, {kCard, kScreen}, std::nullopt},
       {"a new window", [](ScreenDamageTest& t) {
          auto extra = ui::View::make<ui::Window>(ui::Rect{20, 30, 40, 50});
          extra->setHidden(false);
