@@ -78,14 +78,36 @@ bool isShown(const ui::View& view) {
   return true;
 }
 
-// `view`'s visible part on the screen: its bounds cut by every clipping ancestor.
-ui::Rect visibleScreenRect(const ui::View& view) {
-  const ui::Point origin = screenOrigin(view);
-  ui::Rect rect{origin.x, origin.y, view.bounds().width, view.bounds().height};
+const ui::LayerPresentation* presentationOf(const ui::View& view, const ui::LayerPresentations* presentations) {
+  if (!presentations) return nullptr;
+  auto it = presentations->find(view.layer().get());
+  return it == presentations->end() ? nullptr : &it->second;
+}
+
+// The screen point of the top-left corner of `view`'s bounds as this frame shows it: moved as far as
+// the running animations move it and its ancestors (turns and scales are left out).
+ui::Point shownOrigin(const ui::View& view, const ui::LayerPresentations* presentations) {
+  ui::Point origin = screenOrigin(view);
+  if (!presentations) return origin;
+  for (const ui::View* v = &view; v; v = v->superview().get()) {
+    if (const auto* shown = presentationOf(*v, presentations)) origin = origin + (shown->position - v->layer()->position());
+  }
+  return origin;
+}
+
+// `view`'s visible part on the screen: its bounds cut by every clipping ancestor, where this frame
+// shows them.
+ui::Rect visibleScreenRect(const ui::View& view, const ui::LayerPresentations* presentations = nullptr) {
+  auto shownRect = [&](const ui::View& v) {
+    const ui::Point o = shownOrigin(v, presentations);
+    const auto* shown = presentationOf(v, presentations);
+    const ui::Size size = shown ? shown->bounds.size() : v.bounds().size();
+    return ui::Rect{o.x, o.y, size.width, size.height};
+  };
+  ui::Rect rect = shownRect(view);
   for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
     if (!ancestor->clipsToBounds() && ancestor->superview()) continue;
-    const ui::Point o = screenOrigin(*ancestor);
-    const ui::Rect clip{o.x, o.y, ancestor->bounds().width, ancestor->bounds().height};
+    const ui::Rect clip = shownRect(*ancestor);
     const double x1 = std::max(rect.x, clip.x), y1 = std::max(rect.y, clip.y);
     const double x2 = std::min(rect.x + rect.width, clip.x + clip.width);
     const double y2 = std::min(rect.y + rect.height, clip.y + clip.height);
@@ -104,14 +126,9 @@ WidgetRect widgetRectOf(const ui::Rect& rect) {
 // Draws `view`'s subtree at its place on the screen, when it meets the clip; animated layers where
 // `options.presentations` shows them.
 void drawAtScreenPlace(cairo_t* cr, const ui::View& view, const ui::RenderOptions& options) {
-  const ui::LayerPresentation* shown = nullptr;
-  if (options.presentations) {
-    auto it = options.presentations->find(view.layer().get());
-    if (it != options.presentations->end()) shown = &it->second;
-  }
+  const ui::LayerPresentation* shown = presentationOf(view, options.presentations);
   if (view.isHidden() || (shown ? shown->opacity : view.alpha()) <= kInvisible) return;
-  ui::Point origin = screenOrigin(view);
-  if (shown) origin = origin + (shown->position - view.layer()->position());
+  const ui::Point origin = shownOrigin(view, options.presentations);
   const ui::Rect bounds = view.bounds();
   double clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
   cairo_clip_extents(cr, &clipX1, &clipY1, &clipX2, &clipY2);
@@ -236,9 +253,11 @@ struct GtkDisplay::Impl {
   ui::LayerPresentations presentations;
   std::vector<ui::Rect> animatedAreas;
 
+  const ui::LayerPresentations* shownPresentations() const { return presentations.empty() ? nullptr : &presentations; }
+
   ui::RenderOptions drawingOptions() const {
     ui::RenderOptions options;
-    if (!presentations.empty()) options.presentations = &presentations;
+    options.presentations = shownPresentations();
     return options;
   }
 
@@ -314,8 +333,8 @@ struct GtkDisplay::Impl {
   static gboolean frameTick(GtkWidget*, GdkFrameClock*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     ui::LayoutCycle::runPendingPass();
-    impl->redrawNow();
     impl->presentAnimations();
+    impl->redrawNow();
     if (ui::Animator::shared().hasRunningAnimations()) return G_SOURCE_CONTINUE;
     impl->tick = 0;
     return G_SOURCE_REMOVE;
@@ -355,9 +374,10 @@ struct GtkDisplay::Impl {
       auto* widget = static_cast<GtkWidget*>(engine->nativeView());
       auto known = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.widget == widget; });
       GtkWidget* box = known != pages.end() ? known->clipBox : newPageClipBox();
-      const ui::Point origin = screenOrigin(*view);
+      // Where this frame shows it: a page moves with its screen's animation.
+      const ui::Point origin = shownOrigin(*view, shownPresentations());
       const ui::Size size = view->bounds().size();
-      placePageInClipBox(pagesLayer, box, widget, widgetRectOf(visibleScreenRect(*view)),
+      placePageInClipBox(pagesLayer, box, widget, widgetRectOf(visibleScreenRect(*view, shownPresentations())),
                          widgetRectOf(ui::Rect{origin, size}));
       placed.push_back(Page{view, engine, widget, box});
     }
@@ -408,7 +428,7 @@ struct GtkDisplay::Impl {
     for (const auto& page : pages) {
       auto view = page.view.lock();
       if (!view) continue;
-      const ui::Rect clip = visibleScreenRect(*view);
+      const ui::Rect clip = visibleScreenRect(*view, shownPresentations());
       if (clip.width <= 0 || clip.height <= 0) continue;
       cairo_save(cr);
       cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
@@ -433,8 +453,8 @@ struct GtkDisplay::Impl {
     auto text = editedText();
     if (!text || !text->isEditable()) return;
     const auto range = text->selectedRange().value_or(ui::TextRange{text->text().size(), 0});
-    const ui::Point origin = screenOrigin(*text);
-    const ui::Rect clip = visibleScreenRect(*text);
+    const ui::Point origin = shownOrigin(*text, shownPresentations());
+    const ui::Rect clip = visibleScreenRect(*text, shownPresentations());
     cairo_save(cr);
     cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
     cairo_clip(cr);

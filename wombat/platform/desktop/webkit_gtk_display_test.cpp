@@ -312,6 +312,43 @@ TEST_F(GtkDisplayScreenTest, ALivePageIsCutByItsClippingSuperviews) {
   EXPECT_NE(gtk_widget_get_parent(pageWidget), display->viewsWidget()) << "a removed page leaves the window";
 }
 
+// A page in a screen that slides in goes along with it, frame by frame, instead of waiting at its end.
+TEST_F(GtkDisplayScreenTest, ALivePageMovesWithItsScreensAnimation) {
+  auto engine = web::WebKitWebEngine::create(web::WebConfiguration{}, scope->queue());
+  ASSERT_TRUE(engine);
+  auto* pageWidget = static_cast<GtkWidget*>(engine->nativeView());
+  auto window = show(ui::View::make<ui::Window>(ui::Rect{0, 0, kWidth, kHeight}));
+  auto screen = ui::View::make(ui::Rect{200, 0, kWidth, kHeight});
+  auto page = ui::View::make<web::WebView>(std::move(engine), web::WebConfiguration{}, ui::Rect{0, 50, kWidth, 200});
+  screen->addSubview(page);
+  window->addSubview(screen);
+  settle();
+  // (The animator is the process's: other suites may have left animations of theirs behind.)
+  bool ended = false;
+  ui::animate(2, 0, ui::AnimationOptions::curveLinear, [&] { screen->setFrame(ui::Rect{0, 0, kWidth, kHeight}); },
+              [&](bool) { ended = true; });
+  auto boxX = [&] {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(gtk_widget_get_parent(pageWidget), &allocation);
+    return allocation.x;
+  };
+  // The page's places in the frames drawn while the screen slides from x = 200 to 0.
+  std::vector<int> places;
+  while (!ended) {
+    const int before = draws;
+    ASSERT_TRUE(pumpUntil([&] { return draws > before || ended; }));
+    if (!ended) places.push_back(boxX());
+  }
+  ASSERT_FALSE(places.empty());
+  EXPECT_TRUE(std::any_of(places.begin(), places.end(), [](int x) { return x > 0 && x < 200; }))
+      << "never on its way: first at " << places.front() << ", last at " << places.back();
+  EXPECT_TRUE(std::is_sorted(places.rbegin(), places.rend())) << "it went back";
+  settle();
+  EXPECT_EQ(boxX(), 0) << "and there once the animation ended";
+  page->removeFromSuperview();
+  settle();
+}
+
 // On a manual clock, so that a frame shows the animation at a moment the test chose.
 class GtkDisplayAnimationTest : public GtkDisplayScreenTest {
  protected:
@@ -328,7 +365,9 @@ TEST_F(GtkDisplayAnimationTest, FramesShowAnAnimationPartWayAndStopWithIt) {
   box->setBackgroundColor(ui::Color::rgb255(255, 0, 0));
   window->addSubview(box);
   settle();
-  ui::animate(1, 0, ui::AnimationOptions::curveLinear, [&] { box->setFrame(ui::Rect{200, 100, 40, 40}); });
+  bool ended = false;
+  ui::animate(1, 0, ui::AnimationOptions::curveLinear, [&] { box->setFrame(ui::Rect{200, 100, 40, 40}); },
+              [&](bool) { ended = true; });
 
   auto redAt = [&](int x) {
     GdkPixbuf* shot = screenshot();
@@ -356,7 +395,7 @@ TEST_F(GtkDisplayAnimationTest, FramesShowAnAnimationPartWayAndStopWithIt) {
   }
   advance(0.5);
   settle();
-  EXPECT_FALSE(ui::Animator::shared().hasRunningAnimations());
+  EXPECT_TRUE(ended);
   EXPECT_TRUE(redAt(220)) << "at its end place once the animation ended";
   EXPECT_FALSE(redAt(170));
   expectShownAsRendered(*window);

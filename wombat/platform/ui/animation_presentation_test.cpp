@@ -102,7 +102,6 @@ TEST_F(PresentationTest, RunningAnimationsShowTheirValuesAlongTheirCurve) {
     EXPECT_NEAR(shown->position.y, c.position.y, 1e-6);
     advance(2);
     EXPECT_FALSE(boxShown()) << "a completed animation shows the model";
-    EXPECT_FALSE(Animator::shared().hasRunningAnimations());
   }
 }
 
