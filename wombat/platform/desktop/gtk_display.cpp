@@ -324,7 +324,8 @@ struct GtkDisplay::Impl {
   }
 
   // While an animation runs, each frame of GDK's clock runs the pass its changes asked for and
-  // redraws what it damaged; the tick ends with the last animation.
+  // redraws what the animations show and what the pass damaged; the tick ends with the last
+  // animation of a view still there.
   void animationStarted() {
     if (tick != 0) return;
     tick = gtk_widget_add_tick_callback(viewsLayer, &Impl::frameTick, this, nullptr);
@@ -333,15 +334,16 @@ struct GtkDisplay::Impl {
   static gboolean frameTick(GtkWidget*, GdkFrameClock*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     ui::LayoutCycle::runPendingPass();
-    impl->presentAnimations();
+    const bool animating = impl->presentAnimations();
     impl->redrawNow();
-    if (ui::Animator::shared().hasRunningAnimations()) return G_SOURCE_CONTINUE;
+    if (animating) return G_SOURCE_CONTINUE;
     impl->tick = 0;
     return G_SOURCE_REMOVE;
   }
 
-  // Takes what the running animations show now for this frame and redraws where they were and are.
-  void presentAnimations() {
+  // Takes what the running animations show now for this frame and redraws where they were and are;
+  // false when none animates a view that is still there.
+  bool presentAnimations() {
     const auto changes = ui::Animator::shared().presentationAt(queue->clock().now());
     presentations = ui::layerPresentations(changes);
     for (const ui::Rect& area : animatedAreas) invalidate(area);
@@ -352,6 +354,7 @@ struct GtkDisplay::Impl {
       animatedAreas.push_back(place);
       invalidate(place);
     }
+    return std::any_of(changes.begin(), changes.end(), [](const ui::PresentedChange& c) { return !c.view.expired(); });
   }
 
   void noticeWindowChanges() {
