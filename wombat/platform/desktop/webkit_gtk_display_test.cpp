@@ -21,7 +21,9 @@
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/render/render.h"
 #include "wombat/platform/ui/screen.h"
+#include "wombat/platform/ui/view_controller.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 
@@ -241,6 +243,15 @@ TEST_F(GtkDisplayScreenTest, AHostWindowResizeReachesTheViewLayer) {
   footer->setAutoresizingMask(
       ui::AutoresizingMask{ui::AutoresizingMask::flexibleWidth | ui::AutoresizingMask::flexibleTopMargin});
   window->addSubview(footer);
+  // A second full-screen window with a root controller, as the chat's window has.
+  auto chatWindow = show(ui::View::make<ui::Window>(ui::Rect{0, 0, kWidth, kHeight}));
+  auto controller = std::make_shared<ui::ViewController>();
+  ui::setRootViewController(*chatWindow, controller);
+  auto bar = ui::View::make(ui::Rect{0, 0, kWidth, 30});
+  bar->setBackgroundColor(ui::Color::rgb255(200, 30, 90));
+  bar->setAutoresizingMask(ui::AutoresizingMask{ui::AutoresizingMask::flexibleWidth});
+  controller->view()->setBackgroundColor(ui::Color::rgb255(250, 250, 240));
+  controller->view()->addSubview(bar);
   settle();
 
   struct Case {
@@ -256,8 +267,12 @@ TEST_F(GtkDisplayScreenTest, AHostWindowResizeReachesTheViewLayer) {
     EXPECT_EQ(window->frame(), screen) << "the full-screen window follows the screen";
     EXPECT_EQ(display->hostWindow()->frame(), screen);
     EXPECT_EQ(footer->frame(), (ui::Rect{0, screen.height - 20, screen.width, 20})) << "its views are laid out again";
-    expectShownAsRendered(*window);
+    EXPECT_EQ(chatWindow->frame(), screen);
+    EXPECT_EQ(controller->view()->frame(), screen) << "the root controller's view fills the window";
+    EXPECT_EQ(bar->frame(), (ui::Rect{0, 0, screen.width, 30}));
+    expectShownAsRendered(*chatWindow);
   }
+  ui::setRootViewController(*chatWindow, nullptr);
 }
 
 // A live page inside a clipping superview shows only the part the superview shows.
