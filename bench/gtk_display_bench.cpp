@@ -5,13 +5,13 @@
 // Prints the median and the 90th percentile, and the main thread's CPU from the key to the painted
 // frame (the library's pass, damage and drawing plus GTK's part). GDK_SCALE=2 measures at 2x.
 // Usage: gtk_display_bench [samples]
-#include <gtk/gtk.h>
-#include <gdk/gdkx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <time.h>
 
 #include <algorithm>
@@ -233,16 +233,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gtk_display_bench: no keystroke reached the screen\n");
     return 1;
   }
-  std::printf("key press to damaged pixels at the X server, %dx, %zu samples (%d missed): median %.2f ms, p90 %.2f ms, "
-              "max %.2f ms (goal: median under 16 ms)\n",
-              scale, latencies.size(), missed, percentile(latencies, 0.5), percentile(latencies, 0.9),
-              percentile(latencies, 1.0));
-  std::printf("main-thread CPU from the key to the damage seen (event, pass, paint, and this loop's polling), "
-              "%dx: median %.3f ms, p90 %.3f ms\n",
-              scale, percentile(cpu, 0.5), percentile(cpu, 0.9));
-  std::printf("CPU of GTK's paint of the keystroke's frame (the damaged area drawn), %dx: median %.3f ms, p90 %.3f ms "
-              "(goal: under 4 ms)\n",
-              scale, percentile(paints, 0.5), percentile(paints, 0.9));
+  std::printf(
+      "key press to damaged pixels at the X server, %dx, %zu samples (%d missed): median %.2f ms, p90 %.2f ms, "
+      "max %.2f ms (goal: median under 16 ms)\n",
+      scale, latencies.size(), missed, percentile(latencies, 0.5), percentile(latencies, 0.9),
+      percentile(latencies, 1.0));
+  std::printf(
+      "main-thread CPU from the key to the damage seen (event, pass, paint, and this loop's polling), "
+      "%dx: median %.3f ms, p90 %.3f ms\n",
+      scale, percentile(cpu, 0.5), percentile(cpu, 0.9));
+  std::printf(
+      "CPU of GTK's paint of the keystroke's frame (the damaged area drawn), %dx: median %.3f ms, p90 %.3f ms "
+      "(goal: under 4 ms)\n",
+      scale, percentile(paints, 0.5), percentile(paints, 0.9));
   g_signal_handlers_disconnect_by_data(frameClock, &paint);
   window->setHidden(true);
   settle();

@@ -78,7 +78,8 @@ bool isShown(const ui::View& view) {
   return true;
 }
 
-const ui::LayerPresentation* presentationOf(const ui::View& view, const ui::LayerPresentations* presentations) {
+const ui::LayerPresentation* presentationOf(const ui::View& view,
+                                           const ui::LayerPresentations* presentations) {
   if (!presentations) return nullptr;
   auto it = presentations->find(view.layer().get());
   return it == presentations->end() ? nullptr : &it->second;
@@ -90,7 +91,9 @@ ui::Point shownOrigin(const ui::View& view, const ui::LayerPresentations* presen
   ui::Point origin = screenOrigin(view);
   if (!presentations) return origin;
   for (const ui::View* v = &view; v; v = v->superview().get()) {
-    if (const auto* shown = presentationOf(*v, presentations)) origin = origin + (shown->position - v->layer()->position());
+    if (const auto* shown = presentationOf(*v, presentations)) {
+      origin = origin + (shown->position - v->layer()->position());
+    }
   }
   return origin;
 }
@@ -119,7 +122,8 @@ ui::Rect visibleScreenRect(const ui::View& view, const ui::LayerPresentations* p
 // The pixels a screen rect touches, in the widgets' coordinates.
 WidgetRect widgetRectOf(const ui::Rect& rect) {
   const int x1 = static_cast<int>(std::floor(rect.x)), y1 = static_cast<int>(std::floor(rect.y));
-  const int x2 = static_cast<int>(std::ceil(rect.x + rect.width)), y2 = static_cast<int>(std::ceil(rect.y + rect.height));
+  const int x2 = static_cast<int>(std::ceil(rect.x + rect.width));
+  const int y2 = static_cast<int>(std::ceil(rect.y + rect.height));
   return {x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
 }
 
@@ -253,7 +257,9 @@ struct GtkDisplay::Impl {
   ui::LayerPresentations presentations;
   std::vector<ui::Rect> animatedAreas;
 
-  const ui::LayerPresentations* shownPresentations() const { return presentations.empty() ? nullptr : &presentations; }
+  const ui::LayerPresentations* shownPresentations() const {
+    return presentations.empty() ? nullptr : &presentations;
+  }
 
   ui::RenderOptions drawingOptions() const {
     ui::RenderOptions options;
@@ -354,7 +360,8 @@ struct GtkDisplay::Impl {
       animatedAreas.push_back(place);
       invalidate(place);
     }
-    return std::any_of(changes.begin(), changes.end(), [](const ui::PresentedChange& c) { return !c.view.expired(); });
+    return std::any_of(changes.begin(), changes.end(),
+                       [](const ui::PresentedChange& c) { return !c.view.expired(); });
   }
 
   void noticeWindowChanges() {
@@ -380,8 +387,8 @@ struct GtkDisplay::Impl {
       // Where this frame shows it: a page moves with its screen's animation.
       const ui::Point origin = shownOrigin(*view, shownPresentations());
       const ui::Size size = view->bounds().size();
-      placePageInClipBox(pagesLayer, box, widget, widgetRectOf(visibleScreenRect(*view, shownPresentations())),
-                         widgetRectOf(ui::Rect{origin, size}));
+      const ui::Rect visible = visibleScreenRect(*view, shownPresentations());
+      placePageInClipBox(pagesLayer, box, widget, widgetRectOf(visible), widgetRectOf(ui::Rect{origin, size}));
       placed.push_back(Page{view, engine, widget, box});
     }
     for (const auto& page : pages) {

@@ -60,20 +60,29 @@ TEST_F(ScreenDamageTest, AnswersOnlyTheChangedAreasAtTheirScreenPlace) {
   const std::vector<Case> cases = {
       {"nothing", [](ScreenDamageTest&) {}, {}, false},
       {"one label's text", [](ScreenDamageTest& t) { t.label->setText("two"); }, {kLabel}, true},
-      {"the card moved", [](ScreenDamageTest& t) { t.card->setFrame(ui::Rect{0, 0, 200, 100}); },
-       {kCard, ui::Rect{0, 0, 200, 100}}, true},
+      {"the card moved",
+       [](ScreenDamageTest& t) {
+         t.card->setFrame(ui::Rect{0, 0, 200, 100});
+       },
+       {kCard, ui::Rect{0, 0, 200, 100}},
+       true},
       {"the card faded", [](ScreenDamageTest& t) { t.card->setAlpha(0.5); }, {kCard}, true},
       {"the card hidden", [](ScreenDamageTest& t) { t.card->setHidden(true); }, {kCard}, std::nullopt},
       {"the full-screen window raised over the card",
-       [](ScreenDamageTest& t) { t.back->setWindowLevel(ui::WindowLevel::alert + 1); }, {kCard, kScreen}, std::nullopt},
-      {"a new window", [](ScreenDamageTest& t) {
+       [](ScreenDamageTest& t) { t.back->setWindowLevel(ui::WindowLevel::alert + 1); },
+       {kCard, kScreen},
+       std::nullopt},
+      {"a new window",
+       [](ScreenDamageTest& t) {
          auto extra = ui::View::make<ui::Window>(ui::Rect{20, 30, 40, 50});
          extra->setHidden(false);
          t.runTurn();
          std::vector<ui::Rect> areas = t.damage.take(t.windows());
          EXPECT_EQ(areas, (std::vector<ui::Rect>{ui::Rect{20, 30, 40, 50}}));
          extra->setHidden(true);
-       }, {ui::Rect{20, 30, 40, 50}}, std::nullopt},
+       },
+       {ui::Rect{20, 30, 40, 50}},
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,8 @@
 // The display in a real GTK window on the test program's own Xvfb (scripts/run-with-xvfb.sh): what
 // reaches the X server, what GTK is asked to redraw, the host window's resizes and the live pages'
 // clipping. (Named with the WebKit suites so that it runs with them under Xvfb.)
-#include <gtk/gtk.h>
-
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
@@ -121,7 +120,8 @@ class GtkDisplayScreenTest : public ::testing::Test {
     ASSERT_TRUE(display);
     drawHandler = g_signal_connect(display->viewsWidget(), "draw", G_CALLBACK(&GtkDisplayScreenTest::noteDraw), this);
     gtk_widget_show_all(toplevel);
-    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(toplevel) && draws > 0; })) << "the window was never drawn";
+    ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(toplevel) && draws > 0; }))
+        << "the window was never drawn";
   }
 
   void TearDown() override {
@@ -186,11 +186,12 @@ class GtkDisplayScreenTest : public ::testing::Test {
     ASSERT_TRUE(picture.bitmap);
     GdkPixbuf* shot = screenshot();
     ASSERT_NE(shot, nullptr);
-    const Difference d = differenceOf(shot, *picture.bitmap, static_cast<int>(window.frame().x),
-                                      static_cast<int>(window.frame().y), 24);
+    const Difference d =
+        differenceOf(shot, *picture.bitmap, static_cast<int>(window.frame().x), static_cast<int>(window.frame().y), 24);
     g_object_unref(shot);
     EXPECT_EQ(d.compared, picture.bitmap->width * picture.bitmap->height);
-    EXPECT_LE(d.differing, d.compared / 200) << d.differing << " of " << d.compared << " pixels differ; worst " << d.worst;
+    EXPECT_LE(d.differing, d.compared / 200)
+        << d.differing << " of " << d.compared << " pixels differ; worst " << d.worst;
   }
 
   std::unique_ptr<runloop::ScopedMainQueue> scope;
@@ -294,11 +295,22 @@ TEST_F(GtkDisplayScreenTest, ALivePageIsCutByItsClippingSuperviews) {
   };
   const std::vector<Case> cases = {
       {"cut on every side but the top", [] {}, {50, 60, 200, 130}},
-      {"moved inside", [&] { page->setFrame(ui::Rect{10, 10, 100, 80}); }, {60, 50, 100, 80}},
+      {"moved inside",
+       [&] {
+         page->setFrame(ui::Rect{10, 10, 100, 80});
+       },
+       {60, 50, 100, 80}},
       {"the container stops clipping", [&] { container->setClipsToBounds(false); }, {60, 50, 100, 80}},
-      {"moved out while not clipped", [&] { page->setFrame(ui::Rect{150, 100, 100, 80}); }, {200, 140, 100, 80}},
+      {"moved out while not clipped",
+       [&] {
+         page->setFrame(ui::Rect{150, 100, 100, 80});
+       },
+       {200, 140, 100, 80}},
       {"clipped again", [&] { container->setClipsToBounds(true); }, {200, 140, 50, 50}},
-      {"the screen moves the container (a transition)", [&] { container->setFrame(ui::Rect{-100, 40, 200, 150}); },
+      {"the screen moves the container (a transition)",
+       [&] {
+         container->setFrame(ui::Rect{-100, 40, 200, 150});
+       },
        {50, 140, 50, 50}},
   };
   for (const auto& c : cases) {
@@ -340,8 +352,12 @@ TEST_F(GtkDisplayScreenTest, ALivePageMovesWithItsScreensAnimation) {
   settle();
   // (The animator is the process's: other suites may have left animations of theirs behind.)
   bool ended = false;
-  ui::animate(2, 0, ui::AnimationOptions::curveLinear, [&] { screen->setFrame(ui::Rect{0, 0, kWidth, kHeight}); },
-              [&](bool) { ended = true; });
+  ui::animate(
+      2, 0, ui::AnimationOptions::curveLinear,
+      [&] {
+        screen->setFrame(ui::Rect{0, 0, kWidth, kHeight});
+      },
+      [&](bool) { ended = true; });
   auto boxX = [&] {
     GtkAllocation allocation;
     gtk_widget_get_allocation(gtk_widget_get_parent(pageWidget), &allocation);
@@ -369,7 +385,8 @@ class GtkDisplayAnimationTest : public GtkDisplayScreenTest {
  protected:
   std::shared_ptr<runloop::Clock> makeClock() override { return std::make_shared<runloop::ManualClock>(); }
   void advance(double seconds) {
-    scope->manualClock()->advance(std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)));
+    scope->manualClock()->advance(
+        std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)));
   }
 };
 
@@ -381,13 +398,17 @@ TEST_F(GtkDisplayAnimationTest, FramesShowAnAnimationPartWayAndStopWithIt) {
   window->addSubview(box);
   settle();
   bool ended = false;
-  ui::animate(1, 0, ui::AnimationOptions::curveLinear, [&] { box->setFrame(ui::Rect{200, 100, 40, 40}); },
-              [&](bool) { ended = true; });
+  ui::animate(
+      1, 0, ui::AnimationOptions::curveLinear,
+      [&] {
+        box->setFrame(ui::Rect{200, 100, 40, 40});
+      },
+      [&](bool) { ended = true; });
 
   auto redAt = [&](int x) {
     GdkPixbuf* shot = screenshot();
-    const guchar* pixel = gdk_pixbuf_get_pixels(shot) + 120 * gdk_pixbuf_get_rowstride(shot) +
-                          x * gdk_pixbuf_get_n_channels(shot);
+    const guchar* pixel =
+        gdk_pixbuf_get_pixels(shot) + 120 * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
     const bool red = pixel[0] > 200 && pixel[1] < 60;
     g_object_unref(shot);
     return red;

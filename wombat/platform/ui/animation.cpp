@@ -226,13 +226,17 @@ std::vector<PresentedChange> Animator::presentationAt(runloop::TimePoint now) co
       const auto [partStart, partLength] = i < r.parts.size() ? r.parts[i] : std::pair{0.0, 1.0};
       // A later keyframe of a property already shown waits its turn instead of showing its start.
       const bool begun = whole >= partStart;
-      const auto earlier = std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(), [&](const PresentedChange& p) {
-        return p.property == change.property && !p.view.owner_before(change.view) && !change.view.owner_before(p.view);
-      });
+      const auto sameProperty = [&](const PresentedChange& p) {
+        return p.property == change.property && !p.view.owner_before(change.view) &&
+               !change.view.owner_before(p.view);
+      };
+      const auto earlier = std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(), sameProperty);
       if (!begun && earlier != shown.end()) continue;
-      const double part = partLength > 0 ? std::clamp((whole - partStart) / partLength, 0.0, 1.0) : (begun ? 1.0 : 0.0);
-      PresentedChange presented{change.view, change.property, interpolate(change.from, change.to, eased(part, r.options, r.spring)),
-                                change.from, change.to};
+      const double part =
+          partLength > 0 ? std::clamp((whole - partStart) / partLength, 0.0, 1.0) : (begun ? 1.0 : 0.0);
+      PresentedChange presented{change.view, change.property,
+                                interpolate(change.from, change.to, eased(part, r.options, r.spring)), change.from,
+                                change.to};
       if (earlier != shown.end()) {
         *earlier = std::move(presented);
       } else {

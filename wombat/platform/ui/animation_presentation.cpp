@@ -12,7 +12,9 @@ namespace {
 // Room around an animated view for its shadow and antialiasing.
 constexpr double kShadowRoom = 12;
 
-Rect centredAt(Point centre, Size size) { return {centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height}; }
+Rect centredAt(Point centre, Size size) {
+  return {centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height};
+}
 
 // The frames in its superview that `change` may put `view` at.
 std::vector<Rect> framesOf(const View& view, const PresentedChange& change) {

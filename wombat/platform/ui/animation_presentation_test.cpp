@@ -59,7 +59,9 @@ TEST_F(PresentationTest, RunningAnimationsShowTheirValuesAlongTheirCurve) {
       animate(1, delay, options, [&box] { box.setAlpha(1); });
     };
   };
-  const auto move = [](View& box) { animate(1, 0, AnimationOptions::curveLinear, [&box] { box.setCenter({120, 20}); }); };
+  const auto move = [](View& box) {
+    animate(1, 0, AnimationOptions::curveLinear, [&box] { box.setCenter({120, 20}); });
+  };
   const std::vector<Case> cases = {
       {"linear, a quarter in", fade(AnimationOptions::curveLinear, 0), 0.25, 0.25, {20, 20}},
       {"ease in and out, a quarter in", fade(AnimationOptions::curveEaseInOut, 0), 0.25, 0.125, {20, 20}},
@@ -70,8 +72,12 @@ TEST_F(PresentationTest, RunningAnimationsShowTheirValuesAlongTheirCurve) {
       {"after its delay", fade(AnimationOptions::curveLinear, 0.5), 1, 0.5, {20, 20}},
       {"a move, 40% in", move, 0.4, 1, {60, 20}},
       {"a frame change, half way",
-       [](View& box) { animate(1, 0, AnimationOptions::curveLinear, [&box] { box.setFrame(Rect{110, 10, 20, 20}); }); },
-       0.5, 1, {70, 20}},
+       [](View& box) { animate(1, 0, AnimationOptions::curveLinear, [&box] {
+                         box.setFrame(Rect{110, 10, 20, 20});
+                       }); },
+       0.5,
+       1,
+       {70, 20}},
       {"keyframes, in the first",
        [](View& box) {
          animateKeyframes(1, 0, {}, [&box] {
@@ -79,7 +85,9 @@ TEST_F(PresentationTest, RunningAnimationsShowTheirValuesAlongTheirCurve) {
            addKeyframe(0.5, 0.5, [&box] { box.setCenter({120, 80}); });
          });
        },
-       0.25, 1, {70, 20}},
+       0.25,
+       1,
+       {70, 20}},
       {"keyframes, in the second",
        [](View& box) {
          animateKeyframes(1, 0, {}, [&box] {
@@ -87,7 +95,9 @@ TEST_F(PresentationTest, RunningAnimationsShowTheirValuesAlongTheirCurve) {
            addKeyframe(0.5, 0.5, [&box] { box.setCenter({120, 80}); });
          });
        },
-       0.75, 1, {120, 50}},
+       0.75,
+       1,
+       {120, 50}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,9 +131,8 @@ TEST_F(PresentationTest, TheRendererDrawsAnAnimatedLayerWhereItIsShown) {
   const LayerPresentations shown = layerPresentations(Animator::shared().presentationAt(now()));
   RenderOptions options;
   options.presentations = &shown;
-  for (const auto& [name, picture, redAt, whiteAt] :
-       std::vector<std::tuple<std::string, Image, int, int>>{{"the model", render(*window), 165, 115},
-                                                            {"half way", render(*window, options), 115, 165}}) {
+  for (const auto& [name, picture, redAt, whiteAt] : std::vector<std::tuple<std::string, Image, int, int>>{
+           {"the model", render(*window), 165, 115}, {"half way", render(*window, options), 115, 165}}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(picture.bitmap);
     EXPECT_EQ(picture.bitmap->pixel(redAt, 20)[1], 0) << "the box is drawn here";
