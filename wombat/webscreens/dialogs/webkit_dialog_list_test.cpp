@@ -51,7 +51,7 @@ TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) 
   const SdkApp& app = *graph.app;
   auto notificationCenter = notifications;
   auto presenter = std::make_shared<DialogListPresenter>(
-      graph.repositories.dialogs->dialogs(),
+      graph.repositories.dialogs->dialogs(), graph.repositories.messenger,
       [&app, notificationCenter](const rx::Observable<std::optional<std::string>>& ids) {
         return prepareDialogOpening(ids, app, notificationCenter);
       });
