@@ -40,7 +40,7 @@ TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) 
 
   Messenger messenger;
   messenger.connectData = JsonValue::object({{"locale", JsonValue::string("en")}});
-  MessengerRepository::shared().update(messenger);
+  graph.repositories.messenger->update(messenger);
 
   // The list on top of the chat screen, following the runtime's dialogs and opening through it.
   auto chat = std::make_shared<ui::ViewController>();
