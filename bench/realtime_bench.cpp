@@ -83,6 +83,7 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
       break;
     }
   }
+  if (service.preparedSocketWrites() == 0) benchState.SkipWithError("the stand-in compressed the frames as they went");
   benchState.SetItemsProcessed(static_cast<int64_t>(benchState.iterations() * kBatch));
   benchState.counters["dialog_size"] = static_cast<double>(dialog.repository->messages().value().size());
   benchState.counters["cell_updates"] = static_cast<double>(published);

@@ -52,6 +52,8 @@ class HttpSession;
 // I/O thread.
 struct SocketHub {
   std::atomic<size_t> nextConnection{1};
+  // Batches of prepared frames written as they are (not through the stream).
+  std::atomic<size_t> preparedWrites{0};
   std::map<size_t, std::weak_ptr<WsSession>> sessions;
   std::vector<std::weak_ptr<HttpSession>> httpSessions;
   // Connections whose answer holds back part of its body (Plan::heldBody).
@@ -98,9 +100,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     ws_.set_option(deflate);
     // Prepared frames are compressed with a 15-bit window and no context: usable when the
     // client offered compression and no smaller window for the server.
-    const auto offer = request_[http::field::sec_websocket_extensions];
-    writesPrepared_ = serverNoContextTakeover && offer.find("permessage-deflate") != beast::string_view::npos &&
-                      offer.find("server_max_window_bits") == beast::string_view::npos;
+    writesPrepared_ = serverNoContextTakeover && offersFullWindow(request_[http::field::sec_websocket_extensions]);
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) delegate_.socketPong(id_);
     });
@@ -113,6 +113,21 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
       return;
     }
     enqueue(Out{Kind::prepared, {}, 0, prepared});
+  }
+
+  // Whether an extension offer asks for permessage-deflate and lets the server use a window of
+  // 15 bits ("server_max_window_bits" absent, without a value, or 15).
+  static bool offersFullWindow(beast::string_view offer) {
+    if (offer.find("permessage-deflate") == beast::string_view::npos) return false;
+    static constexpr beast::string_view kBits = "server_max_window_bits";
+    const auto at = offer.find(kBits);
+    if (at == beast::string_view::npos) return true;
+    auto rest = offer.substr(at + kBits.size());
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '=') return true;
+    rest.remove_prefix(1);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '"')) rest.remove_prefix(1);
+    return rest.substr(0, 2) == "15" && (rest.size() == 2 || rest[2] == '"' || rest[2] == ';' || rest[2] == ',' || rest[2] == ' ');
   }
 
   void enqueue(Out out) {
@@ -173,6 +188,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         // Whole frames straight to the connection, beside the stream: it writes nothing else
         // meanwhile (one write in flight), and with no context a later message of its own does
         // not refer back to these.
+        ++hub_.preparedWrites;
         asio::async_write(ws_.next_layer(), asio::buffer(out.prepared->compressedFrames()), done);
         break;
       case Kind::drop:
@@ -550,6 +566,8 @@ void HttpServer::socketSendAll(size_t connection, std::vector<std::string> texts
     });
   });
 }
+
+size_t HttpServer::preparedWrites() const { return state_ ? state_->hub.preparedWrites.load() : 0; }
 
 void HttpServer::socketSendPrepared(size_t connection, std::shared_ptr<const PreparedSocketTexts> prepared) {
   if (!state_ || !prepared) return;

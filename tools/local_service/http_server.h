@@ -72,6 +72,8 @@ class HttpServer {
   // Written as they are where the socket compresses each message on its own and the client
   // asked for no other window; through the stream (compressed as they go) elsewhere.
   void socketSendPrepared(size_t connection, std::shared_ptr<const PreparedSocketTexts> prepared);
+  // How many batches of prepared frames went out as they are.
+  size_t preparedWrites() const;
   void socketClose(size_t connection, uint16_t code, std::string reason);
   void socketDrop(size_t connection);
   void socketPing(size_t connection);

@@ -562,6 +562,8 @@ void LocalService::sendPreparedSocketTexts(std::shared_ptr<const PreparedSocketT
   impl_->server_.socketSendPrepared(connection, std::move(prepared));
 }
 
+size_t LocalService::preparedSocketWrites() const { return impl_->server_.preparedWrites(); }
+
 void LocalService::sendSocketBinary(std::string bytes, size_t connection) {
   impl_->server_.socketSend(connection, std::move(bytes), true);
 }

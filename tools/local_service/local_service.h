@@ -98,6 +98,8 @@ class LocalService {
   // the stand-in no deflate: written as they are on sockets made with
   // `ServiceConfig::socketServerNoContextTakeover`, compressed as they go on others.
   void sendPreparedSocketTexts(std::shared_ptr<const PreparedSocketTexts> prepared, size_t connection = 0);
+  // How many batches of prepared frames were written as they are (once per socket).
+  size_t preparedSocketWrites() const;
   // A well-formed event with the next id, tag and time, to every socket that has a segment for
   // `channel` (its first "."-part); the frame names the socket's own segment. Returns the count
   // of sockets it went to. `messageJson` is JSON text.

@@ -146,10 +146,11 @@ TEST(LocalServicePreparedTexts, ArriveInOrderAndLeaveLaterFramesReadableWithOrWi
     const char* what;
     bool noContextTakeover;
     bool clientCompresses;
+    size_t writtenAsPrepared;
   } cases[] = {
-      {"written as prepared", true, true},
-      {"the client does not compress", true, false},
-      {"the stand-in keeps its context", false, true},
+      {"written as prepared", true, true, 2},
+      {"the client does not compress", true, false, 0},
+      {"the stand-in keeps its context", false, true, 0},
   };
   // Long and repetitive enough that a compressor refers back; one empty text.
   const std::string longText(5000, 'x');
@@ -183,6 +184,7 @@ TEST(LocalServicePreparedTexts, ArriveInOrderAndLeaveLaterFramesReadableWithOrWi
       EXPECT_TRUE(frame.text) << i;
       EXPECT_EQ(frame.data, expected[i]) << i;
     }
+    EXPECT_EQ(service.preparedSocketWrites(), c.writtenAsPrepared);
     ASSERT_FALSE(socket.close(1000));
   }
 }
