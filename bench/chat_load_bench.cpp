@@ -12,12 +12,8 @@
 #include <vector>
 
 #include "bench/chat_page_setup.h"
+#include "bench/realtime_dialog_setup.h"
 #include "tools/local_service/local_service.h"
-#include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/storage/user_defaults.h"
-#include "wombat/realtime/repository_realtime_state.h"
-#include "wombat/realtime/rts_manager.h"
-#include "wombat/realtime/rts_service.h"
 
 namespace {
 
@@ -55,37 +51,13 @@ void BM_ChatUnderLoad(benchmark::State& benchState) {
   page.library.writeInfoPlist("<key>widgetUrl</key><string>" + benchsupport::kWidgetBase +
                               "</string><key>wssUrl</key><string>" + service.socketUrl() + "</string>");
 
-  bundle::TemporaryBundle store;
-  storage::UserDefaults::setDirectory(store.directory() / "store");
-  auto currentState = std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
-  auto popups = std::make_shared<PopupRepository>();
-  auto dialogs = std::make_shared<DialogRepository>(currentState, popups);
-  auto messages = std::make_shared<MessagesManager>();
-  auto state = std::make_shared<RepositoryRealtimeState>(dialogs, messages, currentState, popups);
-  Dialog dialog;
-  dialog.id = "12";
-  dialog.type = "chat";
-  dialog.lastAdmin = std::make_shared<Admin>();
-  dialog.partLast = benchsupport::message("h0");
-  dialogs->appendNew({dialog});
-  auto repository = messages->repository("12");
   MessagePage history;
   for (int i = 0; i < 20; ++i) history.push_back(benchsupport::message("h" + std::to_string(i)));
-  repository->addPage(history);
-  page.follow(*repository);
+  benchsupport::RealtimeDialog dialog(history, history.front());
+  page.follow(*dialog.repository);
   page.engine->clearScripts();
-
-  RtsService dispatcher(RtsServiceDependencies{state, nullptr, nullptr});
-  rx::EventStream<rx::Unit> never;
-  RtsManager manager(never.asObservable(), never.asObservable(), rx::Observable<bool>::empty());
-  auto socket = manager.startRts(NetworkSettings(NetworkSettings::ConnectionType::sdk, "t", "5", "9"),
-                                 {Channel::conversationReply}, &dispatcher);
-  auto finish = [&] {
-    page.subscription.dispose();
-    manager.stopRtsAll();
-    storage::UserDefaults::setDirectory({});
-  };
-  if (!socket || !scope.queue().runUntil([&] { return socket->isConnected(); }, std::chrono::seconds(10))) {
+  auto finish = [&] { page.subscription.dispose(); };
+  if (!dialog.connect(scope.queue())) {
     benchState.SkipWithError("no connection to the stand-in");
     finish();
     return;
@@ -151,7 +123,7 @@ void BM_ChatUnderLoad(benchmark::State& benchState) {
     benchState.counters["p99_ms"] = percentile(0.99) * 1e3;
     benchState.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back() * 1e3;
     benchState.counters["rss_growth_MB"] = static_cast<double>(residentPeak - residentBefore) / 1e6;
-    benchState.counters["dialog_size"] = static_cast<double>(repository->messages().value().size());
+    benchState.counters["dialog_size"] = static_cast<double>(dialog.repository->messages().value().size());
     if (latencies.size() < total) benchState.SkipWithError("not every message reached the page");
   }
   finish();

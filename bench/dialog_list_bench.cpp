@@ -92,7 +92,8 @@ void BM_IncomingMessageIntoDialogListPage(benchmark::State& state) {
   bundle::setLibraryBundleDirectory(library.directory());
   Messenger messenger;
   messenger.connectData = JsonValue::object({{"app", JsonValue::string("bench")}});
-  MessengerRepository::shared().update(messenger);
+  auto messengerRepository = std::make_shared<MessengerRepository>();
+  messengerRepository->update(messenger);
   WebViewEnvironment environment;
   web::RecordingWebEngine* engine = nullptr;
   environment.makeEngine = [&](const web::WebConfiguration& configuration) {
@@ -101,7 +102,8 @@ void BM_IncomingMessageIntoDialogListPage(benchmark::State& state) {
     return made;
   };
   auto view = DialogListWebView::make(nullptr, environment);
-  auto presenter = std::make_shared<DialogListWebViewPresenter>(dialogs.repository->dialogs(), DialogOpening{});
+  auto presenter =
+      std::make_shared<DialogListWebViewPresenter>(dialogs.repository->dialogs(), messengerRepository, DialogOpening{});
   presenter->attach(view);
   view->loadPage();
   engine->completeLoad();
@@ -114,7 +116,6 @@ void BM_IncomingMessageIntoDialogListPage(benchmark::State& state) {
     ++next;
     engine->clearScripts();
   }
-  MessengerRepository::shared().update(std::nullopt);
   bundle::setLibraryBundleDirectory(std::nullopt);
 }
 BENCHMARK(BM_IncomingMessageIntoDialogListPage)->Arg(10)->Arg(1'000)->Unit(benchmark::kMicrosecond);

@@ -1,19 +1,15 @@
 // Frames per second from the stand-in service through the real-time socket, the frame decoding,
 // the dispatcher and the state repositories into a dialog's message cell, for a small and a large
-// dialog. Each frame carries a message of the dialog, so the dialog keeps its size.
+// dialog. Each frame carries a message of the dialog, so the dialog keeps its size. The stand-in
+// sends frames it compressed before the timing.
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 
+#include "bench/realtime_dialog_setup.h"
 #include "tools/local_service/local_service.h"
 #include "wombat/platform/bundle/bundle.h"
-#include "wombat/platform/bundle/temporary_bundle.h"
-#include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/storage/user_defaults.h"
-#include "wombat/realtime/repository_realtime_state.h"
-#include "wombat/realtime/rts_manager.h"
-#include "wombat/realtime/rts_service.h"
 
 namespace {
 
@@ -46,44 +42,27 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   constexpr std::size_t kBatch = 2000;
 
   runloop::ScopedMainQueue scope(std::make_shared<runloop::SystemClock>());
-  local_service::LocalService service;
+  // The frames are compressed once, before the timing, and written as they are: compressing
+  // each on every sending took the stand-in's deflate, in this process, onto the cores the
+  // library is measured on. Each is still compressed on its own, so the library inflates all.
+  local_service::ServiceConfig config;
+  config.socketServerNoContextTakeover = true;
+  local_service::LocalService service(config);
   service.start();
   bundle::TemporaryBundle bundle;
   bundle.writeInfoPlist("<key>wssUrl</key><string>" + service.socketUrl() + "</string>");
   bundle::setLibraryBundleDirectory(bundle.directory());
 
-  // A fresh state graph; the current-state repository's store lives in a folder of its own.
-  bundle::TemporaryBundle store;
-  storage::UserDefaults::setDirectory(store.directory() / "store");
-  auto currentState = std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
-  auto popups = std::make_shared<PopupRepository>();
-  auto dialogs = std::make_shared<DialogRepository>(currentState, popups);
-  auto messages = std::make_shared<MessagesManager>();
-  auto state = std::make_shared<RepositoryRealtimeState>(dialogs, messages, currentState, popups);
-
-  Dialog dialog;
-  dialog.id = "12";
-  dialog.type = "chat";
-  dialog.lastAdmin = std::make_shared<Admin>();
-  dialog.partLast = *Message::decode(*JsonValue::parse(messageJson(0)));
-  dialogs->appendNew({dialog});
   MessagePage initial;
   for (std::size_t i = 0; i < dialogSize; ++i) initial.push_back(*Message::decode(*JsonValue::parse(messageJson(i))));
-  auto repository = messages->repository("12");
-  repository->addPage(initial);
+  benchsupport::RealtimeDialog dialog(initial, initial.front());
   std::size_t published = 0;
-  auto observer = repository->messages().subscribe([&](const auto&) { ++published; });
+  auto observer = dialog.repository->messages().subscribe([&](const auto&) { ++published; });
 
-  RtsService dispatcher(RtsServiceDependencies{state, nullptr, nullptr});
-  CountingDispatcher counting(dispatcher);
-  rx::EventStream<rx::Unit> never;
-  RtsManager manager(never.asObservable(), never.asObservable(), rx::Observable<bool>::empty());
-  auto socket = manager.startRts(NetworkSettings(NetworkSettings::ConnectionType::sdk, "t", "5", "9"),
-                                 {Channel::conversationReply}, &counting);
-  if (!socket || !scope.queue().runUntil([&] { return socket->isConnected(); }, std::chrono::seconds(10))) {
+  CountingDispatcher counting(*dialog.dispatcher);
+  if (!dialog.connect(scope.queue(), &counting)) {
     benchState.SkipWithError("no connection to the stand-in");
     bundle::setLibraryBundleDirectory(std::nullopt);
-    storage::UserDefaults::setDirectory({});
     return;
   }
 
@@ -94,21 +73,22 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
                                                 std::to_string(1700000000 + i)));
   }
 
+  const auto prepared = std::make_shared<const local_service::PreparedSocketTexts>(std::move(frames));
+
   for (auto _ : benchState) {
     const auto target = counting.handled + kBatch;
-    service.sendSocketTexts(frames);
+    service.sendPreparedSocketTexts(prepared);
     if (!scope.queue().runUntil([&] { return counting.handled >= target; }, std::chrono::seconds(60))) {
       benchState.SkipWithError("frames did not arrive");
       break;
     }
   }
+  if (service.preparedSocketWrites() == 0) benchState.SkipWithError("the stand-in compressed the frames as they went");
   benchState.SetItemsProcessed(static_cast<int64_t>(benchState.iterations() * kBatch));
-  benchState.counters["dialog_size"] = static_cast<double>(repository->messages().value().size());
+  benchState.counters["dialog_size"] = static_cast<double>(dialog.repository->messages().value().size());
   benchState.counters["cell_updates"] = static_cast<double>(published);
   observer.dispose();
-  manager.stopRtsAll();
   bundle::setLibraryBundleDirectory(std::nullopt);
-  storage::UserDefaults::setDirectory({});
 }
 BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
 

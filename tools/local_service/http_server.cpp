@@ -52,6 +52,8 @@ class HttpSession;
 // I/O thread.
 struct SocketHub {
   std::atomic<size_t> nextConnection{1};
+  // Batches of prepared frames written as they are (not through the stream).
+  std::atomic<size_t> preparedWrites{0};
   std::map<size_t, std::weak_ptr<WsSession>> sessions;
   std::vector<std::weak_ptr<HttpSession>> httpSessions;
   // Connections whose answer holds back part of its body (Plan::heldBody).
@@ -77,27 +79,55 @@ struct SocketHub {
 // One accepted WebSocket: a read loop and a queue of writes with one in flight.
 class WsSession : public std::enable_shared_from_this<WsSession> {
  public:
-  enum class Kind { text, binary, ping, close, drop };
+  enum class Kind { text, binary, ping, close, drop, prepared };
   struct Out {
     Kind kind;
     std::string data;
     uint16_t code = 0;
+    std::shared_ptr<const PreparedSocketTexts> prepared = nullptr;
   };
 
   WsSession(tcp::socket socket, size_t id, http::request<http::string_body> request, SocketHub& hub,
             HttpServerDelegate& delegate)
       : ws_(std::move(socket)), id_(id), request_(std::move(request)), hub_(hub), delegate_(delegate) {}
 
-  void start(std::vector<std::string> initialFrames) {
+  void start(std::vector<std::string> initialFrames, bool serverNoContextTakeover) {
     hub_.sessions[id_] = weak_from_this();
     for (auto& frame : initialFrames) outbox_.push_back(Out{Kind::text, std::move(frame)});
     websocket::permessage_deflate deflate;
     deflate.server_enable = true;
+    deflate.server_no_context_takeover = serverNoContextTakeover;
     ws_.set_option(deflate);
+    // Prepared frames are compressed with a 15-bit window and no context: usable when the
+    // client offered compression and no smaller window for the server.
+    writesPrepared_ = serverNoContextTakeover && offersFullWindow(request_[http::field::sec_websocket_extensions]);
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) delegate_.socketPong(id_);
     });
     ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) { self->onAccept(ec); });
+  }
+
+  void enqueuePrepared(const std::shared_ptr<const PreparedSocketTexts>& prepared) {
+    if (!writesPrepared_) {
+      for (const auto& text : prepared->texts()) enqueue(Out{Kind::text, text});
+      return;
+    }
+    enqueue(Out{Kind::prepared, {}, 0, prepared});
+  }
+
+  // Whether an extension offer asks for permessage-deflate and lets the server use a window of
+  // 15 bits ("server_max_window_bits" absent, without a value, or 15).
+  static bool offersFullWindow(beast::string_view offer) {
+    if (offer.find("permessage-deflate") == beast::string_view::npos) return false;
+    static constexpr beast::string_view kBits = "server_max_window_bits";
+    const auto at = offer.find(kBits);
+    if (at == beast::string_view::npos) return true;
+    auto rest = offer.substr(at + kBits.size());
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '=') return true;
+    rest.remove_prefix(1);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '"')) rest.remove_prefix(1);
+    return rest.substr(0, 2) == "15" && (rest.size() == 2 || rest[2] == '"' || rest[2] == ';' || rest[2] == ',' || rest[2] == ' ');
   }
 
   void enqueue(Out out) {
@@ -154,6 +184,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         serverClosing_ = true;
         ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(out.code), out.data), [done](beast::error_code ec) { done(ec); });
         break;
+      case Kind::prepared:
+        // Whole frames straight to the connection, beside the stream: it writes nothing else
+        // meanwhile (one write in flight), and with no context a later message of its own does
+        // not refer back to these.
+        ++hub_.preparedWrites;
+        asio::async_write(ws_.next_layer(), asio::buffer(out.prepared->compressedFrames()), done);
+        break;
       case Kind::drop:
         break;
     }
@@ -187,6 +224,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
   bool writing_ = false;
   bool ended_ = false;
   bool serverClosing_ = false;
+  bool writesPrepared_ = false;
 };
 
 RecordedRequest recordOf(const http::request<http::string_body>& request) {
@@ -299,7 +337,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         return deliver();
       }
       auto session = std::make_shared<WsSession>(std::move(socket_), connection_, std::move(request_), hub_, delegate_);
-      session->start(std::move(socketPlan_.initialFrames));
+      session->start(std::move(socketPlan_.initialFrames), socketPlan_.serverNoContextTakeover);
     });
   }
 
@@ -526,6 +564,15 @@ void HttpServer::socketSendAll(size_t connection, std::vector<std::string> texts
     hub->forEach(connection, [&](WsSession& session) {
       for (const auto& text : texts) session.enqueue(WsSession::Out{WsSession::Kind::text, text});
     });
+  });
+}
+
+size_t HttpServer::preparedWrites() const { return state_ ? state_->hub.preparedWrites.load() : 0; }
+
+void HttpServer::socketSendPrepared(size_t connection, std::shared_ptr<const PreparedSocketTexts> prepared) {
+  if (!state_ || !prepared) return;
+  asio::post(state_->io, [hub = &state_->hub, connection, prepared = std::move(prepared)] {
+    hub->forEach(connection, [&](WsSession& session) { session.enqueuePrepared(prepared); });
   });
 }
 

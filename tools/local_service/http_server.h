@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/local_service/http_types.h"
+#include "tools/local_service/prepared_frames.h"
 #include "tools/local_service/recorded_request.h"
 
 namespace wombat::local_service {
@@ -30,6 +31,7 @@ struct SocketPlan {
   bool silent = false;              // never answer
   std::chrono::milliseconds delay{0};
   std::vector<std::string> initialFrames;  // texts sent right after the handshake
+  bool serverNoContextTakeover = false;    // compress each message on its own
 };
 
 // Decides the answers and hears about sockets; called on the server's I/O thread.
@@ -67,6 +69,11 @@ class HttpServer {
   // `connection` 0 means every socket. Frames asked for during a handshake go out after it.
   void socketSend(size_t connection, std::string data, bool binary);
   void socketSendAll(size_t connection, std::vector<std::string> texts);
+  // Written as they are where the socket compresses each message on its own and the client
+  // asked for no other window; through the stream (compressed as they go) elsewhere.
+  void socketSendPrepared(size_t connection, std::shared_ptr<const PreparedSocketTexts> prepared);
+  // How many batches of prepared frames went out as they are.
+  size_t preparedWrites() const;
   void socketClose(size_t connection, uint16_t code, std::string reason);
   void socketDrop(size_t connection);
   void socketPing(size_t connection);

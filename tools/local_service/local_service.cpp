@@ -196,6 +196,7 @@ class LocalService::Impl : public HttpServerDelegate {
     const auto token = handshake.queryValue("auth_token");
     const bool tokenKnown = !config_.checkTokens || (token && world_.userByToken(*token));
     SocketPlan plan;
+    plan.serverNoContextTakeover = config_.socketServerNoContextTakeover;
     std::lock_guard lock(mutex_);
     if (!belowSocketPath) {
       plan.refuseStatus = 404;
@@ -556,6 +557,12 @@ void LocalService::sendSocketText(std::string text, size_t connection) {
 void LocalService::sendSocketTexts(std::vector<std::string> texts, size_t connection) {
   impl_->server_.socketSendAll(connection, std::move(texts));
 }
+
+void LocalService::sendPreparedSocketTexts(std::shared_ptr<const PreparedSocketTexts> prepared, size_t connection) {
+  impl_->server_.socketSendPrepared(connection, std::move(prepared));
+}
+
+size_t LocalService::preparedSocketWrites() const { return impl_->server_.preparedWrites(); }
 
 void LocalService::sendSocketBinary(std::string bytes, size_t connection) {
   impl_->server_.socketSend(connection, std::move(bytes), true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/local_service/http_types.h"
+#include "tools/local_service/prepared_frames.h"
 #include "tools/local_service/recorded_request.h"
 #include "tools/local_service/service_config.h"
 #include "tools/local_service/service_world.h"
@@ -93,6 +94,12 @@ class LocalService {
   void sendSocketBinary(std::string bytes, size_t connection = 0);
   // Many text frames at once, in order (for benchmarks: one hand-over to the I/O thread).
   void sendSocketTexts(std::vector<std::string> texts, size_t connection = 0);
+  // The same with texts compressed once beforehand, so that sending them again and again costs
+  // the stand-in no deflate: written as they are on sockets made with
+  // `ServiceConfig::socketServerNoContextTakeover`, compressed as they go on others.
+  void sendPreparedSocketTexts(std::shared_ptr<const PreparedSocketTexts> prepared, size_t connection = 0);
+  // How many batches of prepared frames were written as they are (once per socket).
+  size_t preparedSocketWrites() const;
   // A well-formed event with the next id, tag and time, to every socket that has a segment for
   // `channel` (its first "."-part); the frame names the socket's own segment. Returns the count
   // of sockets it went to. `messageJson` is JSON text.

@@ -21,6 +21,13 @@ using tcp = asio::ip::tcp;
 // A minimal WebSocket client for checking the stand-in itself; every wait is bounded.
 class TestSocket {
  public:
+  /// Offers permessage-deflate in the handshake when `compressed`.
+  explicit TestSocket(bool compressed = false) {
+    websocket::permessage_deflate deflate;
+    deflate.client_enable = compressed;
+    ws_.set_option(deflate);
+  }
+
   beast::error_code open(uint16_t port, const std::string& target) {
     beast::error_code ec;
     beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
@@ -132,6 +139,70 @@ TEST_F(LocalServiceSocketTest, RecordsTheHandshakeDeliversScriptedFramesAndRecor
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(closes[0].code, 1000);
   EXPECT_FALSE(closes[0].answeringServer);
+}
+
+TEST(LocalServicePreparedTexts, ArriveInOrderAndLeaveLaterFramesReadableWithOrWithoutCompression) {
+  const struct {
+    const char* what;
+    bool noContextTakeover;
+    bool clientCompresses;
+    size_t writtenAsPrepared;
+  } cases[] = {
+      {"written as prepared", true, true, 2},
+      {"the client does not compress", true, false, 0},
+      {"the stand-in keeps its context", false, true, 0},
+  };
+  // Long and repetitive enough that a compressor refers back; one empty text.
+  const std::string longText(5000, 'x');
+  const std::vector<std::string> texts = {"first", "", longText + "y", "caf\u00e9 \u00fc", longText};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServiceConfig config;
+    config.socketServerNoContextTakeover = c.noContextTakeover;
+    LocalService service(config);
+    const uint16_t port = service.start();
+    TestSocket socket(c.clientCompresses);
+    ASSERT_FALSE(socket.open(port, "/rts/conversation_reply.7.101"));
+    const bool negotiatedNoContext =
+        std::string(socket.response()[beast::http::field::sec_websocket_extensions]).find("server_no_context_takeover") !=
+        std::string::npos;
+    EXPECT_EQ(negotiatedNoContext, c.noContextTakeover && c.clientCompresses);
+
+    auto prepared = std::make_shared<const PreparedSocketTexts>(texts);
+    service.sendSocketText(longText + "before");
+    service.sendPreparedSocketTexts(prepared);
+    service.sendPreparedSocketTexts(prepared);
+    // A frame the stream compresses after the prepared ones: a compressor that referred back
+    // into the prepared frames' text would garble it.
+    service.sendSocketText(longText + "after");
+    std::vector<std::string> expected = {longText + "before"};
+    for (int round = 0; round < 2; ++round) expected.insert(expected.end(), texts.begin(), texts.end());
+    expected.push_back(longText + "after");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      auto frame = socket.read();
+      ASSERT_FALSE(frame.error) << i << ": " << frame.error.message();
+      EXPECT_TRUE(frame.text) << i;
+      EXPECT_EQ(frame.data, expected[i]) << i;
+    }
+    EXPECT_EQ(service.preparedSocketWrites(), c.writtenAsPrepared);
+    ASSERT_FALSE(socket.close(1000));
+  }
+}
+
+TEST(LocalServicePreparedTexts, FrameHeadersFollowThePayloadsLength) {
+  // One header of each length class: a byte, two more bytes, eight more bytes.
+  const struct {
+    std::size_t size;
+    std::size_t headerSize;
+  } cases[] = {{0, 2}, {125, 2}, {126, 4}, {65535, 4}, {65536, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string payload(c.size, 'p');
+    const std::string frame = serverFrame(0x1, payload, true);
+    ASSERT_EQ(frame.size(), c.headerSize + c.size);
+    EXPECT_EQ(static_cast<unsigned char>(frame[0]), 0xC1u);
+    EXPECT_EQ(frame.substr(c.headerSize), payload);
+  }
 }
 
 TEST_F(LocalServiceSocketTest, OperatorAnswersAUsersReplyOverTheSocketOfThatUserOnly) {

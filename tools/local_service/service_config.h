@@ -17,6 +17,9 @@ struct ServiceConfig {
   // When true, every API request except connect and auth must carry the "auth_token" of a
   // known user (or its app form ending in "-" + token); others get 401. Socket handshakes too.
   bool checkTokens = false;
+  // When true, sockets agree on compression without the stand-in's context takeover (each
+  // message compressed on its own), which lets prepared frames be sent as they are.
+  bool socketServerNoContextTakeover = false;
   // The port to listen on, on 127.0.0.1; 0 lets the system choose a free one (what tests want).
   uint16_t port = 0;
   // Called on the server's thread with one line per request and socket handshake

@@ -8,7 +8,10 @@
 
 namespace wombat {
 
-std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, const std::vector<std::string>& closedIds) {
+namespace {
+
+template <class Dialogs>
+std::optional<Dialog> newestUnread(const Dialogs& dialogs, const std::vector<std::string>& closedIds) {
   const Dialog* newest = nullptr;
   for (const auto& dialog : dialogs) {
     if (dialog.userUnreadCount <= 0) continue;
@@ -23,6 +26,16 @@ std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, con
   return *newest;
 }
 
+}  // namespace
+
+std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, const std::vector<std::string>& closedIds) {
+  return newestUnread(dialogs, closedIds);
+}
+
+std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std::vector<std::string>& closedIds) {
+  return newestUnread(dialogs, closedIds);
+}
+
 rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog() {
   return observeNewestUnreadDialog(DialogRepository::shared(), CurrentStateRepository::shared());
 }
@@ -32,7 +45,7 @@ rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog(const DialogRepo
   auto closed = currentState.closedMessages().asObservable().compactMap(
       [](const std::optional<std::vector<std::string>>& ids) { return ids; });
   return rx::combineLatest(dialogs.dialogs().asObservable(), closed,
-                           [](const std::vector<Dialog>& list, const std::vector<std::string>& ids) {
+                           [](const ListedDialogs& list, const std::vector<std::string>& ids) {
                              return newestUnreadDialog(list, ids);
                            });
 }

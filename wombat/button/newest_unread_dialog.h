@@ -6,6 +6,7 @@
 
 #include "wombat/model/dialog.h"
 #include "wombat/platform/rx/observable.h"
+#include "wombat/state/listed_dialogs.h"
 
 namespace wombat {
 
@@ -16,6 +17,7 @@ class DialogRepository;
 /// whose last message the user has not closed, the one with the latest `lastUpdate` (the earlier
 /// in the list on a tie); none when no dialog qualifies.
 std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, const std::vector<std::string>& closedIds);
+std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std::vector<std::string>& closedIds);
 
 /// That choice for every change of the dialogs or of the closed message ids (once both have a
 /// value); each subscriber gets its own combination. Repeated values are not dropped.

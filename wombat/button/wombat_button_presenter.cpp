@@ -95,7 +95,7 @@ void WombatButtonPresenter::attach(std::shared_ptr<WombatButton> button) {
 
   bindMessengerItems();
 
-  disposeBag_.insert(dialogsRepository->dialogs().asObservable().subscribe([weak](const std::vector<Dialog>& dialogs) {
+  disposeBag_.insert(dialogsRepository->dialogs().asObservable().subscribe([weak](const ListedDialogs& dialogs) {
     auto self = weak.lock();
     if (auto owner = self ? self->object() : nullptr) owner->setCount(unreadDialogCount(dialogs));
   }));

@@ -37,7 +37,7 @@ std::shared_ptr<MenuButton> NavigationBar::makeMenuButton() {
   // The list replays, so the badge is right as soon as the button exists.
   dialogs_.dialogs()
       .asObservable()
-      .subscribe([weak = std::weak_ptr<MenuButton>(menuButton_)](const std::vector<Dialog>& dialogs) {
+      .subscribe([weak = std::weak_ptr<MenuButton>(menuButton_)](const ListedDialogs& dialogs) {
         auto button = weak.lock();
         if (!button) return;
         button->setCount(std::count_if(dialogs.begin(), dialogs.end(),

@@ -282,7 +282,7 @@ rx::Observable<rx::Unit> Wombat::prepareDialogOpening(const std::optional<std::s
 
 void Wombat::openChat() {
   WOMBAT_ASSERT_MAIN();
-  const auto newest = latestDialog(popupChatDialogs(app_->repositories().dialogs->dialogs().value()));
+  const auto newest = latestDialog(popupChatDialogs(app_->repositories().dialogs->dialogs().value().toVector()));
   std::weak_ptr<bool> alive = alive_;
   disposeBag_.insert(prepareDialogOpening(newest).take(1).subscribe(
       [this, alive](const rx::Unit&) {
@@ -372,7 +372,7 @@ void Wombat::getUreadConversations(std::function<void(int)> handler) {
   WOMBAT_ASSERT_MAIN();
   if (!handler) return;
   disposeBag_.insert(app_->repositories().dialogs->dialogs().asObservable().subscribe(
-      [handler](const std::vector<Dialog>& dialogs) {
+      [handler](const ListedDialogs& dialogs) {
         handler(unreadDialogCount(dialogs));
       }));
 }

@@ -85,7 +85,7 @@ TEST_F(ConversationServiceSourceTest, AFailingSecondPageStopsTheLoadingKeepingTh
     service.clearRequests();
     repository->reset();
     // The fault is armed once the first page is merged, before the second request leaves.
-    auto arm = repository->dialogs().asObservable().subscribe([&, fault = fault](const std::vector<Dialog>& list) {
+    auto arm = repository->dialogs().asObservable().subscribe([&, fault = fault](const ListedDialogs& list) {
       if (!list.empty()) service.setFault("GET", "users/*/conversations", fault);
     });
 
@@ -142,7 +142,7 @@ TEST_F(ConversationServiceSourceTest, ARequestStreamKeepsItsServiceAfterTheSourc
 TEST_F(ConversationServiceSourceTest, AFetchedDialogJoinsTheRepositoryAndATransportFailureReachesTheObserver) {
   const Ids expected = seedThreeDialogsTwoAPage();
   auto source = ConversationServiceSource::make(settings);
-  auto found = run(findOrFetchDialog(expected[1], {}, source, repository));
+  auto found = run(findOrFetchDialog(expected[1], ListedDialogs{}, source, repository));
   ASSERT_EQ(found.values.size(), 1u);
   EXPECT_EQ(found.values[0].id, expected[1]);
   EXPECT_EQ(listed(), Ids{expected[1]});
@@ -156,7 +156,7 @@ TEST_F(ConversationServiceSourceTest, AFetchedDialogJoinsTheRepositoryAndATransp
     SCOPED_TRACE(name);
     service.clearFaults();
     service.setFault("GET", "conversations/*", fault);
-    auto failed = run(findOrFetchDialog(expected[0], {}, source, repository));
+    auto failed = run(findOrFetchDialog(expected[0], ListedDialogs{}, source, repository));
     EXPECT_TRUE(failed.values.empty());
     EXPECT_TRUE(failed.error);
     EXPECT_EQ(listed(), Ids{expected[1]});

@@ -29,6 +29,9 @@ std::optional<std::string> latestDialog(const std::vector<Dialog>& dialogs);
 rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const std::vector<Dialog>& cached,
                                          std::shared_ptr<ConversationsSource> service,
                                          std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr());
+rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const ListedDialogs& cached,
+                                         std::shared_ptr<ConversationsSource> service,
+                                         std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr());
 /// For every id, `findOrFetchDialog` with the repository's latest list.
 rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds,
                                         std::shared_ptr<ConversationsSource> service,

@@ -31,21 +31,38 @@ double DialogRepository::systemUnixTime() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+const Dialog* DialogRepository::firstWithId(const std::string& id) const {
+  auto found = ids_.find(id);
+  if (found == ids_.end() || found->second.empty()) return nullptr;
+  const auto position = list_.positionOf(found->second.front());
+  return position ? &list_[*position] : nullptr;
+}
+
+ListedDialogs DialogRepository::without(ListedDialogs list, const Stamps& stamps) {
+  for (const auto stamp : stamps) {
+    if (auto position = list.positionOf(stamp)) list = list.erased(*position);
+  }
+  return list;
+}
+
 bool DialogRepository::changeAndMoveToEnd(const std::string& id, const std::function<void(Dialog&)>& change) {
-  // In place: the dialog moves to the end and the others shift by one, without copying any.
-  auto first = std::find_if(list_.begin(), list_.end(), [&](const Dialog& dialog) { return dialog.id == id; });
-  if (first == list_.end()) return false;
-  std::rotate(first, first + 1, list_.end());
+  const Dialog* first = firstWithId(id);
+  if (!first) return false;
+  // A new record: the published ones are shared by every list that holds them and never change.
+  auto changed = std::make_shared<Dialog>(*first);
+  change(*changed);
   // Other dialogs with the id (a list should have none) leave; the first one is the one kept.
-  const auto kept = std::prev(list_.end());
-  const auto end = std::remove_if(first, kept, [&](const Dialog& dialog) { return dialog.id == id; });
-  if (end != kept) list_.erase(end, kept);
-  change(list_.back());
-  publish();
+  auto& stamps = ids_[id];
+  ListedDialogs list = without(list_, stamps).appended({std::move(changed)});
+  stamps.assign(1, list.stampAt(list.size() - 1));
+  publish(std::move(list));
   return true;
 }
 
-void DialogRepository::publish() { dialogs_.accept(list_); }
+void DialogRepository::publish(ListedDialogs list) {
+  list_ = std::move(list);
+  dialogs_.accept(list_);
+}
 
 void DialogRepository::markRead(const std::string& dialogId) {
   WOMBAT_ASSERT_MAIN();
@@ -60,13 +77,7 @@ void DialogRepository::markRead(const std::string& dialogId) {
 void DialogRepository::update(const std::shared_ptr<Message>& message) {
   WOMBAT_ASSERT_MAIN();
   if (!message || !message->conversation) return;
-  const Dialog* target = nullptr;
-  for (const Dialog& dialog : list_) {
-    if (dialog.id == *message->conversation) {
-      target = &dialog;
-      break;
-    }
-  }
+  const Dialog* target = firstWithId(*message->conversation);
   if (!target) return;
   if (target->partLast && target->partLast->id == message->id) return;
 
@@ -90,26 +101,33 @@ void DialogRepository::incrementUnread(const std::optional<std::string>& dialogI
 
 void DialogRepository::appendNew(const std::vector<Dialog>& dialogs) {
   WOMBAT_ASSERT_MAIN();
-  std::unordered_set<std::string> listed;
-  listed.reserve(list_.size());
-  for (const Dialog& dialog : list_) listed.insert(dialog.id);
+  // Only ids listed before the call are skipped: two new dialogs with one id are both kept.
+  std::vector<ListedDialogs::Entry> added;
   for (const Dialog& dialog : dialogs) {
-    if (!listed.count(dialog.id)) list_.push_back(dialog);
+    auto found = ids_.find(dialog.id);
+    if (found == ids_.end() || found->second.empty()) added.push_back(std::make_shared<const Dialog>(dialog));
   }
-  publish();
+  ListedDialogs list = list_.appended(added);
+  for (std::size_t i = list_.size(); i < list.size(); ++i) ids_[list[i].id].push_back(list.stampAt(i));
+  publish(std::move(list));
 }
 
 void DialogRepository::remove(const Dialog& dialog) {
   WOMBAT_ASSERT_MAIN();
-  const std::string id = dialog.id;  // `dialog` may be one of the listed
-  std::erase_if(list_, [&](const Dialog& d) { return d.id == id; });
-  publish();
+  auto found = ids_.find(dialog.id);  // `dialog` may be one of the listed, so it is read first
+  if (found == ids_.end()) {
+    publish(list_);
+    return;
+  }
+  ListedDialogs list = without(list_, found->second);
+  ids_.erase(found);
+  publish(std::move(list));
 }
 
 void DialogRepository::reset() {
   WOMBAT_ASSERT_MAIN();
-  list_.clear();
-  publish();
+  ids_.clear();
+  publish(ListedDialogs{});
   paginatePosition_ = std::string();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -12,11 +13,14 @@
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/state/current_state_repository.h"
+#include "wombat/state/listed_dialogs.h"
 #include "wombat/state/popup_repository.h"
 
 namespace wombat {
 
-/// The user's conversations, in memory, in the order this device last changed them.
+/// The user's conversations, in memory, in the order this device last changed them. Every change
+/// publishes the list as a new immutable snapshot that shares all but a chunk or two with the one
+/// before, so a change costs about the same with ten dialogs as with thousands.
 class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
  public:
   /// Current Unix time in seconds.
@@ -56,7 +60,7 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
   rx::ReadOnlyEventStream<std::optional<std::string>> dialogReaded() const {
     return dialogReaded_.readOnly();
   }
-  rx::ReadOnlyCell<std::vector<Dialog>> dialogs() const { return dialogs_.readOnly(); }
+  rx::ReadOnlyCell<ListedDialogs> dialogs() const { return dialogs_.readOnly(); }
   rx::ReadOnlyCell<bool> loading() const { return loading_.readOnly(); }
   /// The "after" position of the next page of the conversation list.
   const std::optional<std::string>& paginatePosition() const { return paginatePosition_; }
@@ -68,17 +72,27 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
   const std::shared_ptr<PopupRepository>& popups() const { return popups_; }
 
  private:
+  using Stamps = std::vector<ListedDialogs::Stamp>;  // ascending, so in list order
+
   /// Replaces the first dialog with `id` by `change(copy)` and moves it to the end; false when no
   /// dialog has that id (nothing is published then).
   bool changeAndMoveToEnd(const std::string& id, const std::function<void(Dialog&)>& change);
-  /// Hands `list_` to the cell's observers.
-  void publish();
+  /// The first listed dialog with `id`, or null.
+  const Dialog* firstWithId(const std::string& id) const;
+  /// `list` without every dialog of `stamps`.
+  static ListedDialogs without(ListedDialogs list, const Stamps& stamps);
+  /// Makes `list` current and hands it to the cell's observers.
+  void publish(ListedDialogs list);
 
   rx::DisposeBag disposeBag_;
   rx::EventStream<std::optional<std::string>> dialogReaded_;
-  // The list as the repository changes it in place; the cell holds what was last published.
-  std::vector<Dialog> list_;
-  rx::Cell<std::vector<Dialog>> dialogs_{std::vector<Dialog>{}};
+  // The list last published. Lists are immutable, so observers that keep one, or that change the
+  // repository while it is being delivered, never see it change under them.
+  ListedDialogs list_;
+  // The stamps of the listed dialogs under each id (a list should name an id once): lookups need
+  // no walk of the list.
+  std::unordered_map<std::string, Stamps> ids_;
+  rx::Cell<ListedDialogs> dialogs_{ListedDialogs{}};
   rx::Cell<bool> loading_{false};
   std::optional<std::string> paginatePosition_{std::string()};
   std::unordered_set<std::int64_t> updatedRandomId_;

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 using testing::makeDialog;
 using testing::makeMessage;
 
-std::vector<std::string> ids(const std::vector<Dialog>& dialogs) {
+std::vector<std::string> ids(const ListedDialogs& dialogs) {
   std::vector<std::string> result;
   for (const Dialog& d : dialogs) result.push_back(d.id);
   return result;
@@ -46,7 +46,7 @@ TEST_F(DialogRepositoryTest, MarkReadMovesTheDialogToTheEndThenAnnouncesIt) {
   first.userUnreadCount = 2;
   repo_->appendNew({first, makeDialog("b"), makeDialog("c")});
   std::vector<std::string> order;
-  auto lists = repo_->dialogs().asObservable().skip(1).subscribe([&](const std::vector<Dialog>& l) {
+  auto lists = repo_->dialogs().asObservable().skip(1).subscribe([&](const ListedDialogs& l) {
     order.push_back("list:" + ids(l).back());
   });
   auto readed = repo_->dialogReaded().subscribe([&](const std::optional<std::string>& id) {
@@ -102,7 +102,7 @@ TEST_F(DialogRepositoryTest, UpdatesThatPublishNothing) {
   Dialog d = makeDialog("d");
   repo_->appendNew({d});
   int published = 0;
-  auto subscription = repo_->dialogs().asObservable().skip(1).subscribe([&](const std::vector<Dialog>&) { ++published; });
+  auto subscription = repo_->dialogs().asObservable().skip(1).subscribe([&](const ListedDialogs&) { ++published; });
   repo_->update(makeMessage(d.partLast->id, "d"));     // already the last message
   repo_->update(makeMessage("x", std::nullopt));        // no conversation
   repo_->update(makeMessage("x", "unknown"));           // no such dialog

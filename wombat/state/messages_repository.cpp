@@ -7,7 +7,8 @@
 namespace wombat {
 namespace {
 
-void removeStamp(std::vector<MessageList::Stamp>& stamps, MessageList::Stamp stamp) {
+template <class Stamps>
+void removeStamp(Stamps& stamps, MessageList::Stamp stamp) {
   const auto it = std::lower_bound(stamps.begin(), stamps.end(), stamp);
   if (it != stamps.end() && *it == stamp) stamps.erase(it);
 }
@@ -121,6 +122,7 @@ void MessagesRepository::addPage(const MessagePage& page) {
     if (message && !contains(message->id)) kept.emplace_back(nextStamp_++, message);
   }
   // Counted after the walk: two new messages with one id are both kept.
+  ids_.reserve(ids_.size() + kept.size());
   for (const auto& [stamp, message] : kept) count(*message, stamp);
   publish(current_.appended(kept));
 }

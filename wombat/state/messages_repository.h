@@ -5,8 +5,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "wombat/model/message.h"
 #include "wombat/platform/rx/cell.h"
@@ -50,7 +52,8 @@ class MessagesRepository {
   const std::string& dialogId() const { return dialogId_; }
 
  private:
-  using Stamps = std::vector<MessageList::Stamp>;  // ascending, so in list order
+  // Ascending, so in list order; nearly always one, which is kept inline.
+  using Stamps = boost::container::small_vector<MessageList::Stamp, 1>;
 
   void publish(MessageList list);
   void count(const Message& message, MessageList::Stamp stamp);
@@ -63,8 +66,10 @@ class MessagesRepository {
   rx::Cell<MessageList> messages_;
   MessageList::Stamp nextStamp_ = 1;
   // The stamps of the listed messages under each id, and under each (random id, type) of those
-  // whose random id is not 0: membership and lookups need no walk of the list.
-  std::unordered_map<std::string, Stamps> ids_;
+  // whose random id is not 0: membership and lookups need no walk of the list. The id index is
+  // an open-addressing table with key and stamps in the slot: in a long dialog a lookup that
+  // chased a node and a vector missed the cache two more times.
+  boost::unordered_flat_map<std::string, Stamps> ids_;
   std::map<std::pair<std::int64_t, std::string>, Stamps> randomIds_;
 };
 

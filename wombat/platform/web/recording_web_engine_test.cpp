@@ -50,6 +50,19 @@ TEST(RecordingWebEngineTest, ScriptsAreRecordedAndParsedIntoCalls) {
   EXPECT_TRUE(engine.calls().empty());
 }
 
+TEST(RecordingWebEngineTest, EachArgumentIsRecordedAsJsonStringifyWritesAnArraysElement) {
+  RecordingWebEngine engine;
+  engine.evaluateScript(
+      "window.webView.f(undefined, function () {}, null, -0, 1.5, 'a\"b', [undefined, 2], {k: undefined, n: [1]},"
+      " JSON.parse('{\"s\":\"\\ud83d\\ude00\"}'))");
+  ASSERT_EQ(engine.calls().size(), 1u);
+  EXPECT_EQ(engine.calls()[0].arguments,
+            (std::vector<std::string>{"null", "null", "null", "0", "1.5", R"("a\"b")", "[null,2]", R"({"n":[1]})",
+                                      "{\"s\":\"\xF0\x9F\x98\x80\"}"}));
+  engine.evaluateScript("window.webView.none()");
+  EXPECT_TRUE(engine.calls("none").at(0).arguments.empty());
+}
+
 TEST(RecordingWebEngineTest, InvalidScriptsAreReported) {
   RecordingWebEngine engine;
   std::vector<std::string> invalid;

@@ -27,8 +27,34 @@ bool isValidJson(std::string_view text) {
 
 void appendScriptString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Room for the escaped text at once (a bound that is exact for ASCII), so a long chat's batch
+  // of messages is neither copied while it grows nor kept in a buffer twice its size.
+  std::size_t extra = 2 + 16;  // the quotes, and the few characters a script closes with
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      extra += 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      extra += 5;
+    } else if (c >= 0x80) {
+      extra += 2;  // a lone byte becomes U+FFFD (3 bytes); a separator's 3 bytes become 6
+    }
+  }
+  out.reserve(out.size() + text.size() + extra);
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // A run of printable ASCII that needs no escape goes in one piece.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const auto p = static_cast<unsigned char>(text[plain]);
+      if (p < 0x20 || p >= 0x7F || p == '"' || p == '\\') break;
+      ++plain;
+    }
+    if (plain > i) {
+      out.append(text, i, plain - i);
+      i = plain;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"': out += "\\\""; ++i; continue;
@@ -67,14 +93,15 @@ std::optional<std::string> scriptSafeJson(std::string_view jsonText) {
   // Valid JSON holds U+2028 and U+2029 only inside strings, where an escape means the same.
   std::string out;
   out.reserve(jsonText.size());
-  for (std::size_t i = 0; i < jsonText.size(); ++i) {
-    if (static_cast<unsigned char>(jsonText[i]) == 0xE2 && isLineOrParagraphSeparator(jsonText, i)) {
-      appendSeparatorEscape(out, jsonText, i);
-      i += 2;
-    } else {
-      out += jsonText[i];
-    }
+  std::size_t copied = 0;
+  for (std::size_t i = jsonText.find('\xE2'); i != std::string_view::npos; i = jsonText.find('\xE2', i + 1)) {
+    if (!isLineOrParagraphSeparator(jsonText, i)) continue;
+    out.append(jsonText, copied, i - copied);
+    appendSeparatorEscape(out, jsonText, i);
+    copied = i + 3;
+    i += 2;
   }
+  out.append(jsonText, copied, std::string_view::npos);
   return out;
 }
 

@@ -11,24 +11,26 @@ namespace {
 
 // The stub page. Every function of `window.webView` records its name and arguments; the
 // document offers what the widget scripts use (an element to listen on, a field to blur, the
-// body's scroll position).
+// body's scroll position). Arguments go to the recorder as an array of values: it writes each
+// as JSON text once, where a round through JSON.stringify and back cost three passes over a
+// long chat's data.
 constexpr const char* kStubPage = R"JS(
 var window = this;
 window.webView = new Proxy({}, {
   get: function (target, name) {
     return function () {
-      __record(String(name), JSON.stringify(Array.prototype.slice.call(arguments)));
+      __record(String(name), Array.prototype.slice.call(arguments));
     };
   }
 });
 var document = {
   body: { scrollTop: 0 },
-  activeElement: { blur: function () { __record('document.activeElement.blur', '[]'); } },
+  activeElement: { blur: function () { __record('document.activeElement.blur', []); } },
   getElementById: function (id) {
-    __record('document.getElementById', JSON.stringify([id]));
+    __record('document.getElementById', [id]);
     return {
       addEventListener: function (type) {
-        __record('element.addEventListener', JSON.stringify([type]));
+        __record('element.addEventListener', [type]);
       }
     };
   }
@@ -55,17 +57,16 @@ duk_ret_t record(duk_context* context) {
   if (!run) return 0;
   ScriptCall call;
   call.function = duk_safe_to_string(context, 0);
-  // The arguments come as one JSON array; split it into the JSON text of each element.
-  duk_dup(context, 1);
-  duk_json_decode(context, -1);
-  const duk_size_t count = duk_get_length(context, -1);
+  // Each argument as JSON text, as JSON.stringify writes an array's elements: a value without a
+  // JSON form (undefined, a function) is null.
+  const duk_size_t count = duk_get_length(context, 1);
+  call.arguments.reserve(count);
   for (duk_size_t i = 0; i < count; ++i) {
-    duk_get_prop_index(context, -1, static_cast<duk_uarridx_t>(i));
+    duk_get_prop_index(context, 1, static_cast<duk_uarridx_t>(i));
     const char* json = duk_json_encode(context, -1);
-    call.arguments.push_back(cesu8ToUtf8(json ? json : "undefined"));
+    call.arguments.push_back(json ? cesu8ToUtf8(json) : std::string("null"));
     duk_pop(context);
   }
-  duk_pop(context);
   run->calls.push_back(std::move(call));
   return 0;
 }
@@ -118,6 +119,8 @@ SandboxRun ScriptSandbox::run(const std::string& script) {
 }
 
 std::string cesu8ToUtf8(std::string_view text) {
+  // Most text holds no surrogate pair at all.
+  if (text.find('\xED') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };

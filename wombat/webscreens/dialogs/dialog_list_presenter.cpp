@@ -4,9 +4,10 @@
 
 namespace wombat {
 
-DialogListPresenter::DialogListPresenter(rx::ReadOnlyCell<std::vector<Dialog>> dialogs, DialogOpening openDialog)
+DialogListPresenter::DialogListPresenter(rx::ReadOnlyCell<ListedDialogs> dialogs,
+                                         std::shared_ptr<MessengerRepository> messenger, DialogOpening openDialog)
     : dialogs_(dialogs),
-      webViewPresenter_(std::make_shared<DialogListWebViewPresenter>(dialogs, openDialog)),
+      webViewPresenter_(std::make_shared<DialogListWebViewPresenter>(dialogs, std::move(messenger), openDialog)),
       newDialogButtonPresenter_(std::make_shared<NewDialogButtonPresenter>(openDialog)) {}
 
 void DialogListPresenter::attach(std::shared_ptr<DialogList> list) {
@@ -23,7 +24,7 @@ void DialogListPresenter::bind() {
   dataDisposeBag_ = rx::DisposeBag();
   std::weak_ptr<DialogListPresenter> weak = weak_from_this();
   dialogs_.asObservable()
-      .subscribe([weak](const std::vector<Dialog>& dialogs) {
+      .subscribe([weak](const ListedDialogs& dialogs) {
         auto self = weak.lock();
         auto list = self ? self->object() : nullptr;
         if (!list) return;

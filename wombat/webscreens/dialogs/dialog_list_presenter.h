@@ -22,10 +22,10 @@ class DialogListPresenter : public WeakObjectPresenter<DialogList>,
                             public flow::RelayStepper,
                             public std::enable_shared_from_this<DialogListPresenter> {
  public:
-  /// Follows `dialogs` (the dialog repository's list unless given) and opens conversations
-  /// through `openDialog`.
-  explicit DialogListPresenter(rx::ReadOnlyCell<std::vector<Dialog>> dialogs = DialogListWebViewPresenter::sharedDialogs(),
-                               DialogOpening openDialog = runtimeDialogOpening());
+  /// Follows `dialogs` (the dialog repository's list), gives the page `messenger`'s settings and
+  /// opens conversations through `openDialog`.
+  DialogListPresenter(rx::ReadOnlyCell<ListedDialogs> dialogs, std::shared_ptr<MessengerRepository> messenger,
+                      DialogOpening openDialog);
 
   /// Binds to `list`; only the first call has an effect however often the list is pushed.
   void attach(std::shared_ptr<DialogList> list) override;
@@ -36,7 +36,7 @@ class DialogListPresenter : public WeakObjectPresenter<DialogList>,
   const std::shared_ptr<NewDialogButtonPresenter>& newDialogButtonPresenter() const { return newDialogButtonPresenter_; }
 
  private:
-  rx::ReadOnlyCell<std::vector<Dialog>> dialogs_;
+  rx::ReadOnlyCell<ListedDialogs> dialogs_;
   rx::DisposeBag dataDisposeBag_;
   std::shared_ptr<DialogListWebViewPresenter> webViewPresenter_;
   std::shared_ptr<NewDialogButtonPresenter> newDialogButtonPresenter_;

@@ -93,8 +93,9 @@ TEST_F(DialogListTest, HeaderViewsTitleAndABackButtonThatLeavesTheList) {
 }
 
 TEST_F(DialogListTest, ThePresenterBindsOnceAndFollowsTheDialogs) {
-  rx::Cell<std::vector<Dialog>> dialogs{std::vector<Dialog>{}};
-  auto presenter = std::make_shared<DialogListPresenter>(dialogs.readOnly(), DialogOpening{});
+  rx::Cell<ListedDialogs> dialogs;
+  auto presenter =
+      std::make_shared<DialogListPresenter>(dialogs.readOnly(), MessengerRepository::sharedPtr(), DialogOpening{});
   presenter->attach(list);
   auto button = presenter->newDialogButtonPresenter()->button();
   ASSERT_TRUE(button);
@@ -105,7 +106,7 @@ TEST_F(DialogListTest, ThePresenterBindsOnceAndFollowsTheDialogs) {
   engine().completeLoad();
   EXPECT_EQ(engine().calls("initConversationList").size(), 1u);
   engine().clearScripts();
-  dialogs.accept({dialog("a", 1)});
+  dialogs.accept(ListedDialogs({dialog("a", 1)}));
   EXPECT_FALSE(list->errorView());
   EXPECT_EQ(engine().calls("addConversations").size(), 1u);
 

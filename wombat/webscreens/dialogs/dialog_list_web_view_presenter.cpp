@@ -6,37 +6,35 @@
 #include "wombat/navigation/view_controller_helpers.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/ui/navigation_controller.h"
-#include "wombat/state/dialog_repository.h"
-#include "wombat/state/messenger_repository.h"
 
 namespace wombat {
 
 namespace {
 
+bool isEncodable(const Dialog& dialog) {
+  if (dialog.encode().asString()) return true;
+  SystemConsole::shared().write("Dialog " + dialog.id + " cannot be encoded; not shown in the list", "WebView");
+  return false;
+}
+
 // The dialogs whose record can be made JSON text; each other one is logged and left out, so it is
 // neither sent nor counted as shown (a later list change tries it again).
-std::vector<Dialog> encodable(const std::vector<Dialog>& dialogs) {
+template <class Dialogs>
+std::vector<Dialog> encodable(const Dialogs& dialogs) {
   std::vector<Dialog> kept;
   kept.reserve(dialogs.size());
-  for (const auto& dialog : dialogs) {
-    if (dialog.encode().asString()) {
-      kept.push_back(dialog);
-    } else {
-      SystemConsole::shared().write("Dialog " + dialog.id + " cannot be encoded; not shown in the list", "WebView");
-    }
+  for (const Dialog& dialog : dialogs) {
+    if (isEncodable(dialog)) kept.push_back(dialog);
   }
   return kept;
 }
 
 }  // namespace
 
-rx::ReadOnlyCell<std::vector<Dialog>> DialogListWebViewPresenter::sharedDialogs() {
-  return DialogRepository::shared().dialogs();
-}
-
-DialogListWebViewPresenter::DialogListWebViewPresenter(rx::ReadOnlyCell<std::vector<Dialog>> dialogs,
+DialogListWebViewPresenter::DialogListWebViewPresenter(rx::ReadOnlyCell<ListedDialogs> dialogs,
+                                                       std::shared_ptr<MessengerRepository> messenger,
                                                        DialogOpening openDialog)
-    : dialogs_(std::move(dialogs)), openDialog_(std::move(openDialog)) {}
+    : dialogs_(std::move(dialogs)), messenger_(std::move(messenger)), openDialog_(std::move(openDialog)) {}
 
 void DialogListWebViewPresenter::attach(std::shared_ptr<DialogListWebView> webView) {
   if (object() || !webView) return;
@@ -69,74 +67,118 @@ void DialogListWebViewPresenter::attach(std::shared_ptr<DialogListWebView> webVi
       .disposed(disposeBag_);
 
   dialogs_.asObservable()
-      .subscribe([weak](const std::vector<Dialog>& dialogs) {
+      .subscribe([weak](const ListedDialogs& dialogs) {
         auto self = weak.lock();
         if (self && self->webViewIsInit_.value()) self->updateConversations(dialogs);
       })
       .disposed(disposeBag_);
 }
 
-void DialogListWebViewPresenter::initConversationList(const std::vector<Dialog>& dialogs) {
+void DialogListWebViewPresenter::initConversationList(const ListedDialogs& dialogs) {
   auto view = object();
   if (!view) return;
   // The page has just (re)loaded and holds nothing; without settings it stays so, and the next
   // change of the list adds every dialog.
   shown_.clear();
   visibleDialogs_.reset();
-  auto messenger = MessengerRepository::shared().messenger().value();
+  see(ListedDialogs{});
+  auto messenger = messenger_ ? messenger_->messenger().value() : std::nullopt;
   if (!messenger) return;
   const std::vector<Dialog> shown = encodable(dialogs);
   if (!view->initConversationList(messenger->connectData, shown)) return;
+  see(dialogs);
   for (const auto& dialog : shown) record(dialog.id, dialog.lastUpdate);
+  for (const auto& [id, count] : listed_) {
+    if (!shown_.count(id)) lagging_.insert(id);
+  }
 }
 
-void DialogListWebViewPresenter::updateConversations(const std::vector<Dialog>& dialogs) {
+void DialogListWebViewPresenter::see(const ListedDialogs& list) {
+  seen_ = list;
+  listed_.clear();
+  lagging_.clear();
+  for (const auto& dialog : list) ++listed_[dialog.id];
+}
+
+void DialogListWebViewPresenter::updateConversations(const ListedDialogs& dialogs) {
   auto view = object();
-  // One pass with a lookup per dialog: each listed id is marked with this pass's number, so the
-  // shown ids left unmarked are the ones that left the list, and only they are looked for.
-  ++pass_;
-  std::size_t stillListed = 0;
-  std::vector<const Dialog*> added;
-  std::vector<const Dialog*> changed;
-  for (const auto& dialog : dialogs) {
-    auto [entry, isNew] = listed_.try_emplace(dialog.id, 0);
-    if (entry->second == pass_) continue;  // a list that names one id twice counts it once
-    entry->second = pass_;
-    auto shown = shown_.find(dialog.id);
-    if (shown == shown_.end()) {
-      added.push_back(&dialog);
-    } else {
-      ++stillListed;
-      if (shown->second != dialog.lastUpdate) changed.push_back(&dialog);
-    }
+  // Only ids in chunks the two lists do not share can have changed; the counts of `listed_` say
+  // which of them left the list.
+  const ListedDialogs::Changes changes = dialogs.changesSince(seen_);
+  seen_ = dialogs;
+  std::unordered_set<std::string> touched(lagging_.begin(), lagging_.end());
+  for (const auto& left : changes.left) {
+    touched.insert(left->id);
+    auto entry = listed_.find(left->id);
+    if (entry != listed_.end() && --entry->second == 0) listed_.erase(entry);
   }
-  if (stillListed < shown_.size()) {
-    std::vector<std::string> gone;
-    for (const auto& [id, lastUpdate] : shown_) {
-      auto entry = listed_.find(id);
-      if (entry == listed_.end() || entry->second != pass_) gone.push_back(id);
-    }
-    std::sort(gone.begin(), gone.end());  // in order of id, as the page has always had them
-    for (const auto& id : gone) {
-      if (view) view->removeConversation(id);
-      forget(id);
-    }
-  }
-  // Marks of ids no longer listed are dropped now and then, so they do not pile up.
-  if (listed_.size() > 2 * dialogs.size() + 64) {
-    std::erase_if(listed_, [this](const auto& entry) { return entry.second != pass_; });
+  for (const auto& entered : changes.entered) {
+    touched.insert(entered->id);
+    ++listed_[entered->id];
   }
 
-  if (!added.empty()) {
-    std::vector<Dialog> list;
-    list.reserve(added.size());
-    for (const auto* dialog : added) list.push_back(*dialog);
-    addConversations(list);
+  std::vector<std::string> gone;
+  // The touched ids still listed, each with its first dialog in list order. The entered dialogs
+  // are in list order; an id listed twice, or touched without entering (a lagging one, the other
+  // record of an id that left), needs a walk of the list to find its first dialog.
+  std::vector<const Dialog*> candidates;
+  std::unordered_set<std::string_view> entered;
+  for (const auto& dialog : changes.entered) {
+    if (entered.insert(dialog->id).second) candidates.push_back(dialog.get());
+  }
+  bool needsWalk = false;
+  for (const auto& id : touched) {
+    auto entry = listed_.find(id);
+    if (entry == listed_.end()) {
+      lagging_.erase(id);
+      if (shown_.count(id)) gone.push_back(id);
+    } else if (entry->second > 1 || !entered.count(id)) {
+      needsWalk = true;
+    }
+  }
+  if (needsWalk) {
+    candidates.clear();
+    std::unordered_set<std::string_view> found;
+    for (const auto& dialog : dialogs) {
+      if (touched.count(dialog.id) && found.insert(dialog.id).second) candidates.push_back(&dialog);
+    }
+  }
+
+  std::sort(gone.begin(), gone.end());  // in order of id, as the page has always had them
+  for (const auto& id : gone) {
+    if (view) view->removeConversation(id);
+    forget(id);
+  }
+
+  std::vector<Dialog> added;
+  std::vector<const Dialog*> changed;
+  for (const Dialog* dialog : candidates) {
+    auto shown = shown_.find(dialog->id);
+    if (shown == shown_.end()) {
+      added.push_back(*dialog);
+    } else if (shown->second != dialog->lastUpdate) {
+      changed.push_back(dialog);
+    } else {
+      lagging_.erase(dialog->id);
+    }
+  }
+  if (!added.empty()) addConversations(added);
+  for (const auto& dialog : added) {
+    if (shown_.count(dialog.id)) {
+      lagging_.erase(dialog.id);
+    } else {
+      lagging_.insert(dialog.id);
+    }
   }
   for (const auto* dialog : changed) {
     // Recorded only once sent: an update that could not be made text is tried again with the
     // next change of the list, instead of leaving the page's row stale for good.
-    if (updateConversation(dialog->id, conversationUpdateJson(*dialog))) record(dialog->id, dialog->lastUpdate);
+    if (updateConversation(dialog->id, conversationUpdateJson(*dialog))) {
+      record(dialog->id, dialog->lastUpdate);
+      lagging_.erase(dialog->id);
+    } else {
+      lagging_.insert(dialog->id);
+    }
   }
 }
 

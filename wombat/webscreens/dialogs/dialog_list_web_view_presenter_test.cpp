@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "wombat/model/message.h"
@@ -30,8 +31,8 @@ struct DialogListWebViewPresenterTest : ::testing::Test, pagetest::PageFixture {
   DialogListWebViewPresenterTest() { setMessengerConnectData(JsonValue::object({{"app", JsonValue::string("x")}})); }
 
   // The page loads with `initial` in the repository; the scripts of that load are cleared.
-  void attachAndLoad(std::vector<Dialog> initial) {
-    dialogs.accept(std::move(initial));
+  void attachAndLoad(const std::vector<Dialog>& initial) {
+    dialogs.accept(ListedDialogs(initial));
     presenter->attach(view);
     view->loadPage();
     engine().completeLoad();
@@ -52,14 +53,14 @@ struct DialogListWebViewPresenterTest : ::testing::Test, pagetest::PageFixture {
     return calls;
   }
 
-  rx::Cell<std::vector<Dialog>> dialogs{std::vector<Dialog>{}};
+  rx::Cell<ListedDialogs> dialogs;
   std::shared_ptr<DialogListWebView> view = DialogListWebView::make(nullptr, environment);
-  std::shared_ptr<DialogListWebViewPresenter> presenter =
-      std::make_shared<DialogListWebViewPresenter>(dialogs.readOnly(), DialogOpening{});
+  std::shared_ptr<DialogListWebViewPresenter> presenter = std::make_shared<DialogListWebViewPresenter>(
+      dialogs.readOnly(), MessengerRepository::sharedPtr(), DialogOpening{});
 };
 
 TEST_F(DialogListWebViewPresenterTest, TheWholeListGoesToThePageAfterEachFinishedLoad) {
-  dialogs.accept({dialog("a", 1), dialog("b", 2)});
+  dialogs.accept(ListedDialogs({dialog("a", 1), dialog("b", 2)}));
   presenter->attach(view);
   EXPECT_TRUE(engine().calls("initConversationList").empty()) << "not before the page is there";
   EXPECT_FALSE(presenter->webViewIsInit().value());
@@ -74,7 +75,7 @@ TEST_F(DialogListWebViewPresenterTest, TheWholeListGoesToThePageAfterEachFinishe
   EXPECT_TRUE(presenter->webViewIsInit().value());
 
   // A reload starts the page empty again: it gets the list as it is now, and nothing else.
-  dialogs.accept({dialog("b", 2), dialog("c", 3)});
+  dialogs.accept(ListedDialogs({dialog("b", 2), dialog("c", 3)}));
   engine().clearScripts();
   engine().completeLoad();
   EXPECT_EQ(pageCalls().size(), 1u);
@@ -89,13 +90,13 @@ TEST_F(DialogListWebViewPresenterTest, WithoutMessengerSettingsTheFirstChangeAdd
   MessengerRepository::shared().update(std::nullopt);
   attachAndLoad({dialog("a", 1)});
   EXPECT_TRUE(engine().calls("initConversationList").empty());
-  dialogs.accept({dialog("a", 1), dialog("b", 1)});
+  dialogs.accept(ListedDialogs({dialog("a", 1), dialog("b", 1)}));
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(a,b)"}));
 
   // A reload empties the page again: what it held before is not counted as shown.
   engine().completeLoad();
   engine().clearScripts();
-  dialogs.accept({dialog("a", 1), dialog("b", 1)});
+  dialogs.accept(ListedDialogs({dialog("a", 1), dialog("b", 1)}));
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(a,b)"}));
 }
 
@@ -124,24 +125,103 @@ TEST_F(DialogListWebViewPresenterTest, OnlyChangesReachThePage) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     engine().clearScripts();
-    dialogs.accept(step.list);
+    dialogs.accept(ListedDialogs(step.list));
     EXPECT_EQ(pageCalls(), step.calls);
   }
   EXPECT_TRUE(presenter->visibleDialogs().empty());
+}
+
+// Lists of one lineage, as the dialog repository publishes them: each made from the one before.
+struct Lineage {
+  ListedDialogs list;
+
+  std::optional<std::size_t> positionOf(const std::string& id) const {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].id == id) return i;
+    }
+    return std::nullopt;
+  }
+  ListedDialogs append(Dialog dialog) { return list = list.appended({std::make_shared<const Dialog>(std::move(dialog))}); }
+  ListedDialogs moveToEnd(Dialog dialog) {
+    list = list.erased(positionOf(dialog.id).value());
+    return append(std::move(dialog));
+  }
+  ListedDialogs remove(const std::string& id) { return list = list.erased(positionOf(id).value()); }
+};
+
+TEST_F(DialogListWebViewPresenterTest, ChangesOfOneLineageReachThePageAsInAWholeComparison) {
+  // Long enough that the lists are made of several chunks that changes share.
+  std::vector<Dialog> initial;
+  for (int i = 0; i < 100; ++i) initial.push_back(dialog("d" + std::to_string(i), 1));
+  Lineage lineage{ListedDialogs(initial)};
+  attachAndLoad({});
+  dialogs.accept(lineage.list);
+  engine().clearScripts();
+  Dialog broken = dialog("bad", 1);
+  broken.bodyJson = JsonValue::double_(std::numeric_limits<double>::infinity());
+
+  const struct {
+    const char* what;
+    std::function<ListedDialogs()> change;
+    std::vector<std::string> calls;
+  } steps[] = {
+      {"a dialog changes and moves to the end", [&] { return lineage.moveToEnd(dialog("d5", 2)); },
+       {R"(updateConversation("d5"))"}},
+      {"moved without a new last update", [&] { return lineage.moveToEnd(dialog("d7", 1)); }, {}},
+      {"one leaves", [&] { return lineage.remove("d50"); }, {R"(removeConversation("d50"))"}},
+      {"one arrives", [&] { return lineage.append(dialog("new", 3)); }, {"addConversations(new)"}},
+      {"a second record with a listed id", [&] { return lineage.append(dialog("d9", 4)); }, {}},
+      {"the first of the two leaves: the other is now the one", [&] { return lineage.remove("d9"); },
+       {R"(updateConversation("d9"))"}},
+      {"one that cannot be encoded", [&] { return lineage.append(broken); }, {}},
+      {"another change does not send it", [&] { return lineage.moveToEnd(dialog("d1", 5)); },
+       {R"(updateConversation("d1"))"}},
+      {"once it can be encoded it is added", [&] { return lineage.moveToEnd(dialog("bad", 1)); },
+       {"addConversations(bad)"}},
+      {"the same list again", [&] { return lineage.list; }, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    engine().clearScripts();
+    dialogs.accept(step.change());
+    EXPECT_EQ(pageCalls(), step.calls);
+  }
+  std::map<std::string, std::int64_t> expected;
+  for (const Dialog& listed : lineage.list) expected.emplace(listed.id, listed.lastUpdate);
+  EXPECT_EQ(presenter->visibleDialogs(), expected);
+}
+
+TEST_F(DialogListWebViewPresenterTest, AnUpdateNotSentIsTriedAgainWithTheNextChangeOfAnyDialog) {
+  Lineage lineage{ListedDialogs({dialog("a", 1), dialog("b", 1)})};
+  attachAndLoad({});
+  dialogs.accept(lineage.list);
+  engine().clearScripts();
+
+  Dialog changed = dialog("a", 2);
+  changed.partLast = std::make_shared<Message>();
+  changed.partLast->bodyJson = JsonValue::double_(std::numeric_limits<double>::infinity());
+  dialogs.accept(lineage.moveToEnd(changed));
+  EXPECT_TRUE(pageCalls().empty());
+
+  // The message record becomes encodable; the list changes elsewhere.
+  lineage.list.entryAt(lineage.list.size() - 1)->partLast->bodyJson.reset();
+  dialogs.accept(lineage.moveToEnd(dialog("b", 2)));
+  EXPECT_EQ(pageCalls(), (std::vector<std::string>{R"(updateConversation("a"))", R"(updateConversation("b"))"}));
+  EXPECT_EQ(presenter->visibleDialogs(), (std::map<std::string, std::int64_t>{{"a", 2}, {"b", 2}}));
 }
 
 TEST_F(DialogListWebViewPresenterTest, ADialogThatCannotBeEncodedIsSkippedAndNotCountedAsShown) {
   attachAndLoad({});
   Dialog broken = dialog("bad", 1);
   broken.bodyJson = JsonValue::double_(std::numeric_limits<double>::infinity());
-  dialogs.accept({broken, dialog("good", 1)});
+  dialogs.accept(ListedDialogs({broken, dialog("good", 1)}));
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(good)"}));
   EXPECT_EQ(presenter->visibleDialogs(), (std::map<std::string, std::int64_t>{{"good", 1}}));
 
   // Once it can be encoded it is added like any new dialog.
   engine().clearScripts();
   broken.bodyJson.reset();
-  dialogs.accept({broken, dialog("good", 1)});
+  dialogs.accept(ListedDialogs({broken, dialog("good", 1)}));
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{"addConversations(bad)"}));
 }
 
@@ -150,13 +230,13 @@ TEST_F(DialogListWebViewPresenterTest, AnUpdateThatCannotBeEncodedIsNotCountedAs
   Dialog changed = dialog("a", 2);
   changed.partLast = std::make_shared<Message>();
   changed.partLast->bodyJson = JsonValue::double_(std::numeric_limits<double>::infinity());
-  dialogs.accept({changed});
+  dialogs.accept(ListedDialogs({changed}));
   EXPECT_TRUE(pageCalls().empty());
   EXPECT_EQ(presenter->visibleDialogs(), (std::map<std::string, std::int64_t>{{"a", 1}}));
 
   // The same change, now encodable, still reaches the page: it was never recorded as shown.
   changed.partLast->bodyJson.reset();
-  dialogs.accept({changed});
+  dialogs.accept(ListedDialogs({changed}));
   EXPECT_EQ(pageCalls(), (std::vector<std::string>{R"(updateConversation("a"))"}));
   EXPECT_EQ(presenter->visibleDialogs(), (std::map<std::string, std::int64_t>{{"a", 2}}));
 }
@@ -178,7 +258,8 @@ TEST_F(DialogListWebViewPresenterTest, APickedConversationIsOpenedAndTheListLeav
       return rx::Unit{};
     });
   };
-  presenter = std::make_shared<DialogListWebViewPresenter>(dialogs.readOnly(), recording);
+  presenter =
+      std::make_shared<DialogListWebViewPresenter>(dialogs.readOnly(), MessengerRepository::sharedPtr(), recording);
   attachAndLoad({dialog("42", 1)});
 
   command("zeverovezadu://selectDialogue?conversationId=42");

@@ -40,7 +40,7 @@ TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) 
 
   Messenger messenger;
   messenger.connectData = JsonValue::object({{"locale", JsonValue::string("en")}});
-  MessengerRepository::shared().update(messenger);
+  graph.repositories.messenger->update(messenger);
 
   // The list on top of the chat screen, following the runtime's dialogs and opening through it.
   auto chat = std::make_shared<ui::ViewController>();
@@ -51,7 +51,7 @@ TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) 
   const SdkApp& app = *graph.app;
   auto notificationCenter = notifications;
   auto presenter = std::make_shared<DialogListPresenter>(
-      graph.repositories.dialogs->dialogs(),
+      graph.repositories.dialogs->dialogs(), graph.repositories.messenger,
       [&app, notificationCenter](const rx::Observable<std::optional<std::string>>& ids) {
         return prepareDialogOpening(ids, app, notificationCenter);
       });

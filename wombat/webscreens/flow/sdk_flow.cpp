@@ -140,7 +140,8 @@ flow::FlowContributors SdkFlow::messageList() {
   dialogListController =
       std::make_shared<DialogList>(navigationController->presenter, runtimeEnvironment(app_));
   dialogListController->setPresenter(
-      std::make_shared<DialogListPresenter>(app_.repositories().dialogs->dialogs(), runtimeDialogOpening(app_)));
+      std::make_shared<DialogListPresenter>(app_.repositories().dialogs->dialogs(), app_.repositories().messenger,
+                                            runtimeDialogOpening(app_)));
   std::weak_ptr<DialogList> weakList = dialogListController;
   runloop::MainQueue::shared().post([weakList] {
     if (auto list = weakList.lock()) list->view()->setNeedsLayout();
