@@ -53,7 +53,7 @@ struct HeaderFixture : navtest::ChromeFixture {
         .dispose();
   }
 
-  testing::TemporaryStore store;
+  testsupport::TemporaryStore store;
   std::shared_ptr<CurrentStateRepository> currentState =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> dialogs =

@@ -52,7 +52,7 @@ TEST_F(MessageListPresenterTest, WithoutOpenDialogTheLoadedPageShowsOnlyTheWelco
 
 TEST_F(MessageListPresenterTest, AFirstPageThatCannotBeAskedForShowsTheConnectionErrorAndLeavesThePage) {
   repositories.currentState->saveOpenDialogId(std::string("d1"));
-  repositories.messages->repository("d1")->add(testing::makeMessage("m1", std::string("d1")));
+  repositories.messages->repository("d1")->add(testsupport::makeMessage("m1", std::string("d1")));
   std::vector<NavigationViewState::Kind> states;
   auto watch = repositories.currentState->state().subscribe(
       [&](const NavigationViewState& state) { states.push_back(state.kind()); });
