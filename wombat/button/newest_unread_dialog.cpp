@@ -23,10 +23,6 @@ std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, con
   return *newest;
 }
 
-rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog() {
-  return observeNewestUnreadDialog(DialogRepository::shared(), CurrentStateRepository::shared());
-}
-
 rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog(const DialogRepository& dialogs,
                                                                 const CurrentStateRepository& currentState) {
   auto closed = currentState.closedMessages().asObservable().compactMap(

@@ -36,7 +36,10 @@ std::shared_ptr<MessageListPresenter> MessageListPresenter::make(
 MessageListPresenter::MessageListPresenter(std::shared_ptr<MessageListWebViewPresenter> webViewPresenter,
                                            MessagePagingContext context,
                                            std::shared_ptr<MessengerRepository> messenger)
-    : webViewPresenter_(webViewPresenter ? std::move(webViewPresenter) : MessageListWebViewPresenter::make()),
+    : webViewPresenter_(webViewPresenter ? std::move(webViewPresenter)
+                                         : MessageListWebViewPresenter::make(SdkRepositories{
+                                               messenger, context.currentState, context.dialogs,
+                                               context.messages, nullptr})),
       context_(std::move(context)),
       messenger_(std::move(messenger)) {}
 

@@ -10,8 +10,8 @@
 namespace wombat {
 namespace {
 
-/// A chat screen with its presenter over fresh repositories, without network settings, its page
-/// on a recording engine.
+/// A chat screen with its presenter over the fixture's fresh repositories, without network
+/// settings, its page on a recording engine.
 class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFixture {
  protected:
   void open() {
@@ -31,8 +31,6 @@ class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFi
     ui.advance(0);
   }
 
-  sdk_test::ScopedDefaultsFolder folder;
-  SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
   std::shared_ptr<MessageListPresenter> presenter;
   std::shared_ptr<MessageListScreen> screen;
 };

@@ -22,10 +22,8 @@ class DialogListPresenter : public WeakObjectPresenter<DialogList>,
                             public flow::RelayStepper,
                             public std::enable_shared_from_this<DialogListPresenter> {
  public:
-  /// Follows `dialogs` (the dialog repository's list unless given) and opens conversations
-  /// through `openDialog`.
-  explicit DialogListPresenter(rx::ReadOnlyCell<std::vector<Dialog>> dialogs = DialogListWebViewPresenter::sharedDialogs(),
-                               DialogOpening openDialog = runtimeDialogOpening());
+  /// Follows `dialogs` (the chat's dialog list) and opens conversations through `openDialog`.
+  DialogListPresenter(rx::ReadOnlyCell<std::vector<Dialog>> dialogs, DialogOpening openDialog);
 
   /// Binds to `list`; only the first call has an effect however often the list is pushed.
   void attach(std::shared_ptr<DialogList> list) override;
