@@ -144,7 +144,9 @@ void MessageListPresenter::loadMessages() {
   // First page of every open dialog, once the page has loaded.
   auto context = context_;
   auto loaded = webViewPresenter_->webViewIsLoaded.asObservable();
-  clearPreviousDialog(dialogIds.compactMap([](const std::optional<std::string>& id) { return id; }))
+  const SdkRepositories repositories{messenger_, context_.currentState, context_.dialogs, context_.messages,
+                                     nullptr};
+  clearPreviousDialog(dialogIds.compactMap([](const std::optional<std::string>& id) { return id; }), repositories)
       .flatMapLatest([context, loaded](const std::string& id) {
         return rx::combineLatest(loadMessagesPage(rx::Observable<std::string>::just(id), context),
                              loaded.filter([](bool isLoaded) { return isLoaded; }),
