@@ -7,7 +7,10 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <typeinfo>
 #include <filesystem>
 #include <optional>
@@ -17,7 +20,6 @@
 #include "tools/local_service/local_service.h"
 #include "wombat/public/wombat_sdk.h"
 #include "wombat/button/hoverix.h"
-#include "wombat/button/hoverix_item.h"
 #include "wombat/composer/input_bar.h"
 #include "wombat/navigation/navigation_bar.h"
 #include "wombat/navigation/navigation_view.h"
@@ -29,6 +31,7 @@
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/webscreens/dialogs/dialog_list.h"
+#include "wombat/webscreens/popup/popup_view_controller.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
 
 namespace gtk_host {
@@ -45,6 +48,9 @@ const std::string kFirstTyped = "Hello Grüße ";
 const std::string kPasted = "(pasted)";
 const std::string kSecond = "Thank you";
 const std::string kOperatorText = "It left our warehouse this morning.";
+const std::string kOperatorName = "Olga Operator";
+// Nothing listens there: the fake browser only writes the address down.
+const std::string kLink = "http://127.0.0.1:9/track/4711";
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -223,15 +229,65 @@ std::string chatState() {
   return state;
 }
 
+/// Has the stand-in send the host's user a pop-up campaign over the socket, once the socket is up.
+void showPopupCampaign(wombat::local_service::LocalService& service, const std::string& userId) {
+  waitFor("the live socket", [&] {
+    for (const auto& handshake : service.handshakes()) {
+      if (!handshake.refused && !handshake.ended && !handshake.channels.empty()) return true;
+    }
+    return false;
+  });
+  const std::string user = service.world().authenticate(userId).id;
+  const std::string dialog = service.world().addDialog(user, "Parcel insurance for a week, free", true);
+  // The campaign's times are the stand-in's own, so the dialog list shows it in its place.
+  const auto stored = service.world().dialog(dialog);
+  const std::string created = std::to_string(stored ? stored->created : 0);
+  const std::string updated = std::to_string(stored ? stored->lastUpdate : 0);
+  const std::string payload =
+      R"({"id":")" + dialog + R"(","type":"block_popup_small","recipient_type":"sdk_i",)"
+      R"("body_json":"{\"title\":\"Parcel insurance\",\"text\":\"A week for free\"}","created":)" + created +
+      R"(,"reply_type":"text","part_last":{"id":"p1","random_id":0,"body":"Parcel insurance","type":"reply_admin",)"
+      R"("created":)" + created + R"(,"direction":"a2u","sent_via":"web","reply_type":"text",)"
+      R"("from":{"id":"42","type":"admin","name":")" + kOperatorName + R"("},"conversation":")" + dialog +
+      R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin","name":")" + kOperatorName + R"("},)"
+      R"("last_update":)" + updated + R"(,"unread_parts_count":1,"user_unread_count":1})";
+  if (service.sendSocketEvent("conversation", payload) == 0) throw Failure("no socket took the pop-up campaign");
+}
+
+/// The pop-up card shown over the key window's root, if one is.
+std::shared_ptr<wombat::PopupViewController> shownPopup() {
+  auto window = ui::WindowList::shared().keyWindow();
+  auto root = window ? ui::rootViewController(*window) : nullptr;
+  auto popup = root ? std::dynamic_pointer_cast<wombat::PopupViewController>(root->presentedViewController()) : nullptr;
+  return popup && !popup->isBeingDismissed() ? popup : nullptr;
+}
+
+/// The lines of `file` (none while it does not exist).
+std::vector<std::string> linesOf(const std::string& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView,
-           wombat::local_service::LocalService& service, const std::string& pictures) {
+           wombat::local_service::LocalService& service, const DriveOptions& options) {
+  const std::string& pictures = options.pictures;
+  const std::string& browserLog = options.browserLog;
   std::vector<std::string> shots;
   auto hostLayer = std::dynamic_pointer_cast<ui::Window>(buttonView);
   if (!hostLayer) throw Failure("the library gave no window for the chat button");
 
   say("[1] the chat button appears over the host's window");
-  waitFor("chat button", [&] { return !hostLayer->subviews().empty() && !hostLayer->subviews().front()->isHidden(); });
-  auto button = hostLayer->subviews().front();
+  // The button is the floating one among the host layer's views (above the layer's root view).
+  std::shared_ptr<wombat::Hoverix> fab;
+  waitFor("chat button", [&] {
+    for (const auto& view : hostLayer->subviews()) {
+      if (auto found = std::dynamic_pointer_cast<wombat::Hoverix>(view); found && !found->isHidden()) fab = found;
+    }
+    return fab != nullptr;
+  });
+  const std::shared_ptr<ui::View> button = fab;
   settle();
   if (auto shot = screenshot(host, pictures, "host.png"); !shot.empty()) shots.push_back(shot);
 
@@ -239,24 +295,31 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   clickWidget(host, host.helloButton);
   waitFor("host button", [&] { return host.clicks == 1; });
 
-  say("[3] clicking the chat button (and its \"write to us\" item) opens the chat");
+  say("[3] a pop-up campaign shows over the host's window; Escape closes it");
+  showPopupCampaign(service, options.userId);
+  std::shared_ptr<wombat::PopupViewController> popup;
+  waitFor("pop-up shown", [&] { return (popup = shownPopup()) != nullptr; });
+  settle(600ms);
+  if (auto shot = screenshot(host, pictures, "popup.png"); !shot.empty()) shots.push_back(shot);
+  xdotool({"key", "Escape"});
+  std::weak_ptr<wombat::PopupViewController> popupGone = popup;
+  popup.reset();
+  waitFor("pop-up closed by Escape", [&] { return shownPopup() == nullptr && popupGone.expired(); });
+
+  say("[4] the chat button opens its menu, Escape closes it; the button clicked in the open menu opens the chat");
+  // With messenger items the first click fans them out and a click on the open button opens the
+  // chat; without items the first click opens it.
   clickView(host, *button);
-  // A button with items opens them first; the chat item opens the chat.
-  auto fab = std::dynamic_pointer_cast<wombat::Hoverix>(button);
-  if (fab) {
+  if (!fab->items().empty()) {
+    waitFor("menu open", [&] { return !fab->closed(); });
+    xdotool({"key", "Escape"});
+    waitFor("menu closed by Escape", [&] { return fab->closed(); });
     settle(600ms);
-    if (!fab->closed() && !chatNavigation()) {
-      for (const auto& item : fab->items()) {
-        if (item->isHidden() || item->alpha() <= 0.01) continue;
-        clickView(host, *item);
-        break;
-      }
-    }
-  }
-  settle(1500ms);
-  if (!chatNavigation()) {
-    say("    the click did not open the chat: opening it through WombatSdk::openChat");
-    wombat::WombatSdk::shared().openChat();
+    clickView(host, *button);
+    waitFor("menu open again", [&] { return !fab->closed(); });
+    // Past the double-click interval, so the next click is a tap of its own.
+    settle(600ms);
+    clickView(host, *button);
   }
   std::shared_ptr<wombat::MessageListScreen> screen;
   try {
@@ -269,10 +332,14 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   waitFor("chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
   std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
 
-  say("[4] typing (a non-ASCII word and a paste) into the composer; Enter sends");
+  say("[5] typing (a non-ASCII word and a paste) into the composer; Enter sends");
   auto composer = screen->inputBar();
   auto text = composer->textView();
   waitFor("composer", [&] { return !composer->isHidden(); });
+  // A text key in place of its text means the library's bundle was not found.
+  if (text->placeholder().rfind("wb_", 0) == 0) {
+    throw Failure("the composer shows the text key \"" + text->placeholder() + "\": the library's bundle is missing");
+  }
   clickView(host, *text);
   waitFor("composer focus", [&] { return ui::Responder::currentFirstResponder() == text; });
   service.clearRequests();
@@ -290,7 +357,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   }
   say("    the service received \"" + kFirstTyped + kPasted + "\"");
 
-  say("[5] the operator's reply appears on the live page");
+  say("[6] the operator's reply appears on the live page");
   const auto dialogs = service.world().dialogsOf(started.routeSegments.at(1));
   if (dialogs.empty()) throw Failure("the service holds no conversation of the user");
   const std::string dialogId = dialogs.back().id;
@@ -301,7 +368,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   PageQuestion reply(page, containsScript(kOperatorText));
   waitFor("operator reply", [&] { return pageShows(reply); });
 
-  say("[6] the send button sends");
+  say("[7] the send button sends");
   clickView(host, *text);
   xdotool({"type", "--delay", "30", kSecond});
   waitFor("second text", [&] { return text->text() == kSecond; });
@@ -315,6 +382,11 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   });
   PageQuestion second(page, containsScript(kSecond));
   waitFor("second message on the page", [&] { return pageShows(second); });
+  // The operator answers every message, so the header names the operator who wrote last.
+  auto chatHeader = std::dynamic_pointer_cast<wombat::NavigationBar>(chatNavigation()->navigationView->navigationBar());
+  if (!chatHeader) throw Failure("the chat has no header");
+  waitFor("the operator's name in the header", [&] { return chatHeader->title()->text() == kOperatorName; });
+  chatHeader.reset();
   if (auto shot = screenshot(host, pictures, "chat.png"); !shot.empty()) shots.push_back(shot);
 
   if (std::getenv("GTK_HOST_TRACE")) {
@@ -327,7 +399,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
                 gtk_widget_get_mapped(widget), page->frame().x, page->frame().y, page->frame().width,
                 page->frame().height);
   }
-  say("[7] the wheel scrolls the page");
+  say("[8] the wheel scrolls the page");
   PageQuestion scrolled(page, "Math.round(document.scrollingElement.scrollTop)");
   std::optional<std::string> before;
   waitFor("page position", [&] { return (before = scrolled.answer()).has_value(); });
@@ -348,7 +420,38 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   });
   say("    the page's scroll position went from " + *before + " to " + *scrolled.answer());
 
-  say("[8] the dialog list, from the header's menu button");
+  if (!browserLog.empty()) {
+    say("[9] a link on the live page opens in the browser");
+    service.world().addOperatorMessage(dialogId, "Follow it at " + kLink + " any time.");
+    // Brings the link into view and answers its middle in the page's coordinates.
+    PageQuestion where(page, "(function () { var links = Array.prototype.filter.call(document.querySelectorAll('a'), "
+                             "function (a) { return a.dataset.url === '" + kLink + "'; }); "
+                             "var link = links[links.length - 1]; if (!link) return ''; "
+                             "link.scrollIntoView({ block: 'center' }); var r = link.getBoundingClientRect(); "
+                             "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2); })()");
+    double x = 0, y = 0;
+    waitFor("the link on the page", [&] {
+      auto answer = where.answer();
+      return answer && std::sscanf(answer->c_str(), "\"%lf,%lf\"", &x, &y) == 2;
+    });
+    settle(300ms);
+    // Asked again now that the page stands still.
+    waitFor("the link's place", [&] {
+      auto answer = where.answer();
+      return answer && std::sscanf(answer->c_str(), "\"%lf,%lf\"", &x, &y) == 2;
+    });
+    ui::Point p = page->convert(ui::Point{x, y}, nullptr);
+    p = page->window()->convertToScreen(p);
+    const ui::Point origin = screenOrigin(host);
+    xdotool({"mousemove", coordinate(origin.x + p.x), coordinate(origin.y + p.y), "click", "1"});
+    waitFor("the browser got the link", [&] {
+      const auto opened = linesOf(browserLog);
+      return std::find(opened.begin(), opened.end(), kLink) != opened.end();
+    });
+    say("    the browser was handed " + kLink);
+  }
+
+  say("[10] the dialog list, from the header's menu button");
   auto navigation = chatNavigation();
   auto header = std::dynamic_pointer_cast<wombat::NavigationBar>(navigation->navigationView->navigationBar());
   if (!header || !header->menuButton()) throw Failure("the chat header has no menu button");
@@ -361,7 +464,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   std::weak_ptr<wombat::DialogList> listGone = list;
   if (auto shot = screenshot(host, pictures, "dialogs.png"); !shot.empty()) shots.push_back(shot);
 
-  say("[9] Escape closes the chat; its screens are released");
+  say("[11] Escape closes the chat; its screens are released");
   list.reset();
   listPage.reset();
   screen.reset();
@@ -381,28 +484,28 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
 }  // namespace
 
 void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
-                  wombat::local_service::LocalService& service, std::string pictures,
+                  wombat::local_service::LocalService& service, DriveOptions options,
                   std::function<void(bool passed)> done) {
   struct Run {
     HostWindow* host;
     std::shared_ptr<wombat::HostView> buttonView;
     wombat::local_service::LocalService* service;
-    std::string pictures;
+    DriveOptions options;
     std::function<void(bool)> done;
   };
-  auto* run = new Run{&host, std::move(buttonView), &service, std::move(pictures), std::move(done)};
+  auto* run = new Run{&host, std::move(buttonView), &service, std::move(options), std::move(done)};
   g_idle_add(
       [](gpointer data) -> gboolean {
         std::unique_ptr<Run> own(static_cast<Run*>(data));
         bool passed = true;
         try {
-          if (!own->pictures.empty()) std::filesystem::create_directories(own->pictures);
-          drive(*own->host, own->buttonView, *own->service, own->pictures);
+          if (!own->options.pictures.empty()) std::filesystem::create_directories(own->options.pictures);
+          drive(*own->host, own->buttonView, *own->service, own->options);
           say("every step passed");
         } catch (const std::exception& failure) {
           say(std::string("FAILED: ") + failure.what());
           try {
-            screenshot(*own->host, own->pictures, "failure.png");
+            screenshot(*own->host, own->options.pictures, "failure.png");
           } catch (const std::exception&) {
           }
           passed = false;

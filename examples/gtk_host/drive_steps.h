@@ -13,16 +13,27 @@ class LocalService;
 
 namespace gtk_host {
 
+/// What the walk needs besides the window and the stand-in.
+struct DriveOptions {
+  /// The folder the screenshots go to; none are taken when it is empty.
+  std::string pictures;
+  /// The file a fake browser writes the links it is handed to; the link step is left out when empty.
+  std::string browserLog;
+  /// The host's user as the stand-in knows it (its external id).
+  std::string userId;
+};
+
 /// Walks through the chat in the real window as a user would, with real X input (XTest through
-/// `xdotool`): clicks the host's own button beside the chat button, opens the chat with the chat
+/// `xdotool`): clicks the host's own button beside the chat button, closes a pop-up campaign with
+/// Escape, opens the chat button's menu and closes it with Escape, opens the chat with the open
 /// button, types a message with a non-ASCII word and a paste and sends it with Enter, lets the
 /// stand-in's operator answer and reads the answer on the live page, sends another with the send
-/// button, scrolls the page with the wheel, opens the dialog list, and leaves with Escape, checking
-/// that the chat's screens are released. Screenshots come from the X server (into `pictures`, or
-/// nowhere when it is empty). Each step prints a line; `done` gets whether every step passed.
-/// Starts once GTK's loop runs.
+/// button, scrolls the page with the wheel, clicks a link on the page (it must reach the fake
+/// browser), opens the dialog list, and leaves with Escape, checking that the chat's screens are
+/// released. Screenshots come from the X server. Each step prints a line; `done` gets whether
+/// every step passed. Starts once GTK's loop runs.
 void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
-                  wombat::local_service::LocalService& service, std::string pictures,
+                  wombat::local_service::LocalService& service, DriveOptions options,
                   std::function<void(bool passed)> done);
 
 }  // namespace gtk_host

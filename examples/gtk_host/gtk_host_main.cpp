@@ -24,6 +24,7 @@
 #ifdef GTK_HOST_IN_TREE
 #include "examples/console_host/virtual_display.h"
 #include "examples/gtk_host/drive_steps.h"
+#include "examples/gtk_host/fake_browser.h"
 #include "tools/local_service/local_service.h"
 #endif
 
@@ -91,15 +92,29 @@ std::filesystem::path programFolder() {
   return error ? std::filesystem::current_path() : self.parent_path();
 }
 
+// The shipped library bundle (texts and images): the one given, else the one beside the program
+// (the build tree's), else the installed package's.
+std::filesystem::path shippedBundle(const Options& options) {
+  if (!options.bundle.empty()) return options.bundle;
+  std::error_code error;
+  const std::filesystem::path beside = programFolder() / "WombatSDK.bundle";
+#ifdef GTK_HOST_BUNDLE
+  if (!std::filesystem::is_directory(beside, error)) return GTK_HOST_BUNDLE;
+#endif
+  return beside;
+}
+
 // The library's bundle with the service's addresses in its Info.plist: a copy of the shipped one
 // (its images and texts) when there is one.
 void writeLibraryBundle(const std::filesystem::path& target, const Options& options) {
   std::error_code error;
-  const std::filesystem::path shipped =
-      options.bundle.empty() ? programFolder() / "WombatSDK.bundle" : std::filesystem::path(options.bundle);
+  const std::filesystem::path shipped = shippedBundle(options);
   std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
   if (std::filesystem::is_directory(shipped, error)) {
+    // A recursive copy makes only the last folder of its target.
+    std::filesystem::create_directories(target.parent_path(), error);
     std::filesystem::copy(shipped, target, std::filesystem::copy_options::recursive, error);
+    if (error) std::printf("the library bundle %s cannot be copied: %s\n", shipped.c_str(), error.message().c_str());
     std::ifstream in(shipped / "Info.plist");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.rfind("</dict>") != std::string::npos) info = text;
@@ -159,11 +174,27 @@ int main(int argc, char** argv) {
     finish(1);
   }
 #endif
+  scratch = std::filesystem::temp_directory_path() / ("gtk-host-" + std::to_string(::getpid()));
+#ifdef GTK_HOST_IN_TREE
+  std::string browserLog;
+  if (service) {
+    // The stand-in's operator answers every message, as a live operator would.
+    service->world().setOperatorAnswer("Thanks! Let me look into it.");
+  }
+  if (options.drive) {
+    // Links clicked in the walk go to a fake browser that writes them down; GIO reads where the
+    // default applications are when it starts, so this comes before GTK.
+    browserLog = gtk_host::useFakeBrowser(scratch / "desktop");
+    if (browserLog.empty()) {
+      std::printf("FAILED: the fake browser cannot be set up\n");
+      finish(1);
+    }
+  }
+#endif
   if (!gtk_init_check(&argc, &argv)) {
     std::printf("FAILED: GTK cannot open a display\n");
     finish(1);
   }
-  scratch = std::filesystem::temp_directory_path() / ("gtk-host-" + std::to_string(::getpid()));
   writeLibraryBundle(scratch / "WombatSDK.bundle", options);
   wombat::WombatSdkPaths paths;
   paths.libraryBundle = scratch / "WombatSDK.bundle";
@@ -196,7 +227,7 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(host->window);
 #ifdef GTK_HOST_IN_TREE
   if (options.drive) {
-    gtk_host::startDriving(*host, buttonView, *service, options.pictures, [](bool passed) {
+    gtk_host::startDriving(*host, buttonView, *service, {options.pictures, browserLog, options.userId}, [](bool passed) {
       exitStatus = passed ? 0 : 1;
       wombat::WombatGtk::detach();
       gtk_main_quit();

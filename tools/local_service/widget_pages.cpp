@@ -30,6 +30,7 @@ constexpr std::string_view kCommon = R"HTML(<meta charset="utf-8">
   .state.read { color: #2f7cf6; }
   .state.failed { color: #d93025; letter-spacing: 0; font-weight: bold; }
   .typing { font-style: italic; color: #8a9099; }
+  .link { color: inherit; text-decoration: underline; }
   .attachment { display: block; margin: 4px 0 0; }
   .item.out .attachment { background: rgba(255, 255, 255, 0.9); }
   .rating { display: flex; gap: 2px; margin-top: 6px; }
@@ -136,6 +137,25 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
                 read: '\u2713\u2713', failed: '!', error: '!' };
   var markNames = { sending: 'Sending', loading: 'Sending', sent: 'Sent', delivered: 'Delivered', read: 'Read',
                     failed: 'Not sent', error: 'Not sent' };
+  // A message's text with its web addresses as links; a click asks the app to open the address.
+  function withLinks(text) {
+    var element = standIn.element('div', undefined, 'text');
+    var address = /https?:\/\/[^\s<>"']+/g;
+    var last = 0, found;
+    while ((found = address.exec(text)) !== null) {
+      element.appendChild(document.createTextNode(text.slice(last, found.index)));
+      var link = standIn.element('a', found[0], 'link');
+      link.href = link.dataset.url = found[0];
+      link.onclick = function (event) {
+        event.preventDefault();
+        standIn.send('openLink', { url: this.dataset.url });
+      };
+      element.appendChild(link);
+      last = found.index + found[0].length;
+    }
+    element.appendChild(document.createTextNode(text.slice(last)));
+    return element;
+  }
   function makeRow(id) {
     var message = messages[id];
     var own = isOwn(message);
@@ -146,7 +166,7 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
     row.dataset.day = standIn.day(date);
     var bubble = standIn.element('div', undefined, 'bubble');
     bubble.appendChild(standIn.element('div', senderOf(message), 'sender'));
-    bubble.appendChild(standIn.element('div', standIn.text(message.body || ''), 'text'));
+    bubble.appendChild(withLinks(standIn.text(message.body || '')));
     (message.attachments || []).forEach(function (attachment) {
       var link = standIn.element('button', '\u{1F4CE} ' + (attachment.filename || attachment.url || 'attachment'), 'attachment');
       link.onclick = function () { standIn.send('downloadAttachMessage', { messageId: id }); };

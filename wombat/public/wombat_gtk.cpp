@@ -1,12 +1,12 @@
 #include "wombat/public/wombat_gtk.h"
 
 #include "wombat/composer/input_bar.h"
-#include "wombat/navigation/chat_ui_window.h"
 #include "wombat/platform/desktop/atk_view_tree.h"
 #include "wombat/platform/desktop/gio_host_services.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/public/escape_key.h"
 #include "wombat/public/wombat_sdk.h"
 
 namespace wombat {
@@ -30,12 +30,9 @@ bool sendFromComposer(ui::TextView& text) {
   return false;
 }
 
-// Escape leaves the chat when its window is the key window.
-bool closeOpenChat() {
-  auto key = ui::WindowList::shared().keyWindow();
-  if (!std::dynamic_pointer_cast<PlainChatWindow>(key)) return false;
-  WombatSdk::shared().closeChat();
-  return true;
+// Escape closes a pop-up, the button's open menu, or the chat, as their close buttons do.
+bool closeOnEscape() {
+  return closeTopmostOnEscape([] { WombatSdk::shared().closeChat(); });
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ std::shared_ptr<HostView> WombatGtk::attach(GtkWindow* window) {
   auto display = desktop::GtkDisplay::attach(window);
   if (!display) return nullptr;
   display->setReturnKeyHandler(&sendFromComposer);
-  display->setEscapeHandler(&closeOpenChat);
+  display->setEscapeHandler(&closeOnEscape);
   // Links open in the browser, files with their applications, alerts as dialogs over the window.
   desktop::installDesktopHostServices(window);
   attached() = display;

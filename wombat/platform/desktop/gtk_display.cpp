@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "wombat/platform/desktop/glib_queue_source.h"
+#include "wombat/platform/desktop/host_root_controller.h"
+#include "wombat/platform/desktop/key_translation.h"
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/desktop/pointer_touches.h"
 #include "wombat/platform/desktop/text_editing.h"
@@ -20,6 +22,7 @@
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 
@@ -134,37 +137,6 @@ class GtkClipboardAccess final : public ClipboardAccess {
         callback);
   }
 };
-
-std::optional<EditKey> editKeyOf(guint keyval, bool ctrl) {
-  if (ctrl) {
-    switch (gdk_keyval_to_lower(keyval)) {
-      case GDK_KEY_a: return EditKey::selectAll;
-      case GDK_KEY_c: return EditKey::copy;
-      case GDK_KEY_x: return EditKey::cut;
-      case GDK_KEY_v: return EditKey::paste;
-      case GDK_KEY_Insert: return EditKey::copy;
-      default: break;
-    }
-  }
-  switch (keyval) {
-    case GDK_KEY_BackSpace: return EditKey::backspace;
-    case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete: return EditKey::delete_;
-    case GDK_KEY_Left:
-    case GDK_KEY_KP_Left: return EditKey::left;
-    case GDK_KEY_Right:
-    case GDK_KEY_KP_Right: return EditKey::right;
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up: return EditKey::up;
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down: return EditKey::down;
-    case GDK_KEY_Home:
-    case GDK_KEY_KP_Home: return EditKey::home;
-    case GDK_KEY_End:
-    case GDK_KEY_KP_End: return EditKey::end;
-    default: return std::nullopt;
-  }
-}
 
 }  // namespace
 
@@ -515,40 +487,37 @@ struct GtkDisplay::Impl {
       return TRUE;
     }
     if (event->type != GDK_KEY_PRESS) return canEdit;
-    const guint modifiers = event->key.state & gtk_accelerator_get_default_mod_mask();
-    const bool ctrl = (modifiers & GDK_CONTROL_MASK) != 0;
-    const bool shift = (modifiers & GDK_SHIFT_MASK) != 0;
-    const guint keyval = event->key.keyval;
-    if (keyval == GDK_KEY_Escape) {
-      if (onEscape && onEscape()) {
+    const KeyCommand command = translateKey(event->key.keyval, event->key.state);
+    switch (command.kind) {
+      case KeyCommand::Kind::none:
+        return FALSE;
+      case KeyCommand::Kind::escape:
+        if (onEscape && onEscape()) {
+          setNeedsRedraw();
+          return TRUE;
+        }
+        return FALSE;
+      case KeyCommand::Kind::enter:
+        if (!canEdit) return FALSE;
+        if (!command.shift && onReturn && onReturn(*text)) {
+          setNeedsRedraw();
+          return TRUE;
+        }
+        applyEdit(*text, EditKey::newline, false);
+        return TRUE;
+      case KeyCommand::Kind::edit: {
+        if (!text) return FALSE;
+        const bool used = applyEdit(*text, command.edit, command.shift);
+        // Copying with nothing selected here lets a page with a selection copy its own.
+        return used || (command.edit != EditKey::copy && command.edit != EditKey::cut);
+      }
+      case KeyCommand::Kind::text:
+        if (!canEdit) return FALSE;
+        editing.type(*text, command.text);
         setNeedsRedraw();
         return TRUE;
-      }
-      return FALSE;
     }
-    if (!text) return FALSE;
-    if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter) {
-      if (!canEdit) return FALSE;
-      if (!shift && onReturn && onReturn(*text)) {
-        setNeedsRedraw();
-        return TRUE;
-      }
-      applyEdit(*text, EditKey::newline, false);
-      return TRUE;
-    }
-    if (auto key = editKeyOf(keyval, ctrl)) {
-      const bool used = applyEdit(*text, *key, shift);
-      // Copying with nothing selected here lets a page with a selection copy its own.
-      return used || (*key != EditKey::copy && *key != EditKey::cut);
-    }
-    if (!canEdit || ctrl) return FALSE;
-    const gunichar character = gdk_keyval_to_unicode(keyval);
-    if (character == 0 || g_unichar_iscntrl(character)) return FALSE;
-    char utf8[8] = {};
-    const int length = g_unichar_to_utf8(character, utf8);
-    editing.type(*text, std::string(utf8, static_cast<std::size_t>(length)));
-    setNeedsRedraw();
-    return TRUE;
+    return FALSE;
   }
 
   bool applyEdit(ui::TextView& text, EditKey key, bool shift) {
@@ -725,7 +694,10 @@ std::shared_ptr<GtkDisplay> GtkDisplay::attach(GtkWindow* window, runloop::MainQ
   d->screenSize = {static_cast<double>(width), static_cast<double>(height)};
   ui::Device::current().setUserInterfaceIdiom(ui::UserInterfaceIdiom::mac);
   d->hostWindow = std::make_shared<PassThroughWindow>(ui::Screen::main().bounds());
-  d->hostWindow->setHidden(false);
+  // The host's window is the application's key window, as an app's own window is: pop-up cards
+  // present over its root, and it is key again whenever the chat's window goes.
+  ui::setRootViewController(*d->hostWindow, std::make_shared<HostRootController>());
+  d->hostWindow->makeKeyAndVisible();
 
   d->loop = std::make_unique<GlibQueueSource>(queue);
   d->passObserver = ui::LayoutCycle::addPassObserver([d](const std::vector<std::shared_ptr<ui::View>>&) {
@@ -765,6 +737,7 @@ GtkDisplay::~GtkDisplay() {
     g_object_unref(d->hostChild);
   }
   d->hostWindow->setHidden(true);
+  ui::setRootViewController(*d->hostWindow, nullptr);
   d->loop.reset();
   g_object_unref(d->toplevel);
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/desktop/host_root_controller.h"
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/ui/scroll_view.h"
+#include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/ui/ui_test_support.h"
 
 namespace wombat::desktop {
@@ -92,6 +94,37 @@ TEST_F(PointerTouchesTest, APressGoesToWhoeverTheWindowsHitTestingNames) {
   log.clear();
   EXPECT_EQ(touches.press(0, {310, 750}, 2), PointerOwner::views) << "the host layer's button answers now";
   EXPECT_EQ(log, std::vector<std::string>{"button.began#1@10,10"});
+}
+
+// The host's window has a root controller to present over (pop-up cards): the root's view passes
+// every press through to the host's widgets, and what it presents takes them.
+TEST_F(PointerTouchesTest, TheHostRootPassesPressesOnAndWhatItPresentsTakesThem) {
+  chat->setHidden(true);
+  auto root = std::make_shared<HostRootController>();
+  ui::setRootViewController(*host, root);
+  host->makeKeyAndVisible();
+  const Point beside{100, 100}, onButton{310, 750};
+  EXPECT_EQ(touches.press(0, beside, 1), PointerOwner::host) << "the root's view is no obstacle";
+  touches.release(0, beside, 1.1);
+  EXPECT_EQ(touches.press(0, onButton, 2), PointerOwner::views) << "the button above the root answers";
+  touches.release(0, onButton, 2.1);
+
+  auto card = std::make_shared<ui::ViewController>();
+  root->present(card, false);
+  ui.advance(1);
+  ASSERT_EQ(root->presentedViewController(), card);
+  for (const Point point : {beside, onButton}) {
+    log.clear();
+    EXPECT_EQ(touches.press(0, point, 3), PointerOwner::views) << point.x << "," << point.y;
+    EXPECT_EQ(touches.touchedView(0), card->view()) << "the presented screen covers the host and the button";
+    touches.release(0, point, 3.1);
+    EXPECT_TRUE(log.empty());
+  }
+  card->dismiss(false);
+  ui.advance(1);
+  EXPECT_EQ(touches.press(0, beside, 5), PointerOwner::host) << "gone again";
+  touches.release(0, beside, 5.1);
+  ui::setRootViewController(*host, nullptr);
 }
 
 TEST_F(PointerTouchesTest, ATouchFollowsItsPointerToTheEndEvenOutsideTheView) {

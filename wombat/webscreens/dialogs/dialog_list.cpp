@@ -47,6 +47,11 @@ void DialogList::show(const NavigationViewState& state) {
   errorView_->setTintColor(messengerColor());
 }
 
+void DialogList::viewDidLayoutSubviews() {
+  SdkWebViewController::viewDidLayoutSubviews();
+  webView()->setFrame(view()->bounds());
+}
+
 std::shared_ptr<ui::View> DialogList::makeLeftView() {
   return std::make_shared<ui::View>(ui::Rect{0, 0, kHeaderButtonWidth, kHeaderHeight});
 }

@@ -28,6 +28,9 @@ class DialogList : public SdkWebViewController, public WBChangeNavigationBarProt
   void show(const NavigationViewState& state);
 
   /// An empty slot of the header's left button size.
+  /// Below the header, the list page fills the view down to the window's bottom: a live page is not
+  /// clipped by the window, so a taller one would reach past it.
+  void viewDidLayoutSubviews() override;
   std::shared_ptr<ui::View> makeLeftView() override;
   /// The back button: the "back" image mirrored to point right; pops the list, animated.
   std::shared_ptr<ui::View> makeRightView() override;

@@ -5,6 +5,7 @@
 #include "wombat/platform/ui/button.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/navigation_controller.h"
+#include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/webscreens/dialogs/dialog_list_presenter.h"
 #include "wombat/webscreens/pages/page_test_support.h"
@@ -33,6 +34,22 @@ TEST_F(DialogListTest, IsTheDialogListScreenOverTheListPage) {
   ASSERT_TRUE(list->dialogListWebView());
   EXPECT_EQ(list->dialogListWebView()->mode(), WidgetPageMode::dialogs());
   EXPECT_EQ(list->navigationPresenter(), navigationPresenter);
+}
+
+TEST_F(DialogListTest, TheListPageFillsTheViewBelowTheHeaderDownToTheWindowsBottom) {
+  const ui::Size sizes[] = {{375, 812}, {480, 800}, {900, 400}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+    ui::Screen::main().setBounds({0, 0, size.width, size.height});
+    ui.window->setFrame({0, 0, size.width, size.height});
+    list->view()->setNeedsLayout();
+    list->view()->layoutIfNeeded();
+    const auto& page = list->dialogListWebView();
+    EXPECT_EQ(page->frame(), list->view()->bounds());
+    EXPECT_GT(list->view()->frame().y, 0) << "below the header";
+    EXPECT_EQ(page->convert(ui::Point{0, page->bounds().height}, nullptr).y, size.height);
+  }
+  ui::Screen::main().setBounds({0, 0, 375, 812});
 }
 
 TEST_F(DialogListTest, TheEmptyStatePanelIsShownUpdatedAndRemoved) {

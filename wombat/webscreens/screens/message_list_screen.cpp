@@ -103,6 +103,12 @@ void MessageListScreen::viewDidLayoutSubviews() {
   applyKeyboardHeight(keyboardHeight_.value_or(0));
 }
 
+void MessageListScreen::placePage() {
+  const ui::Rect bounds = view()->bounds();
+  const double bottom = inputBar_->isHidden() ? bounds.height : std::min(bounds.height, inputBar_->frame().y);
+  page_->setFrame(ui::Rect{0, 0, bounds.width, std::max(0.0, bottom)});
+}
+
 void MessageListScreen::placeComposer() {
   const double height = inputBar_->frame().height;
   const double y = view()->bounds().height - height - keyboardHeight_.value_or(0) - bottomPadding_;
@@ -135,6 +141,7 @@ void MessageListScreen::applyKeyboardHeight(double height) {
   scroll->setContentOffset(offset);
   if (height < old) page_->evaluateJavaScript(kScrollNudgeScript);
   lastAppliedOffsetBottom_ = covered;
+  placePage();
 }
 
 void MessageListScreen::applyDialog(const Dialog& dialog) {
@@ -154,6 +161,7 @@ void MessageListScreen::applyDialog(const Dialog& dialog) {
     hidden = true;
   }
   inputBar_->setHidden(hidden);
+  placePage();
 }
 
 void MessageListScreen::scrollToEnd() {

@@ -62,7 +62,7 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   /// Places the composer over a keyboard of height `height` (or the bottom safe area, whichever
   /// is higher) and moves the page's inset and scroll position by the change in covered height.
   void applyKeyboardHeight(double height);
-  /// Shows or hides the composer for the open dialog `dialog`.
+  /// Shows or hides the composer for the open dialog `dialog` (the page reaches down to it).
   void applyDialog(const Dialog& dialog);
 
   const std::shared_ptr<MessageListWebView>& messageListWebView() const { return page_; }
@@ -84,6 +84,10 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
  private:
   void keyboardChanged(double height);
   void placeComposer();
+  /// Fits the page between the view's top and the composer (the view's bottom while the composer
+  /// is hidden): a live page takes no scroll inset, so the part of it under the composer or past the
+  /// window's bottom would hide its latest messages.
+  void placePage();
   void scrollToEnd();
   /// The height of the chat header that the chat navigation controller holding the screen shows;
   /// 0 outside one, or when it has no header.

@@ -9,6 +9,7 @@
 #include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/ui/keyboard_tracker.h"
 #include "wombat/platform/ui/navigation_controller.h"
+#include "wombat/platform/ui/screen.h"
 #include "wombat/webscreens/pages/page_test_support.h"
 
 namespace wombat {
@@ -103,6 +104,48 @@ TEST_F(MessageListScreenTest, ComposerShowsOnlyForNewConversationsAndPopUpChats)
     screen->applyDialog(dialog);
     EXPECT_EQ(screen->inputBar()->isHidden(), c.hidden);
   }
+}
+
+// The live page takes no scroll inset: it must end where the composer begins, and never reach past
+// the window's bottom, whatever the window's size, the keyboard or the composer's visibility.
+TEST_F(MessageListScreenTest, ThePageEndsAtTheComposerAndInsideTheWindow) {
+  const struct {
+    const char* why;
+    ui::Size window;
+    double keyboard;
+    const char* dialogType;  // "dialog" hides the composer
+  } cases[] = {
+      {"a phone-sized window", {375, 812}, 0, "popup_chat"},
+      {"a desktop window", {480, 800}, 0, "popup_chat"},
+      {"a short, wide window", {900, 400}, 0, "popup_chat"},
+      {"over a keyboard", {375, 812}, 300, "popup_chat"},
+      {"without a composer", {480, 800}, 0, "dialog"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const ui::Rect bounds{0, 0, c.window.width, c.window.height};
+    ui::Screen::main().setBounds(bounds);
+    ui.window->setFrame(bounds);
+    keyboard(c.keyboard);
+    Dialog dialog;
+    dialog.id = "12";
+    dialog.type = c.dialogType;
+    screen->applyDialog(dialog);
+    screen->view()->setNeedsLayout();
+    screen->view()->layoutIfNeeded();
+
+    const auto& page = screen->messageListWebView();
+    const auto& composer = screen->inputBar();
+    const double viewHeight = screen->view()->bounds().height;
+    const double expectedBottom = composer->isHidden() ? viewHeight : composer->frame().y;
+    EXPECT_EQ(page->frame(), (ui::Rect{0, 0, c.window.width, expectedBottom}));
+    const ui::Point pageBottom = page->convert(ui::Point{0, page->bounds().height}, nullptr);
+    EXPECT_LE(pageBottom.y, c.window.height);
+    if (!composer->isHidden()) {
+      EXPECT_EQ(composer->convert(ui::Point{0, 0}, nullptr).y, pageBottom.y) << "the composer starts where the page ends";
+    }
+  }
+  ui::Screen::main().setBounds({0, 0, 375, 812});
 }
 
 TEST_F(MessageListScreenTest, LeadBotDialogsSetTheComposerHintFromTheirLastAction) {
