@@ -16,6 +16,8 @@ struct TcpForwarder::Link {
   int server = -1;
   int wake = -1;  // read end of the forwarder's wake pipe
   std::atomic<bool> silent{false};
+  // Holds TCP open when either side ends, until the forwarder stops.
+  std::atomic<bool> hijacked{false};
   std::atomic<bool>* stopping = nullptr;
   ~Link() {
     if (client >= 0) ::close(client);
@@ -88,6 +90,15 @@ void TcpForwarder::silenceOpenConnections() {
   for (auto& link : links_) link->silent = true;
 }
 
+void TcpForwarder::hijackOpenConnections(const std::string& bytes) {
+  std::lock_guard lock(mutex_);
+  for (auto& link : links_) {
+    link->silent = true;
+    link->hijacked = true;
+    sendAll(link->client, bytes.data(), bytes.size());
+  }
+}
+
 std::size_t TcpForwarder::connectionCount() const {
   std::lock_guard lock(mutex_);
   return links_.size();
@@ -123,16 +134,20 @@ void TcpForwarder::pump(std::shared_ptr<Link> link) {
     }
   } shutdown{*link};
   char buffer[16384];
+  pollfd fds[3] = {{link->client, POLLIN, 0}, {link->server, POLLIN, 0}, {link->wake, POLLIN, 0}};
   while (!*link->stopping) {
-    pollfd fds[3] = {{link->client, POLLIN, 0}, {link->server, POLLIN, 0}, {link->wake, POLLIN, 0}};
     if (::poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[2].revents & POLLIN) return;
     for (int i = 0; i < 2; ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+      if (n <= 0 && link->hijacked) {
+        fds[i].fd = -1;  // poll skips it from now on; the socket itself stays open
+        continue;
+      }
       if (n <= 0) return;
       // A silenced link swallows what arrives, as a route that lost its far side would.
       if (!link->silent && !sendAll(fds[1 - i].fd, buffer, static_cast<std::size_t>(n))) return;

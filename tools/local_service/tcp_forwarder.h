@@ -13,6 +13,8 @@ namespace wombat::local_service {
 /// A TCP forwarder on 127.0.0.1 in front of another local port, for tests of a peer that falls
 /// silent: `silenceOpenConnections()` makes every connection open so far stop passing bytes either
 /// way while staying open, as a dead route or a frozen server would; later connections forward.
+/// `hijackOpenConnections(bytes)` silences them too, but first sends `bytes` to each client, as a
+/// broken server would, and keeps TCP open even after the client has ended its side.
 class TcpForwarder {
  public:
   explicit TcpForwarder(std::uint16_t targetPort);
@@ -22,6 +24,8 @@ class TcpForwarder {
 
   std::uint16_t port() const { return port_; }
   void silenceOpenConnections();
+  /// Call while the connections are quiet, so the bytes do not land inside a forwarded frame.
+  void hijackOpenConnections(const std::string& bytes);
   std::size_t connectionCount() const;
 
  private:

@@ -324,6 +324,38 @@ TEST_F(RtsReconnectTest, ASilentPeerIsPingedGivenUpAndReplacedWithoutLosingEvent
   EXPECT_EQ(receivedIds(), (std::vector<std::string>{"before", "unheard", "after"}));
 }
 
+// A server that sends a frame with a reserved opcode and then keeps TCP open, even after the
+// client has ended its side. The clock stands still, so the idle check cannot be what notices:
+// the socket ends with the protocol error's code and reconnects after its wait.
+TEST_F(RtsReconnectTest, AServerThatBreaksTheProtocolAndKeepsTcpOpenIsReplacedAfterTheWait) {
+  local_service::TcpForwarder forwarder(env.service.port());
+  env.useSocketPort(forwarder.port());
+  auto socket = startConnected();
+  std::vector<websocket::Event> ends;
+  rx::DisposeBag bag;
+  socket->events()
+      .subscribe([&](const websocket::Event& e) {
+        if (e.kind == websocket::Event::Kind::disconnected) ends.push_back(e);
+      })
+      .disposed(bag);
+  // The client waits this long for the broken server's end of TCP; the test need not wait more.
+  auto request = socket->request();
+  request.closeTimeout = std::chrono::milliseconds(50);
+  socket->setRequest(request);
+  socket->connect();
+  ASSERT_TRUE(waitFor([&] { return socket->isConnected() && acceptedHandshakes() == 2; }));
+  deliverOne("before");
+
+  forwarder.hijackOpenConnections(std::string("\x83\x00", 2));
+  ASSERT_TRUE(waitFor([&] { return !socket->isConnected(); }));
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].code, 1002) << ends[0].data;
+
+  reconnectAfterTheWait(*socket);
+  deliverOne("after");
+  EXPECT_EQ(receivedIds(), (std::vector<std::string>{"before", "after"}));
+}
+
 TEST_F(RtsReconnectTest, AFailingServerIsRetriedWithGrowingWaitsAndAStopEndsTheRetries) {
   auto socket = startConnected();
   env.service.setHandshakeFault(HandshakeFault::refused(503).times(2));

@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,26 @@ class SelfSignedCertificate {
   };
   std::unique_ptr<EVP_PKEY, KeyFree> key_;
   std::unique_ptr<X509, CertificateFree> certificate_;
+};
+
+/// Points OpenSSL's default trust store at one certificate for the test's life.
+class ScopedTrustStore {
+ public:
+  explicit ScopedTrustStore(const SelfSignedCertificate& certificate) {
+    path_ = std::filesystem::temp_directory_path() / ("wombat-trust-" + std::to_string(::getpid()) + ".pem");
+    written_ = certificate.writePem(path_);
+    ::setenv("SSL_CERT_FILE", path_.c_str(), 1);
+  }
+  ~ScopedTrustStore() {
+    ::unsetenv("SSL_CERT_FILE");
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  bool written() const { return written_; }
+
+ private:
+  std::filesystem::path path_;
+  bool written_ = false;
 };
 
 /// A TLS server on 127.0.0.1 (port 0) that completes or fails the handshake of every connection

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -113,7 +114,9 @@ TEST(GioHostServicesTest, LinksOpenInTheDefaultBrowserOnlyForHttpAndHttps) {
   }
   EXPECT_EQ(desktop.open(arguments), expectedLines);
   auto opened = desktop.handled("opened-links", expectedOpened.size());
-  // The browser gets the address as given, the scheme in lower case, in launch order.
+  // The browser gets the address as given, the scheme in lower case. Each launch is a process of its
+  // own, so the handlers may record them in either order.
+  std::sort(opened.begin(), opened.end());
   EXPECT_EQ(opened, (std::vector<std::string>{expectedOpened[0], "https://127.0.0.1:9/secure#part"}));
 }
 

@@ -63,7 +63,8 @@ using Result = std::decay_t<std::invoke_result_t<F&, const A&...>>;
 /// builds. The one way in from another thread is a producer upstream of `observeOnMain`, which
 /// hands each event over to the main queue. Such a producer ends its subscription on its own
 /// thread when it terminates, while the main thread may dispose it at the same time: that is why
-/// the disposables (disposable.h) keep their state behind a mutex, the only lock in the core.
+/// the disposables (disposable.h) keep their state behind a mutex and an observer's callbacks
+/// (observer.h) sit in an atomic pointer, the only synchronisation in the core.
 template <class T>
 class Observable {
  public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,6 +25,11 @@ struct ObserverCallbacks {
 /// termination) and drops its callbacks once stopped, so whatever they hold is released. Only
 /// the producer holds it strongly: references from the subscription back to it are weak, so a
 /// chain of operators has no reference cycle even while it runs.
+///
+/// The callbacks sit in an atomic shared pointer: a producer upstream of `observeOnMain` sends and
+/// terminates on its own thread while the main thread may stop the same state by disposing.
+/// Taking the callbacks out is one atomic exchange, so exactly one side gets them, and a value
+/// that is being sent keeps its own reference; nothing else in the state changes after `link`.
 template <class T>
 class ObserverState {
  public:
@@ -31,9 +37,9 @@ class ObserverState {
       : callbacks_(std::make_shared<const ObserverCallbacks<T>>(std::move(callbacks))) {}
 
   void next(const T& value) {
-    if (!callbacks_ || !callbacks_->onNext) return;
     // The local copy keeps the callback alive even if it ends its own subscription.
-    const std::shared_ptr<const ObserverCallbacks<T>> callbacks = callbacks_;
+    const std::shared_ptr<const ObserverCallbacks<T>> callbacks = callbacks_.load(std::memory_order_acquire);
+    if (!callbacks || !callbacks->onNext) return;
     callbacks->onNext(value);
   }
 
@@ -54,7 +60,7 @@ class ObserverState {
   /// Stops delivery without a termination (the subscriber disposed).
   void stop() { take(); }
 
-  bool isStopped() const { return !callbacks_; }
+  bool isStopped() const { return !callbacks_.load(std::memory_order_acquire); }
 
   /// `subscription` is the subscriber's handle, marked disposed once this observer terminated;
   /// `upstream` is what the producer holds, ended on termination even when the subscriber
@@ -65,7 +71,9 @@ class ObserverState {
   }
 
  private:
-  std::shared_ptr<const ObserverCallbacks<T>> take() { return std::exchange(callbacks_, nullptr); }
+  std::shared_ptr<const ObserverCallbacks<T>> take() {
+    return callbacks_.exchange(nullptr, std::memory_order_acq_rel);
+  }
 
   void finish() {
     const std::shared_ptr<DisposableState> subscription = subscription_.lock();
@@ -74,7 +82,7 @@ class ObserverState {
     if (upstream) upstream->dispose();
   }
 
-  std::shared_ptr<const ObserverCallbacks<T>> callbacks_;
+  std::atomic<std::shared_ptr<const ObserverCallbacks<T>>> callbacks_;
   std::weak_ptr<DisposableState> subscription_;
   std::optional<SerialDisposable> upstream_;
 };
@@ -83,8 +91,8 @@ class ObserverState {
 
 /// The receiving end handed to a stream's producer: values with `onNext`, then at most one
 /// `onError` or `onCompleted`. Events after a termination or after the subscriber disposed are
-/// ignored. Copies share one state. Like the whole reactive core it is used on the main queue only
-/// (I/O threads post their results there); it has no locks.
+/// ignored. Copies share one state. Like the whole reactive core it is used on the main queue, with
+/// one exception: the producer upstream of `observeOnMain` may feed it from its own thread.
 template <class T>
 class Observer {
  public:

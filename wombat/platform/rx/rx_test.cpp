@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -493,6 +495,57 @@ TEST(RxMainTest, ObserveOnMainRunsAtOnceOnMainAndHopsFromAnotherThread) {
   EXPECT_EQ(seen.size(), 1u);  // not on the worker thread
   ASSERT_TRUE(scope.queue().runUntil([&] { return seen.size() == 2; }, 5s));
   EXPECT_EQ(seen[1], std::make_pair(2, true));
+}
+
+// A producer upstream of observeOnMain terminates on its own thread while the main thread disposes
+// the subscription. Both end the producer's observer, one of them from the other thread; the
+// ThreadSanitizer build checks that they do so without a data race. A relaxed flag puts the
+// producer's events after the dispose in time without ordering them for the memory model, as two
+// threads that merely happen to run one after the other. Nothing reaches the subscriber after
+// its dispose, and the producer's disposable runs once.
+TEST(RxMainTest, AProducerOnAnotherThreadMayTerminateWhileTheMainThreadDisposes) {
+  ScopedMainQueue scope;
+  const struct {
+    const char* name;
+    std::function<void(const Observer<int>&)> produce;
+  } cases[] = {
+      {"value then completion",
+       [](const Observer<int>& o) {
+         o.onNext(1);
+         o.onCompleted();
+       }},
+      {"value then error",
+       [](const Observer<int>& o) {
+         o.onNext(1);
+         o.onError(std::make_exception_ptr(std::runtime_error("boom")));
+       }},
+      {"completion only", [](const Observer<int>& o) { o.onCompleted(); }},
+      {"asks whether stopped first",
+       [](const Observer<int>& o) {
+         if (!o.isStopped()) o.onNext(1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> disposed{false};
+    std::atomic<int> producerDisposals{0};
+    std::thread producer;
+    auto source = Observable<int>::create([&](Observer<int> o) {
+      producer = std::thread([&, o] {
+        while (!disposed.load(std::memory_order_relaxed)) std::this_thread::yield();
+        c.produce(o);
+      });
+      return Disposable::create([&] { ++producerDisposals; });
+    });
+    Recorder<int> recorder;
+    Disposable subscription = recorder.subscribeTo(source.observeOnMain());
+    subscription.dispose();
+    disposed.store(true, std::memory_order_relaxed);
+    producer.join();
+    scope.queue().runPending();
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(producerDisposals.load(), 1);
+  }
 }
 
 TEST(RxMainTest, ObserveOnMainAsyncAndPostToMainAlwaysRunLater) {

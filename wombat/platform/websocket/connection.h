@@ -37,9 +37,10 @@ struct Request {
   /// None turns the liveness checks off.
   std::optional<KeepAlive> keepAlive = KeepAlive{};
   ReadLimits readLimits{};
-  /// How long a closing handshake may wait for the peer once the connection is open. After the
-  /// peer's close frame the connection ends at once for the listeners, and the socket is closed
-  /// when the peer ends TCP or this time has passed.
+  /// How long a closing handshake may wait for the peer once the connection is open, and how
+  /// long the end of TCP after any close may wait for the peer's side. After the peer's close
+  /// frame the connection ends at once for the listeners; after a frame that breaks the protocol
+  /// it ends once the peer has ended TCP or this time has passed.
   std::chrono::milliseconds closeTimeout{std::chrono::seconds(2)};
 };
 
@@ -50,8 +51,10 @@ struct Event {
   /// The text of a text frame, the bytes of a binary frame, a pong's payload, or the reason of
   /// a disconnect.
   std::string data;
-  /// The close code of a disconnect: the peer's code after a close handshake, 1006 when the
-  /// connection or the attempt ended without one.
+  /// The close code of a disconnect: the peer's code after a close handshake; the code the
+  /// client failed the connection with after a frame that broke the protocol (1002, 1007 for
+  /// text that is not UTF-8, 1009 for a message over the size limit); 1006 when the connection
+  /// or the attempt ended without a close.
   std::uint16_t code = 0;
 };
 

@@ -30,7 +30,9 @@ std::string floodFrame(int i) { return std::string("f").append(std::to_string(i)
 /// A small scripted WebSocket server on 127.0.0.1. Text commands: "close:<code>" closes with
 /// that code and reason "bye", "drop" drops the TCP connection, "ping:<x>" pings and reports the
 /// pong as "pong-seen:<x>", "pong:<x>" sends an unsolicited pong, "binary:<x>" answers <x> as a
-/// binary frame, "flood:<n>" sends the texts "f0" to "f<n-1>"; anything else is echoed. With `stallHandshakes` it accepts TCP and never answers.
+/// binary frame, "flood:<n>" sends the texts "f0" to "f<n-1>", "raw:<hex>" writes those bytes onto
+/// TCP and then holds it open; anything else is echoed. With `stallHandshakes` it accepts TCP and
+/// never answers.
 class ScriptedServer {
  public:
   ScriptedServer() : acceptor_(context_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
@@ -130,10 +132,7 @@ class ScriptedServer {
         ws.next_layer().close(ec);
         break;
       }
-      if (text.rfind("raw:", 0) == 0) {
-        holdAfterRawBytes(ws.next_layer(), fromHex(text.substr(4)));
-        break;
-      }
+      if (text.rfind("raw:", 0) == 0) return holdAfterRawBytes(ws.next_layer(), fromHex(text.substr(4)));
       if (text.rfind("ping:", 0) == 0) {
         ws.ping(beast::websocket::ping_data(text.substr(5)), ec);
         continue;
@@ -169,7 +168,8 @@ class ScriptedServer {
 
   // Writes `bytes` onto the TCP stream as they are, then acts as a peer that has stopped talking
   // WebSocket but keeps TCP open: it reads what comes (recording the code of a close frame the
-  // client sends) and never closes until the client does.
+  // client sends), counts the connection as ended once the client has ended its side, and still
+  // keeps its own side open until the server stops.
   void holdAfterRawBytes(tcp::socket& socket, const std::string& bytes) {
     beast::error_code ec;
     net::write(socket, net::buffer(bytes), ec);
@@ -189,6 +189,9 @@ class ScriptedServer {
         recorded = true;
       }
     }
+    std::unique_lock lock(mutex_);
+    ++ended_;
+    stallCondition_.wait(lock, [this] { return released_; });
   }
 
   net::io_context context_;
@@ -461,36 +464,45 @@ TEST_F(ConnectionKeepAliveTest, WithoutChecksAQuietConnectionIsLeftAlone) {
   EXPECT_TRUE(connection.isConnected());
 }
 
-// The peer closes, then keeps TCP open and says nothing more. The connection ends at once for the
-// listeners (the manual clock never moves, so the idle check cannot be what ends it), answers the
-// close and lets the socket go after the close time-out.
-TEST_F(ConnectionKeepAliveTest, ACloseFromAPeerThatKeepsTcpOpenEndsAtOnce) {
+// The peer closes or sends a frame that breaks the protocol, then keeps TCP open and says nothing
+// more, even after the client has ended its side. The connection ends for the listeners with the
+// code of the close (the peer's, or the one the client failed the connection with) long before the
+// idle check could: the manual clock never moves. The client answers on the wire, lets the socket
+// go after the close time-out, and connects again.
+TEST_F(ConnectionKeepAliveTest, ACloseOrAProtocolErrorFromAPeerThatKeepsTcpOpenEndsAtOnce) {
   const struct {
     const char* name;
     const char* frame;  // the bytes the peer sends, in hex
-    std::uint16_t reportedCode;
-    int answeredCode;
+    std::uint16_t code;  // reported to the listeners and sent in the client's close frame
   } cases[] = {
-      {"close frame 1001", "880203e9", 1001, 1001},
-      {"close frame 4000", "88020fa0", 4000, 4000},
+      {"close frame 1001", "880203e9", 1001},
+      {"close frame 4000", "88020fa0", 4000},
+      {"close frame with the reserved code 1005", "880203ed", 1002},
+      {"reserved opcode 0x3", "8300", 1002},
+      {"text frame with invalid UTF-8", "8102c328", 1007},
+      {"a length of 2^63 bytes", "817f8000000000000000", 1009},
   };
+  Request request{server.url(), 5s};
+  request.closeTimeout = 50ms;
+  connection.setRequest(request);
+  connection.connect();
+  ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto round = static_cast<int>(&c - cases) + 1;
     events.clear();
-    Request request{server.url(), 5s};
-    request.closeTimeout = 50ms;
-    connection.setRequest(request);
-    connection.connect();
-    ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
     ASSERT_TRUE(connection.write(std::string("raw:") + c.frame));
     ASSERT_TRUE(waitFor([&] { return count(Event::Kind::disconnected) == 1; }));
-    EXPECT_EQ(events.back().code, c.reportedCode) << events.back().data;
+    EXPECT_EQ(events.back().code, c.code) << events.back().data;
     EXPECT_NE(events.back().data, "timed out");
     EXPECT_FALSE(connection.isConnected());
-    // The client answered on the wire before it let the socket go.
-    ASSERT_TRUE(waitFor([&] { return server.endedConnections() == static_cast<int>(&c - cases) + 1; }));
-    ASSERT_FALSE(server.clientCloseCodes().empty());
-    EXPECT_EQ(server.clientCloseCodes().back(), c.answeredCode);
+    ASSERT_TRUE(waitFor([&] { return server.endedConnections() == round; }));
+    ASSERT_EQ(server.clientCloseCodes().size(), static_cast<std::size_t>(round));
+    EXPECT_EQ(server.clientCloseCodes().back(), c.code);
+
+    connection.connect();
+    ASSERT_TRUE(waitFor([&] { return connection.isConnected(); }));
+    EXPECT_EQ(server.acceptedSockets(), round + 1);
   }
 }
 

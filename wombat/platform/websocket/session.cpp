@@ -1,5 +1,6 @@
 #include "wombat/platform/websocket/session.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <future>
@@ -7,6 +8,8 @@
 #include <type_traits>
 #include <variant>
 
+#include <boost/asio/compose.hpp>
+#include <boost/asio/coroutine.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -49,13 +52,102 @@ class IoThread {
   std::thread thread_;
 };
 
+/// The TCP layer under every session. Beast ends a connection (after a close handshake, or after
+/// failing it for a frame that breaks the protocol) with a teardown that waits for the peer to end
+/// TCP, without a time limit of its own: a peer that keeps TCP open would hold the end of the
+/// session back until the idle check gave up on it. The teardowns below (found by Beast through
+/// argument-dependent lookup) wait at most the session's close time-out instead.
+class TcpStream : public beast::tcp_stream {
+ public:
+  using beast::tcp_stream::tcp_stream;
+
+  void setTeardownLimit(std::chrono::milliseconds limit) { teardownLimit_ = limit; }
+  /// Bounds every operation from now on by the teardown limit; the clock starts only once, so a
+  /// TLS shutdown and the TCP teardown after it share one limit.
+  void startTeardownClock() {
+    if (teardownClockStarted_) return;
+    teardownClockStarted_ = true;
+    expires_after(teardownLimit_);
+  }
+
+ private:
+  std::chrono::milliseconds teardownLimit_{std::chrono::seconds(2)};
+  bool teardownClockStarted_ = false;
+};
+
+/// Ends TCP as a WebSocket client should (our end first, then wait for the peer's), waiting at
+/// most the teardown limit. It always succeeds: how the WebSocket ended was settled before the
+/// teardown, and Beast reports a teardown error in place of it.
+class BoundedTcpTeardown : net::coroutine {
+ public:
+  explicit BoundedTcpTeardown(TcpStream& stream) : stream_(stream), scratch_(std::make_unique<Scratch>()) {}
+
+  template <class Self>
+  void operator()(Self& self, ErrorCode ec = {}, std::size_t = 0) {
+    BOOST_ASIO_CORO_REENTER(*this) {
+      stream_.startTeardownClock();
+      stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+      // Read even after a failed shutdown: the read completes later, never inside this call.
+      do {
+        BOOST_ASIO_CORO_YIELD stream_.async_read_some(net::buffer(*scratch_), std::move(self));
+      } while (!ec);
+      stream_.socket().close(ec);
+      self.complete(ErrorCode{});
+    }
+  }
+
+ private:
+  using Scratch = std::array<char, 2048>;
+  TcpStream& stream_;
+  // On the heap: the operation moves while a read into it is pending.
+  std::unique_ptr<Scratch> scratch_;
+};
+
+/// The TLS shutdown and the TCP teardown under one limit; succeeds for the same reason.
+class BoundedTlsTeardown : net::coroutine {
+ public:
+  BoundedTlsTeardown(beast::role_type role, beast::ssl_stream<TcpStream>& stream) : role_(role), stream_(stream) {}
+
+  template <class Self>
+  void operator()(Self& self, ErrorCode = {}) {
+    BOOST_ASIO_CORO_REENTER(*this) {
+      stream_.next_layer().startTeardownClock();
+      BOOST_ASIO_CORO_YIELD boost::beast::async_teardown(role_, stream_, std::move(self));
+      self.complete(ErrorCode{});
+    }
+  }
+
+ private:
+  beast::role_type role_;
+  beast::ssl_stream<TcpStream>& stream_;
+};
+
+template <class Handler>
+void async_teardown(beast::role_type, TcpStream& stream, Handler&& handler) {
+  net::async_compose<Handler, void(ErrorCode)>(BoundedTcpTeardown(stream), handler, stream);
+}
+
+template <class Handler>
+void async_teardown(beast::role_type role, beast::ssl_stream<TcpStream>& stream, Handler&& handler) {
+  net::async_compose<Handler, void(ErrorCode)>(BoundedTlsTeardown(role, stream), handler, stream);
+}
+
+/// The close code Beast sent when it failed the connection for `ec` (it reports the error, not
+/// the code); 1006 for anything else.
+std::uint16_t closeCodeOfFailure(ErrorCode ec) {
+  if (ec == ws::error::message_too_big) return static_cast<std::uint16_t>(ws::close_code::too_big);
+  if (ec == ws::error::bad_frame_payload) return static_cast<std::uint16_t>(ws::close_code::bad_payload);
+  if (ec == ws::condition::protocol_violation) return static_cast<std::uint16_t>(ws::close_code::protocol_error);
+  return kAbnormalClosure;
+}
+
 /// A session over plain TCP (`Secure` false) or TLS (`Secure` true). All members but the atomic
 /// flag are touched only on the I/O thread.
 template <bool Secure>
 class SessionImpl final : public Session, public std::enable_shared_from_this<SessionImpl<Secure>> {
  public:
-  using Stream = std::conditional_t<Secure, ws::stream<beast::ssl_stream<beast::tcp_stream>>,
-                                    ws::stream<beast::tcp_stream>>;
+  using Stream =
+      std::conditional_t<Secure, ws::stream<beast::ssl_stream<TcpStream>>, ws::stream<TcpStream>>;
   // A plain session has no TLS context: making one costs OpenSSL's cipher look-ups (milliseconds)
   // on the thread that starts the session.
   using Tls = std::conditional_t<Secure, ssl::context, std::monostate>;
@@ -75,7 +167,9 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
         ws_(makeStream()),
         resolver_(strandless_),
         attemptTimer_(strandless_),
-        forceTimer_(strandless_) {}
+        forceTimer_(strandless_) {
+    tcp().setTeardownLimit(closeTimeout_);
+  }
 
   void begin() {
     net::post(strandless_, [self = this->shared_from_this()] { self->resolve(); });
@@ -169,7 +263,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     }
   }
 
-  beast::tcp_stream& tcp() { return beast::get_lowest_layer(ws_); }
+  TcpStream& tcp() { return beast::get_lowest_layer(ws_); }
 
   void resolve() {
     if (finished_) return;
@@ -231,9 +325,9 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
   void opened() {
     if (finished_) return;
     attemptTimer_.cancel();
-    // From now on the time-out bounds closing handshakes: the peer's close, ours, and the one
-    // Beast starts after a frame that breaks the protocol. A peer that then keeps TCP open
-    // costs this long, not the idle check's time.
+    // From now on the time-out bounds our own closing handshake; the teardowns above bound the
+    // end of TCP after any close, including the one Beast starts after a frame that breaks the
+    // protocol.
     ws::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = closeTimeout_;
     timeouts.idle_timeout = ws::stream_base::none();
@@ -360,6 +454,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     } else if (timedOut_) {
       event.data = "timed out";
     } else {
+      event.code = closeCodeOfFailure(ec);
       event.data = ec.message();
     }
     if (auto core = core_.lock()) core->setConnected(generation_, false);

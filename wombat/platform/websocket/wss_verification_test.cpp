@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -13,26 +11,7 @@ namespace wombat::websocket {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// Points OpenSSL's default trust store at one certificate for the test's life.
-class ScopedTrustStore {
- public:
-  explicit ScopedTrustStore(const test_support::SelfSignedCertificate& certificate) {
-    path_ = std::filesystem::temp_directory_path() / ("wombat-trust-" + std::to_string(::getpid()) + ".pem");
-    written_ = certificate.writePem(path_);
-    ::setenv("SSL_CERT_FILE", path_.c_str(), 1);
-  }
-  ~ScopedTrustStore() {
-    ::unsetenv("SSL_CERT_FILE");
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  bool written() const { return written_; }
-
- private:
-  std::filesystem::path path_;
-  bool written_ = false;
-};
+using test_support::ScopedTrustStore;
 
 // The socket checks the server's certificate and its name. The server counts the handshakes it
 // completed, so a refused certificate is told apart from a server that was never reached; the
