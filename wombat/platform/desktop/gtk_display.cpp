@@ -12,9 +12,12 @@
 #include "wombat/platform/desktop/glib_queue_source.h"
 #include "wombat/platform/desktop/host_root_controller.h"
 #include "wombat/platform/desktop/key_translation.h"
+#include "wombat/platform/desktop/page_clip_box.h"
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/desktop/pointer_touches.h"
+#include "wombat/platform/desktop/screen_damage.h"
 #include "wombat/platform/desktop/text_editing.h"
+#include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/keyboard_tracker.h"
 #include "wombat/platform/ui/layout_cycle.h"
 #include "wombat/platform/ui/render/render.h"
@@ -78,14 +81,39 @@ bool isShown(const ui::View& view) {
   return true;
 }
 
-// `view`'s visible part on the screen: its bounds cut by every clipping ancestor.
-ui::Rect visibleScreenRect(const ui::View& view) {
-  const ui::Point origin = screenOrigin(view);
-  ui::Rect rect{origin.x, origin.y, view.bounds().width, view.bounds().height};
+const ui::LayerPresentation* presentationOf(const ui::View& view,
+                                           const ui::LayerPresentations* presentations) {
+  if (!presentations) return nullptr;
+  auto it = presentations->find(view.layer().get());
+  return it == presentations->end() ? nullptr : &it->second;
+}
+
+// The screen point of the top-left corner of `view`'s bounds as this frame shows it: moved as far as
+// the running animations move it and its ancestors (turns and scales are left out).
+ui::Point shownOrigin(const ui::View& view, const ui::LayerPresentations* presentations) {
+  ui::Point origin = screenOrigin(view);
+  if (!presentations) return origin;
+  for (const ui::View* v = &view; v; v = v->superview().get()) {
+    if (const auto* shown = presentationOf(*v, presentations)) {
+      origin = origin + (shown->position - v->layer()->position());
+    }
+  }
+  return origin;
+}
+
+// `view`'s visible part on the screen: its bounds cut by every clipping ancestor, where this frame
+// shows them.
+ui::Rect visibleScreenRect(const ui::View& view, const ui::LayerPresentations* presentations = nullptr) {
+  auto shownRect = [&](const ui::View& v) {
+    const ui::Point o = shownOrigin(v, presentations);
+    const auto* shown = presentationOf(v, presentations);
+    const ui::Size size = shown ? shown->bounds.size() : v.bounds().size();
+    return ui::Rect{o.x, o.y, size.width, size.height};
+  };
+  ui::Rect rect = shownRect(view);
   for (auto ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
     if (!ancestor->clipsToBounds() && ancestor->superview()) continue;
-    const ui::Point o = screenOrigin(*ancestor);
-    const ui::Rect clip{o.x, o.y, ancestor->bounds().width, ancestor->bounds().height};
+    const ui::Rect clip = shownRect(*ancestor);
     const double x1 = std::max(rect.x, clip.x), y1 = std::max(rect.y, clip.y);
     const double x2 = std::min(rect.x + rect.width, clip.x + clip.width);
     const double y2 = std::min(rect.y + rect.height, clip.y + clip.height);
@@ -94,20 +122,32 @@ ui::Rect visibleScreenRect(const ui::View& view) {
   return rect;
 }
 
-// Draws `view`'s subtree at its place on the screen.
-void drawAtScreenPlace(cairo_t* cr, const ui::View& view) {
-  if (view.isHidden() || view.alpha() <= kInvisible) return;
-  const ui::Point origin = screenOrigin(view);
+// The pixels a screen rect touches, in the widgets' coordinates.
+WidgetRect widgetRectOf(const ui::Rect& rect) {
+  const int x1 = static_cast<int>(std::floor(rect.x)), y1 = static_cast<int>(std::floor(rect.y));
+  const int x2 = static_cast<int>(std::ceil(rect.x + rect.width));
+  const int y2 = static_cast<int>(std::ceil(rect.y + rect.height));
+  return {x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1)};
+}
+
+// Draws `view`'s subtree at its place on the screen, when it meets the clip; animated layers where
+// `options.presentations` shows them.
+void drawAtScreenPlace(cairo_t* cr, const ui::View& view, const ui::RenderOptions& options) {
+  const ui::LayerPresentation* shown = presentationOf(view, options.presentations);
+  if (view.isHidden() || (shown ? shown->opacity : view.alpha()) <= kInvisible) return;
+  const ui::Point origin = shownOrigin(view, options.presentations);
   const ui::Rect bounds = view.bounds();
+  double clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+  cairo_clip_extents(cr, &clipX1, &clipY1, &clipX2, &clipY2);
+  const ui::Rect clip{clipX1, clipY1, clipX2 - clipX1, clipY2 - clipY1};
+  if (!shown && view.transform() == ui::AffineTransform::identity() &&
+      !clip.intersects(ui::Rect{origin.x, origin.y, bounds.width, bounds.height})) {
+    return;
+  }
   cairo_save(cr);
   cairo_translate(cr, origin.x - bounds.x, origin.y - bounds.y);
-  const bool translucent = view.alpha() < 1;
-  if (translucent) cairo_push_group(cr);
-  ui::drawInto(cr, view);
-  if (translucent) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, view.alpha());
-  }
+  // The view's own opacity is drawInto's.
+  ui::drawInto(cr, view, options);
   cairo_restore(cr);
 }
 
@@ -166,7 +206,8 @@ struct GtkDisplay::Impl {
     std::weak_ptr<web::WebView> view;
     web::WebKitWebEngine* engine;
     GtkWidget* widget;
-    int x, y;
+    // Holds the page in the pages layer, cut to what its clipping superviews show of it.
+    GtkWidget* clipBox;
   };
   // The pages shown live, in drawing order.
   std::vector<Page> pages;
@@ -174,6 +215,29 @@ struct GtkDisplay::Impl {
   std::vector<const ui::Window*> lastWindows;
   bool redrawPosted = false;
   ui::Size screenSize{-1, -1};
+  std::unique_ptr<ScreenDamage> damage;
+  // Where the caret or selection was last drawn, and of what, to redraw it when only it changed.
+  struct Caret {
+    const ui::View* view = nullptr;
+    ui::TextRange range;
+    ui::Rect area;
+    friend bool operator==(const Caret&, const Caret&) = default;
+  } lastCaret;
+  // The frame clock's tick while animations run, what they show in the frame being drawn, and
+  // where they were drawn in the last one.
+  guint tick = 0;
+  ui::LayerPresentations presentations;
+  std::vector<ui::Rect> animatedAreas;
+
+  const ui::LayerPresentations* shownPresentations() const {
+    return presentations.empty() ? nullptr : &presentations;
+  }
+
+  ui::RenderOptions drawingOptions() const {
+    ui::RenderOptions options;
+    options.presentations = shownPresentations();
+    return options;
+  }
 
   std::shared_ptr<ui::TextView> editedText() const {
     auto text = std::dynamic_pointer_cast<ui::TextView>(ui::Responder::currentFirstResponder());
@@ -210,10 +274,66 @@ struct GtkDisplay::Impl {
 
   void redrawNow() {
     placePages();
+    const auto windows = ui::WindowList::shared().windows();
     lastWindows.clear();
-    for (const auto& window : ui::WindowList::shared().windows()) lastWindows.push_back(window.get());
-    gtk_widget_queue_draw(viewsLayer);
-    gtk_widget_queue_draw(overLayer);
+    for (const auto& window : windows) lastWindows.push_back(window.get());
+    for (const ui::Rect& area : damage->take(windows)) invalidate(area);
+    const Caret now = caretNow();
+    if (now != lastCaret) {
+      invalidate(lastCaret.area);
+      invalidate(now.area);
+      lastCaret = now;
+    }
+  }
+
+  // Has GTK redraw `area` of the screen in its next frame, under the pages and over them.
+  void invalidate(const ui::Rect& area) {
+    const WidgetRect r = widgetRectOf(area);
+    if (r.width <= 0 || r.height <= 0) return;
+    gtk_widget_queue_draw_area(viewsLayer, r.x, r.y, r.width, r.height);
+    gtk_widget_queue_draw_area(overLayer, r.x, r.y, r.width, r.height);
+  }
+
+  Caret caretNow() const {
+    auto text = editedText();
+    if (!text || !text->isEditable()) return {};
+    return Caret{text.get(), text->selectedRange().value_or(ui::TextRange{text->text().size(), 0}),
+                 visibleScreenRect(*text)};
+  }
+
+  // While an animation runs, each frame of GDK's clock runs the pass its changes asked for and
+  // redraws what the animations show and what the pass damaged; the tick ends with the last
+  // animation of a view still there.
+  void animationStarted() {
+    if (tick != 0) return;
+    tick = gtk_widget_add_tick_callback(viewsLayer, &Impl::frameTick, this, nullptr);
+  }
+
+  static gboolean frameTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    ui::LayoutCycle::runPendingPass();
+    const bool animating = impl->presentAnimations();
+    impl->redrawNow();
+    if (animating) return G_SOURCE_CONTINUE;
+    impl->tick = 0;
+    return G_SOURCE_REMOVE;
+  }
+
+  // Takes what the running animations show now for this frame and redraws where they were and are;
+  // false when none animates a view that is still there.
+  bool presentAnimations() {
+    const auto changes = ui::Animator::shared().presentationAt(queue->clock().now());
+    presentations = ui::layerPresentations(changes);
+    for (const ui::Rect& area : animatedAreas) invalidate(area);
+    animatedAreas.clear();
+    for (const auto& [window, area] : ui::animatedAreas(changes)) {
+      if (window->isHidden()) continue;
+      const ui::Rect place = screenRectOf(*window, area.intersection(window->bounds()));
+      animatedAreas.push_back(place);
+      invalidate(place);
+    }
+    return std::any_of(changes.begin(), changes.end(),
+                       [](const ui::PresentedChange& c) { return !c.view.expired(); });
   }
 
   void noticeWindowChanges() {
@@ -223,7 +343,8 @@ struct GtkDisplay::Impl {
     if (!same) setNeedsRedraw();
   }
 
-  // Moves each shown page's widget to its view's frame, and the others back offscreen.
+  // Moves each shown page's widget to its view's frame, cut to what its clipping superviews show of
+  // it, and the others back offscreen.
   void placePages() {
     std::vector<std::shared_ptr<web::WebView>> shown;
     for (const auto& window : ui::WindowList::shared().windows()) {
@@ -233,29 +354,21 @@ struct GtkDisplay::Impl {
     for (const auto& view : shown) {
       auto* engine = liveEngine(*view);
       auto* widget = static_cast<GtkWidget*>(engine->nativeView());
-      const ui::Point origin = screenOrigin(*view);
-      const int x = static_cast<int>(std::lround(origin.x));
-      const int y = static_cast<int>(std::lround(origin.y));
       auto known = std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.widget == widget; });
-      if (gtk_widget_get_parent(widget) != pagesLayer) {
-        g_object_ref(widget);
-        if (GtkWidget* parent = gtk_widget_get_parent(widget)) gtk_container_remove(GTK_CONTAINER(parent), widget);
-        gtk_fixed_put(GTK_FIXED(pagesLayer), widget, x, y);
-        g_object_unref(widget);
-        gtk_widget_show(widget);
-      } else if (known == pages.end() || known->x != x || known->y != y) {
-        gtk_fixed_move(GTK_FIXED(pagesLayer), widget, x, y);
-      }
+      GtkWidget* box = known != pages.end() ? known->clipBox : newPageClipBox();
+      // Where this frame shows it: a page moves with its screen's animation.
+      const ui::Point origin = shownOrigin(*view, shownPresentations());
       const ui::Size size = view->bounds().size();
-      gtk_widget_set_size_request(widget, std::max(1, static_cast<int>(std::lround(size.width))),
-                                  std::max(1, static_cast<int>(std::lround(size.height))));
-      placed.push_back(Page{view, engine, widget, x, y});
+      const ui::Rect visible = visibleScreenRect(*view, shownPresentations());
+      placePageInClipBox(pagesLayer, box, widget, widgetRectOf(visible), widgetRectOf(ui::Rect{origin, size}));
+      placed.push_back(Page{view, engine, widget, box});
     }
     for (const auto& page : pages) {
-      auto view = page.view.lock();
-      if (!view) continue;  // its engine took the widget away when it ended
       const bool still = std::any_of(placed.begin(), placed.end(), [&](const Page& p) { return p.widget == page.widget; });
-      if (!still) page.engine->returnNativeView();
+      if (still) continue;
+      // A page whose view ended was taken away by its engine; its box goes with it.
+      if (page.view.lock()) page.engine->returnNativeView();
+      gtk_container_remove(GTK_CONTAINER(pagesLayer), page.clipBox);
     }
     pages = std::move(placed);
   }
@@ -263,6 +376,7 @@ struct GtkDisplay::Impl {
   void returnAllPages() {
     for (const auto& page : pages) {
       if (page.view.lock()) page.engine->returnNativeView();
+      gtk_container_remove(GTK_CONTAINER(pagesLayer), page.clipBox);
     }
     pages.clear();
   }
@@ -285,16 +399,18 @@ struct GtkDisplay::Impl {
   }
 
   void drawViews(cairo_t* cr) {
-    for (const auto& window : ui::WindowList::shared().windows()) drawAtScreenPlace(cr, *window);
+    const ui::RenderOptions options = drawingOptions();
+    for (const auto& window : ui::WindowList::shared().windows()) drawAtScreenPlace(cr, *window, options);
   }
 
   // Over each live page: what is drawn after it (later siblings up its ancestors, higher windows).
   void drawOverPages(cairo_t* cr) {
     const auto windows = ui::WindowList::shared().windows();
+    const ui::RenderOptions options = drawingOptions();
     for (const auto& page : pages) {
       auto view = page.view.lock();
       if (!view) continue;
-      const ui::Rect clip = visibleScreenRect(*view);
+      const ui::Rect clip = visibleScreenRect(*view, shownPresentations());
       if (clip.width <= 0 || clip.height <= 0) continue;
       cairo_save(cr);
       cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
@@ -304,11 +420,11 @@ struct GtkDisplay::Impl {
         const auto& siblings = parent->subviews();
         auto it = std::find(siblings.begin(), siblings.end(), child);
         if (it == siblings.end()) continue;
-        for (++it; it != siblings.end(); ++it) drawAtScreenPlace(cr, **it);
+        for (++it; it != siblings.end(); ++it) drawAtScreenPlace(cr, **it, options);
       }
       auto own = std::find(windows.begin(), windows.end(), view->window());
       if (own != windows.end()) {
-        for (++own; own != windows.end(); ++own) drawAtScreenPlace(cr, **own);
+        for (++own; own != windows.end(); ++own) drawAtScreenPlace(cr, **own, options);
       }
       cairo_restore(cr);
     }
@@ -319,8 +435,8 @@ struct GtkDisplay::Impl {
     auto text = editedText();
     if (!text || !text->isEditable()) return;
     const auto range = text->selectedRange().value_or(ui::TextRange{text->text().size(), 0});
-    const ui::Point origin = screenOrigin(*text);
-    const ui::Rect clip = visibleScreenRect(*text);
+    const ui::Point origin = shownOrigin(*text, shownPresentations());
+    const ui::Rect clip = visibleScreenRect(*text, shownPresentations());
     cairo_save(cr);
     cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
     cairo_clip(cr);
@@ -588,6 +704,7 @@ struct GtkDisplay::Impl {
   static void scaleChanged(GObject*, GParamSpec*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     ui::Screen::main().setScale(gtk_widget_get_scale_factor(impl->overlay));
+    gtk_widget_queue_draw(impl->overlay);
     impl->setNeedsRedraw();
   }
 
@@ -700,6 +817,9 @@ std::shared_ptr<GtkDisplay> GtkDisplay::attach(GtkWindow* window, runloop::MainQ
   d->hostWindow->makeKeyAndVisible();
 
   d->loop = std::make_unique<GlibQueueSource>(queue);
+  d->damage = std::make_unique<ScreenDamage>([d] { d->setNeedsRedraw(); });
+  ui::Animator::shared().setStartObserver([d] { d->animationStarted(); });
+  if (ui::Animator::shared().hasRunningAnimations()) d->animationStarted();
   d->passObserver = ui::LayoutCycle::addPassObserver([d](const std::vector<std::shared_ptr<ui::View>>&) {
     d->setNeedsRedraw();
   });
@@ -722,6 +842,9 @@ GtkDisplay::~GtkDisplay() {
   ui::LayoutCycle::removePassObserver(d->passObserver);
   d->queue->removeBeforeWait(d->beforeWait);
   d->returnAllPages();
+  ui::Animator::shared().setStartObserver({});
+  if (d->tick != 0) gtk_widget_remove_tick_callback(d->viewsLayer, d->tick);
+  d->damage.reset();
   for (gulong handler : d->toplevelHandlers) g_signal_handler_disconnect(d->toplevel, handler);
   g_signal_handlers_disconnect_by_data(d->overlay, d);
   g_signal_handlers_disconnect_by_data(d->viewsLayer, d);

@@ -180,11 +180,71 @@ void Animator::end(std::size_t id, double total, Completion completion) {
   Running running;
   running.record = id;
   running.completion = std::make_shared<Completion>(std::move(completion));
-  if (id >= recordBase_) running.changes = allChanges(recorded_[id - recordBase_]);
+  if (id >= recordBase_) {
+    const RecordedAnimation& r = recorded_[id - recordBase_];
+    running.changes = allChanges(r);
+    running.delay = r.delay;
+    running.duration = r.duration;
+    running.options = r.options;
+    running.spring = r.spring.has_value();
+    running.parts.assign(r.changes.size(), {0.0, 1.0});
+    for (const auto& k : r.keyframes) {
+      running.parts.insert(running.parts.end(), k.changes.size(), {k.relativeStartTime, k.relativeDuration});
+    }
+  }
+  running.start = runloop::MainQueue::shared().clock().now();
   auto task = [this, id] { complete(id, true); };
   running.timer = total > 0 ? runloop::MainQueue::shared().postAfter(seconds(total), task)
                             : runloop::MainQueue::shared().postAfter(runloop::Duration::zero(), task);
   running_.push_back(std::move(running));
+  if (startObserver_) startObserver_();
+}
+
+namespace {
+
+// The share of the way an animation's curve has gone at `f` of its time.
+double eased(double f, AnimationOptions options, bool spring) {
+  if (spring) return 1 - (1 - f) * (1 - f) * (1 - f);  // a critically damped spring: fast, then settling
+  switch (options.bits & (3u << 16)) {
+    case AnimationOptions::curveLinear: return f;
+    case AnimationOptions::curveEaseIn: return f * f;
+    case AnimationOptions::curveEaseOut: return 1 - (1 - f) * (1 - f);
+    default: return f < 0.5 ? 2 * f * f : 1 - 2 * (1 - f) * (1 - f);
+  }
+}
+
+}  // namespace
+
+std::vector<PresentedChange> Animator::presentationAt(runloop::TimePoint now) const {
+  std::vector<PresentedChange> shown;
+  for (const auto& r : running_) {
+    const double elapsed = std::chrono::duration<double>(now - r.start).count() - r.delay;
+    const double whole = r.duration > 0 ? std::clamp(elapsed / r.duration, 0.0, 1.0) : 1.0;
+    const std::size_t first = shown.size();
+    for (std::size_t i = 0; i < r.changes.size(); ++i) {
+      const auto& change = r.changes[i];
+      const auto [partStart, partLength] = i < r.parts.size() ? r.parts[i] : std::pair{0.0, 1.0};
+      // A later keyframe of a property already shown waits its turn instead of showing its start.
+      const bool begun = whole >= partStart;
+      const auto sameProperty = [&](const PresentedChange& p) {
+        return p.property == change.property && !p.view.owner_before(change.view) &&
+               !change.view.owner_before(p.view);
+      };
+      const auto earlier = std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(), sameProperty);
+      if (!begun && earlier != shown.end()) continue;
+      const double part =
+          partLength > 0 ? std::clamp((whole - partStart) / partLength, 0.0, 1.0) : (begun ? 1.0 : 0.0);
+      PresentedChange presented{change.view, change.property,
+                                interpolate(change.from, change.to, eased(part, r.options, r.spring)), change.from,
+                                change.to};
+      if (earlier != shown.end()) {
+        *earlier = std::move(presented);
+      } else {
+        shown.push_back(std::move(presented));
+      }
+    }
+  }
+  return shown;
 }
 
 void Animator::complete(std::size_t id, bool finished) {

@@ -86,6 +86,16 @@ struct RecordedAnimation {
   bool changes_(const View& view, AnimatedProperty property) const;
 };
 
+/// A view property as the running animations show it at one moment: part way from its start value
+/// to its end value (the model already holds the end value).
+struct PresentedChange {
+  std::weak_ptr<View> view;
+  AnimatedProperty property;
+  AnimationValue value;
+  AnimationValue from;
+  AnimationValue to;
+};
+
 class InteractiveAnimation;
 
 /// Runs view animations on the main queue's clock. End values apply at once (the screen has no
@@ -115,6 +125,15 @@ class Animator {
   void performWithoutAnimation(const std::function<void()>& changes);
   /// Whether code runs inside an animation block (changes made now are animated).
   bool isAnimating() const { return !stack_.empty() && !suppressed_; }
+  /// Whether an animation started and has not completed yet.
+  bool hasRunningAnimations() const { return !running_.empty(); }
+  /// Told each time an animation starts running, so that a display can draw frames while any runs.
+  void setStartObserver(std::function<void()> observer) { startObserver_ = std::move(observer); }
+  /// What the running animations show at `now` (the main queue's clock), for a display that draws
+  /// them frame by frame: each change they made, along the animation's curve (a keyframe's change
+  /// within its part of the whole; a change still waiting for its delay shows its start value).
+  /// Interactive animations are left out: whoever drives them shows them.
+  std::vector<PresentedChange> presentationAt(runloop::TimePoint now) const;
 
   /// Starts (true) or stops keeping every animation for `recorded()`; stopping forgets them.
   void setRecordsAnimations(bool records);
@@ -141,6 +160,14 @@ class Animator {
     std::shared_ptr<Completion> completion;
     runloop::TimerHandle timer;
     std::vector<AnimatedChange> changes;
+    // Its timing, for the presentation: when it started, and for each change the part of the
+    // whole it runs in (relative start and duration).
+    runloop::TimePoint start{};
+    double delay = 0;
+    double duration = 0;
+    AnimationOptions options;
+    bool spring = false;
+    std::vector<std::pair<double, double>> parts;
   };
   struct Frame {
     std::size_t record;
@@ -161,6 +188,7 @@ class Animator {
   bool suppressed_ = false;
   std::vector<Running> running_;
   InteractiveAnimation* capturing_ = nullptr;
+  std::function<void()> startObserver_;
 };
 
 /// Keeps every animation for the life of a scope (tests).

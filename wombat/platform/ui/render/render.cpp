@@ -92,13 +92,15 @@ bool appendShadowShape(cairo_t* cr, const Layer& layer) {
 
 class Painter {
  public:
-  Painter(cairo_t* cr, const RenderOptions& options) : cr_(cr), pictureOf_(options.pictureOf) {}
+  Painter(cairo_t* cr, const RenderOptions& options)
+      : cr_(cr), pictureOf_(options.pictureOf), presentations_(options.presentations) {}
 
   // Draws `layer` in its own coordinates: its bounds' origin is where the caller has put it. Its own
   // painting is left out when `ownVisible` is false (it lies outside the clip); its sublayers are
   // each checked against the clip.
   void drawContent(const Layer& layer, bool ownVisible = true) {
-    const Rect bounds = layer.bounds();
+    const LayerPresentation* shown = presented(layer);
+    const Rect bounds = shown ? shown->bounds : layer.bounds();
     const double radius = layer.cornerRadius();
 
     if (!ownVisible) {
@@ -152,9 +154,11 @@ class Painter {
     double x0, y0, x1, y1;
     cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
     for (const auto& sublayer : layer.sublayers()) {
-      if (sublayer->isHidden() || sublayer->opacity() <= 0.0) continue;
+      if (sublayer->isHidden() || opacityOf(*sublayer) <= 0.0) continue;
       const Rect extent = transformToSuperlayer(*sublayer).apply(paintedExtent(*sublayer));
-      const bool visible = extent.x <= x1 && extent.maxX() >= x0 && extent.y <= y1 && extent.maxY() >= y0;
+      // An animated layer is not where its model says: the display's clip covers its way.
+      const bool visible = presented(*sublayer) ||
+                           (extent.x <= x1 && extent.maxX() >= x0 && extent.y <= y1 && extent.maxY() >= y0);
       if (!visible && (sublayer->masksToBounds() || sublayer->sublayers().empty())) continue;
       drawSublayer(*sublayer, visible);
     }
@@ -163,29 +167,42 @@ class Painter {
   // Draws `layer` with its opacity, placed in its superlayer's coordinates.
   void drawSublayer(const Layer& layer, bool ownVisible) {
     cairo_save(cr_);
-    const Point position = layer.position();
-    const Rect bounds = layer.bounds();
+    const LayerPresentation* shown = presented(layer);
+    const Point position = shown ? shown->position : layer.position();
+    const Rect bounds = shown ? shown->bounds : layer.bounds();
     cairo_translate(cr_, position.x, position.y);
-    applyTransform(cr_, layer.transform());
+    applyTransform(cr_, shown ? shown->transform : layer.transform());
     cairo_translate(cr_, -bounds.width / 2 - bounds.x, -bounds.height / 2 - bounds.y);
     drawWithOpacity(layer, ownVisible);
     cairo_restore(cr_);
   }
 
   void drawWithOpacity(const Layer& layer, bool ownVisible = true) {
-    if (layer.opacity() >= 1) {
+    const double opacity = opacityOf(layer);
+    if (opacity >= 1) {
       drawContent(layer, ownVisible);
       return;
     }
     cairo_push_group(cr_);
     drawContent(layer, ownVisible);
     cairo_pop_group_to_source(cr_);
-    cairo_paint_with_alpha(cr_, std::max(0.0, layer.opacity()));
+    cairo_paint_with_alpha(cr_, std::max(0.0, opacity));
   }
 
  private:
+  const LayerPresentation* presented(const Layer& layer) const {
+    if (!presentations_ || presentations_->empty()) return nullptr;
+    auto it = presentations_->find(&layer);
+    return it == presentations_->end() ? nullptr : &it->second;
+  }
+  double opacityOf(const Layer& layer) const {
+    const LayerPresentation* shown = presented(layer);
+    return shown ? shown->opacity : layer.opacity();
+  }
+
   cairo_t* cr_;
   const std::function<std::optional<Image>(const View&)>& pictureOf_;
+  const LayerPresentations* presentations_;
 };
 
 // The pixels of the last picture, reused for the next one once its caller has let it go, so that

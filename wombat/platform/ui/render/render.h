@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "wombat/platform/ui/animation_presentation.h"
 #include "wombat/platform/ui/color.h"
 #include "wombat/platform/ui/image.h"
 
@@ -25,6 +26,9 @@ struct RenderOptions {
   /// below its subviews. None, or no picture for a view, draws the view as it is. (Initialised so
   /// that `RenderOptions{scale, background}` stays complete.)
   std::function<std::optional<Image>(const View&)> pictureOf = {};
+  /// Layers drawn where and as opaque as running animations show them now (a display's frame in
+  /// the middle of an animation), instead of their model's end values. None draws the model.
+  const LayerPresentations* presentations = nullptr;
 };
 
 /// Draws `view` (a window too) and its subtree as they stand into a picture of the view's bounds:
