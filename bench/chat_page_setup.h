@@ -12,6 +12,7 @@
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/web/recording_web_engine.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/messages_repository.h"
 #include "wombat/webscreens/chat/chat_page_list_follower.h"
 #include "wombat/webscreens/chat/message_list_web_view_presenter.h"
@@ -82,7 +83,8 @@ struct ChatPage {
   WebViewEnvironment environment;
   web::RecordingWebEngine* engine = nullptr;
   std::shared_ptr<MessageListWebView> view;
-  std::shared_ptr<MessageListWebViewPresenter> presenter = MessageListWebViewPresenter::make();
+  std::shared_ptr<MessageListWebViewPresenter> presenter =
+      MessageListWebViewPresenter::make(SdkRepositories::make(storage::UserDefaults::standard()));
   rx::Disposable subscription;
 };
 

@@ -17,7 +17,7 @@
 #include "wombat/platform/rx/single.h"
 #include "wombat/platform/runloop/main_queue.h"
 
-namespace wombat::testing {
+namespace wombat::testsupport {
 
 /// Everything one subscription produced.
 template <class T>
@@ -80,4 +80,4 @@ class ApiTest : public ::testing::Test {
   bundle::TemporaryBundle sdk;
 };
 
-}  // namespace wombat::testing
+}  // namespace wombat::testsupport

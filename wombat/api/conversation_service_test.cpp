@@ -20,7 +20,7 @@ using Names = std::vector<std::string>;
 /// A tiny valid JPEG (8x8 grey), made with libjpeg through the recompression helper's encoder.
 std::string tinyJpeg();
 
-class ConversationServiceTest : public testing::ApiTest {
+class ConversationServiceTest : public testsupport::ApiTest {
  protected:
   ConversationServiceTest() {
     user = service.world().addUser();
@@ -171,7 +171,7 @@ TEST_F(ConversationServiceTest, AReleasedServiceSendsNothing) {
   auto stream = conversations->getDialogs("");
   conversations.reset();
   service.clearRequests();
-  auto events = std::make_shared<testing::Events<WBResult<WBResponse<std::vector<Dialog>>>>>();
+  auto events = std::make_shared<testsupport::Events<WBResult<WBResponse<std::vector<Dialog>>>>>();
   auto subscription = stream.subscribe([events](const auto& v) { events->values.push_back(v); });
   scope.queue().runFor(std::chrono::milliseconds(100));
   EXPECT_EQ(service.requestCount(), 0u);

@@ -18,7 +18,7 @@ struct BrokenOperation {
   JsonValue encode() const { return JsonValue::double_(std::numeric_limits<double>::infinity()); }
 };
 
-class EventPropServiceTest : public testing::ApiTest {
+class EventPropServiceTest : public testsupport::ApiTest {
  protected:
   std::shared_ptr<NetworkSettings> settings =
       std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "T1", "7", "u1");

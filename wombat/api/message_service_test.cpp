@@ -8,7 +8,7 @@ namespace {
 using local_service::RecordedRequest;
 using Names = std::vector<std::string>;
 
-class MessageServiceTest : public testing::ApiTest {
+class MessageServiceTest : public testsupport::ApiTest {
  protected:
   MessageServiceTest() {
     user = service.world().addUser();

@@ -15,7 +15,7 @@ namespace {
 using local_service::RecordedRequest;
 using Names = std::vector<std::string>;
 
-class PeripheryServicesTest : public testing::ApiTest {
+class PeripheryServicesTest : public testsupport::ApiTest {
  protected:
   std::shared_ptr<NetworkSettings> settings =
       std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "tok", "7", "42");

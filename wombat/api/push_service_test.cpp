@@ -5,7 +5,7 @@
 namespace wombat {
 namespace {
 
-class PushServiceTest : public testing::ApiTest {};
+class PushServiceTest : public testsupport::ApiTest {};
 
 TEST_F(PushServiceTest, SendsEachEndpointExactly) {
   struct Case {

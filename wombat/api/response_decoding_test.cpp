@@ -168,7 +168,7 @@ struct RouteTarget {
   http::HttpHeaders headers() const { return {}; }
 };
 
-class DecodingOverTheWireTest : public testing::ApiTest {
+class DecodingOverTheWireTest : public testsupport::ApiTest {
  protected:
   std::shared_ptr<WombatProvider<RouteTarget>> provider =
       std::make_shared<WombatProvider<RouteTarget>>(nullptr, std::vector<std::shared_ptr<http::Plugin>>{});

@@ -33,7 +33,7 @@ struct FixedDevice : device::DeviceInfo {
   std::string installIdentifier() const override { return "00000000-0000-4000-8000-000000000000"; }
 };
 
-class UserServiceTest : public testing::ApiTest {
+class UserServiceTest : public testsupport::ApiTest {
  protected:
   std::shared_ptr<NetworkSettings> settings =
       std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "T1", "7", "u1");

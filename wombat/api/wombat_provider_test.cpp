@@ -42,7 +42,7 @@ std::shared_ptr<NetworkSettings> appSettings() {
   return std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::app, "tok", "7", "42");
 }
 
-class WombatProviderTest : public testing::ApiTest {
+class WombatProviderTest : public testsupport::ApiTest {
  protected:
   /// Sends `target` through a provider with `settings` and returns what the stand-in saw.
   template <class Target>

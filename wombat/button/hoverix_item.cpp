@@ -13,7 +13,8 @@ HoverixItem::HoverixItem() : ui::View(Rect{0, 0, 42, 42}) { setBackgroundColor(u
 
 const std::shared_ptr<MessageBubble>& HoverixItem::titleLabel() {
   if (!titleLabel_) {
-    titleLabel_ = MessageBubble::make(100);
+    // A title bubble never shows its avatar.
+    titleLabel_ = MessageBubble::make(100, ui::Color::black());
     titleLabel_->isSelfPosioting = false;
     titleLabel_->hideAvatar();
     titleLabel_->setLinesCount(1);

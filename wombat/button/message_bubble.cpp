@@ -7,7 +7,6 @@
 #include "wombat/button/hoverix.h"
 #include "wombat/button/hoverix_manager.h"
 #include "wombat/navigation/avatar.h"
-#include "wombat/navigation/colors.h"
 #include "wombat/platform/ui/path.h"
 #include "wombat/platform/ui/tap_gesture_recognizer.h"
 
@@ -27,16 +26,16 @@ void configureBody(ui::ShapeLayer& layer, ui::Size shadowOffset, double opacity,
 
 }  // namespace
 
-std::shared_ptr<MessageBubble> MessageBubble::make(double parentWidth) {
-  auto bubble = std::make_shared<MessageBubble>(parentWidth);
+std::shared_ptr<MessageBubble> MessageBubble::make(double parentWidth, ui::Color avatarColor) {
+  auto bubble = std::make_shared<MessageBubble>(parentWidth, avatarColor);
   bubble->build();
   return bubble;
 }
 
-MessageBubble::MessageBubble(double parentWidth)
+MessageBubble::MessageBubble(double parentWidth, ui::Color avatarColor)
     : ui::Control(ui::Rect{}),
       parentWidth(parentWidth),
-      avatar_(std::make_shared<Avatar>(ui::Rect{0, 0, avatarSide, avatarSide}, colors::mainColor().value_or(ui::Color::black()))) {}
+      avatar_(std::make_shared<Avatar>(ui::Rect{0, 0, avatarSide, avatarSide}, avatarColor)) {}
 
 MessageBubble::~MessageBubble() = default;
 

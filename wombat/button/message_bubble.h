@@ -21,8 +21,9 @@ class Avatar;
 /// touches on the padding go through to the views behind. Make it with `make(parentWidth)`.
 class MessageBubble : public ui::Control {
  public:
-  static std::shared_ptr<MessageBubble> make(double parentWidth);
-  explicit MessageBubble(double parentWidth);
+  /// A bubble whose operator avatar (until it has a picture) is `avatarColor`, the messenger colour.
+  static std::shared_ptr<MessageBubble> make(double parentWidth, ui::Color avatarColor);
+  MessageBubble(double parentWidth, ui::Color avatarColor);
   ~MessageBubble() override;
 
   double marginBottom = 13;

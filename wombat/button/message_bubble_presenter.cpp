@@ -7,16 +7,16 @@
 
 namespace wombat {
 
-MessageBubblePresenter::MessageBubblePresenter(DialogSource source) : source_(std::move(source)) {
-  if (!source_) source_ = [] { return observeNewestUnreadDialog(); };
-}
+MessageBubblePresenter::MessageBubblePresenter(DialogSource source) : source_(std::move(source)) {}
 
 void MessageBubblePresenter::attach(std::shared_ptr<MessageBubble> bubble) {
   setObject(bubble);
   std::weak_ptr<MessageBubblePresenter> weak = weak_from_this();
-  disposeBag_.insert(source_().subscribe([weak](const std::optional<Dialog>& chosen) {
-    if (auto self = weak.lock()) self->dialogChosen(chosen);
-  }));
+  if (source_) {
+    disposeBag_.insert(source_().subscribe([weak](const std::optional<Dialog>& chosen) {
+      if (auto self = weak.lock()) self->dialogChosen(chosen);
+    }));
+  }
   if (!bubble) return;
   disposeBag_.insert(bubble->controlEvent(ui::ControlEvents::touchUpInside)
                          .withLatestFrom(dialog.asObservable())

@@ -21,8 +21,8 @@ class MessageBubblePresenter : public StrongObjectPresenter<MessageBubble>,
  public:
   using DialogSource = std::function<rx::Observable<std::optional<Dialog>>()>;
 
-  /// Follows `source` (by default the newest unread dialog of the shared repositories).
-  explicit MessageBubblePresenter(DialogSource source = {});
+  /// Follows `source` (the newest unread dialog of the button's chat); nothing without one.
+  explicit MessageBubblePresenter(DialogSource source);
 
   void attach(std::shared_ptr<MessageBubble> bubble) override;
   /// Fills the bubble with `dialog`'s last message and operator, shows it and lays it out.

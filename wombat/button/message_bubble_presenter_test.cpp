@@ -23,7 +23,7 @@ Dialog dialog(const std::string& id, const std::string& body) {
 struct PresenterFixture : hoverixtest::ButtonFixture {
   PresenterFixture() {
     presenter = std::make_shared<MessageBubblePresenter>([this] { return chosen.asObservable(); });
-    bubble = MessageBubble::make(56);
+    bubble = MessageBubble::make(56, ui::Color::black());
     host->addSubview(bubble);
     presenter->attach(bubble);
     hiddenSub = presenter->isBubbleHidden.subscribe([this](bool h) { hidden.push_back(h); });

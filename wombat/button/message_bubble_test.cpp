@@ -18,7 +18,7 @@ struct BubbleFixture : ButtonFixture {
   BubbleFixture() {
     parent = std::make_shared<ui::View>(Rect{200, 500, 60, 60});
     host->addSubview(parent);
-    bubble = MessageBubble::make(60);
+    bubble = MessageBubble::make(60, ui::Color::black());
     parent->addSubview(bubble);
   }
   ui::ScopedTextMetrics metrics{std::make_shared<ui::FixedTextMetrics>()};

@@ -36,10 +36,6 @@ std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std
   return newestUnread(dialogs, closedIds);
 }
 
-rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog() {
-  return observeNewestUnreadDialog(DialogRepository::shared(), CurrentStateRepository::shared());
-}
-
 rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog(const DialogRepository& dialogs,
                                                                 const CurrentStateRepository& currentState) {
   auto closed = currentState.closedMessages().asObservable().compactMap(

@@ -21,7 +21,6 @@ std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std
 
 /// That choice for every change of the dialogs or of the closed message ids (once both have a
 /// value); each subscriber gets its own combination. Repeated values are not dropped.
-rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog();
 rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog(const DialogRepository& dialogs,
                                                                 const CurrentStateRepository& currentState);
 

@@ -51,7 +51,7 @@ TEST(NewestUnreadDialogTest, ChoiceTable) {
 
 TEST(NewestUnreadDialogTest, StreamWaitsForClosedIdsThenFollowsEveryChange) {
   runloop::ScopedMainQueue scope;
-  wombat::testing::TemporaryStore store;
+  wombat::testsupport::TemporaryStore store;
   auto currentState = std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   auto dialogs = std::make_shared<DialogRepository>(currentState, std::make_shared<PopupRepository>());
   std::vector<std::string> seen;

@@ -97,7 +97,7 @@ void WombatButton::setUp() {
   addSubview(counter_);
   counter_->setHidden(true);
 
-  bubble_ = MessageBubble::make(buttonImage() ? buttonImage()->size.width : 0);
+  bubble_ = MessageBubble::make(buttonImage() ? buttonImage()->size.width : 0, buttonColor());
   addSubview(bubble_);
   bubble_->setMaxWidth(ui::Screen::main().bounds().width - 2 * paddingX());
   bubble_->setHidden(true);

@@ -18,16 +18,16 @@ std::optional<ui::Image> sendIcon() {
 
 }  // namespace
 
-std::shared_ptr<InputBar> InputBar::make() {
-  auto bar = std::make_shared<InputBar>(Construction{});
+std::shared_ptr<InputBar> InputBar::make(ui::Color messengerTint) {
+  auto bar = std::make_shared<InputBar>(Construction{}, messengerTint);
   bar->commonInit();
   bar->configure();
   return bar;
 }
 
-InputBar::InputBar(Construction construction)
+InputBar::InputBar(Construction construction, ui::Color messengerTint)
     : GTTextInputBar(construction, ui::Rect{}),
-      messengerTint_(colors::mainColor().value_or(ui::Color::black())),
+      messengerTint_(messengerTint),
       sendButton_(std::make_shared<ImageButton>(sendIcon(), messengerTint_)) {}
 
 void InputBar::configure() {

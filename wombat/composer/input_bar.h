@@ -33,8 +33,9 @@ class InputBarProtocol {
 /// button in the messenger's colour that always shows. Make one with `make`.
 class InputBar : public GTTextInputBar, public InputBarProtocol {
  public:
-  static std::shared_ptr<InputBar> make();
-  explicit InputBar(Construction);
+  /// A composer in `messengerTint`, the messenger colour of its chat.
+  static std::shared_ptr<InputBar> make(ui::Color messengerTint);
+  InputBar(Construction, ui::Color messengerTint);
 
   const std::shared_ptr<ImageButton>& sendButton() const { return sendButton_; }
   /// The backdrop behind the bar.

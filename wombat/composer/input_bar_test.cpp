@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "wombat/composer/composer_test_support.h"
-#include "wombat/navigation/colors.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/render/render.h"
@@ -52,8 +51,9 @@ class InputBarTest : public ::testing::Test {
   LibraryBundleScope libraryBundle;
   ui::uitest::UiFixture fixture;
   ui::ScopedTextMetrics metrics{composerMetrics()};
-  ui::Color messengerTint = colors::mainColor().value_or(ui::Color::black());
-  std::shared_ptr<InputBar> bar = InputBar::make();
+  /// A messenger colour that no default has.
+  ui::Color messengerTint = ui::Color::rgb255(0x1E, 0x90, 0xFF);
+  std::shared_ptr<InputBar> bar = InputBar::make(messengerTint);
 };
 
 TEST_F(InputBarTest, AFreshBarIsATransparentStripOverAWhiteBackdrop) {
@@ -85,7 +85,7 @@ TEST_F(InputBarTest, AFreshBarIsATransparentStripOverAWhiteBackdrop) {
 
 TEST_F(InputBarTest, TheBackdropReachesOverTheBottomSafeArea) {
   fixture.window->setSafeAreaInsets({44, 0, 34, 0});
-  auto safeBar = InputBar::make();
+  auto safeBar = InputBar::make(messengerTint);
   safeBar->setFrame({0, 734, 375, 43.5});
   safeBar->layoutIfNeeded();
   EXPECT_EQ(safeBar->backdrop()->frame(), (ui::Rect{0, 0, 375, safeBar->frame().height + 34}));
@@ -169,7 +169,7 @@ Rgba pixelAt(const ui::Image& image, int x, int y) {
 }
 
 TEST_F(InputBarTest, TheRenderedComposerShowsBackdropPlaceholderAndSendIcon) {
-  auto drawn = InputBar::make();
+  auto drawn = InputBar::make(messengerTint);
   // The texts are read once per process; an earlier suite may have read them without the bundle.
   if (drawn->textView()->placeholder().empty()) drawn->textView()->setPlaceholder("Write a message…");
   drawn->setFrame({0, 0, 375, 43.5});

@@ -27,6 +27,8 @@ ui::Color uiColor(const Color& color) { return ui::Color{color.red, color.green,
 
 ui::Color mainColor(const MessengerRepository& messenger) { return uiColor(messenger.mainColor()); }
 
-std::optional<ui::Color> mainColor() { return mainColor(MessengerRepository::shared()); }
+ui::Color mainColor(const std::shared_ptr<MessengerRepository>& messenger) {
+  return messenger ? mainColor(*messenger) : ui::Color::black();
+}
 
 }  // namespace wombat::colors

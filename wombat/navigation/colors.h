@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <memory>
 
 #include "wombat/platform/ui/color.h"
 
@@ -39,7 +39,7 @@ ui::Color uiColor(const Color& color);
 /// their colour text does not parse. Read afresh each time.
 ui::Color mainColor(const MessengerRepository& messenger);
 
-/// `mainColor` of the process's messenger settings; offered to the host.
-std::optional<ui::Color> mainColor();
+/// `mainColor` of `messenger`; black without a repository (a screen of no chat).
+ui::Color mainColor(const std::shared_ptr<MessengerRepository>& messenger);
 
 }  // namespace wombat::colors

@@ -33,19 +33,18 @@ TEST(ColorsTest, EachConstantHasItsValueAndIsOneObject) {
 }
 
 TEST(ColorsTest, MainColorFollowsTheMessengerSettingsAndIsBlackWithoutThem) {
-  auto& repository = MessengerRepository::shared();
-  const auto previous = repository.messenger().value();
-  repository.update(std::nullopt);
-  EXPECT_EQ(colors::mainColor(), ui::Color::black());
+  auto repository = std::make_shared<MessengerRepository>();
+  EXPECT_EQ(colors::mainColor(repository), ui::Color::black());
 
   Messenger messenger;
   messenger.color = "#1E90FF";
-  repository.update(messenger);
-  EXPECT_EQ(colors::mainColor(), ui::Color::rgb255(0x1E, 0x90, 0xFF));
+  repository->update(messenger);
+  EXPECT_EQ(colors::mainColor(repository), ui::Color::rgb255(0x1E, 0x90, 0xFF));
   messenger.color = "not a colour";
-  repository.update(messenger);
-  EXPECT_EQ(colors::mainColor(), ui::Color::black());
-  repository.update(previous);
+  repository->update(messenger);
+  EXPECT_EQ(colors::mainColor(repository), ui::Color::black());
+  // A screen of no chat has no messenger to follow.
+  EXPECT_EQ(colors::mainColor(std::shared_ptr<MessengerRepository>()), ui::Color::black());
 }
 
 }  // namespace

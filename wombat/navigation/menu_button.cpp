@@ -2,21 +2,20 @@
 
 #include <string>
 
-#include "wombat/navigation/colors.h"
 #include "wombat/platform/ui/bundle_image.h"
 
 namespace wombat {
 
-std::shared_ptr<MenuButton> MenuButton::make() {
-  auto button = std::make_shared<MenuButton>(Construction{});
+std::shared_ptr<MenuButton> MenuButton::make(ui::Color tint) {
+  auto button = std::make_shared<MenuButton>(Construction{}, tint);
   if (auto menu = ui::libraryImage("menu")) button->setImage(menu->withRenderingMode(ui::RenderingMode::alwaysTemplate));
   button->addSubview(button->backView);
   button->addSubview(button->counter);
   return button;
 }
 
-MenuButton::MenuButton(Construction) : ui::Button(ui::Rect{0, 0, 56, 52}) {
-  setTintColor(colors::mainColor());
+MenuButton::MenuButton(Construction, ui::Color tint) : ui::Button(ui::Rect{0, 0, 56, 52}) {
+  setTintColor(tint);
   setImageEdgeInsets({14, 16, 14, 16});
   setupCounter();
 }

@@ -11,7 +11,8 @@ namespace wombat {
 /// of conversations that have unread messages (a red 16-pt disc in a white 18-pt ring).
 class MenuButton : public ui::Button {
  public:
-  static std::shared_ptr<MenuButton> make();
+  /// A button whose icon is tinted `tint` (the messenger colour of its chat).
+  static std::shared_ptr<MenuButton> make(ui::Color tint);
 
   const double buttonWidth = 56;
   const double height = 52;
@@ -27,7 +28,7 @@ class MenuButton : public ui::Button {
   struct Construction {};
 
  public:
-  explicit MenuButton(Construction);
+  MenuButton(Construction, ui::Color tint);
 };
 
 /// A close button with the library's round close image (not tinted), used by pop-up cards and the

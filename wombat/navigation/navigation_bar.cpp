@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "wombat/navigation/colors.h"
 #include "wombat/platform/ui/bundle_image.h"
 #include "wombat/platform/ui/screen.h"
 #include "wombat/state/dialog_repository.h"
 
 namespace wombat {
 
-std::shared_ptr<NavigationBar> NavigationBar::make(DialogRepository* dialogs) {
-  auto bar = std::make_shared<NavigationBar>(Construction{}, dialogs ? *dialogs : DialogRepository::shared());
+std::shared_ptr<NavigationBar> NavigationBar::make(DialogRepository& dialogs, ui::Color tint) {
+  auto bar = std::make_shared<NavigationBar>(Construction{}, dialogs, tint);
   bar->installBaseSubviews();
   bar->leftView()->addSubview(bar->makeMenuButton());
   bar->rightView()->addSubview(bar->makeCloseButton());
@@ -18,9 +17,9 @@ std::shared_ptr<NavigationBar> NavigationBar::make(DialogRepository* dialogs) {
   return bar;
 }
 
-NavigationBar::NavigationBar(Construction construction, DialogRepository& dialogs)
-    : WBNavigationBar(construction, 52), dialogs_(dialogs) {
-  avatar_ = std::make_shared<Avatar>(ui::Rect{0, 0, 36, 36}, colors::mainColor().value_or(ui::Color::black()));
+NavigationBar::NavigationBar(Construction construction, DialogRepository& dialogs, ui::Color tint)
+    : WBNavigationBar(construction, 52), dialogs_(dialogs), tint_(tint) {
+  avatar_ = std::make_shared<Avatar>(ui::Rect{0, 0, 36, 36}, tint_);
   title_ = std::make_shared<ui::Label>();
   title_->setFont(ui::Font::systemFont(17, ui::FontWeight::bold));
   title_->setText("");
@@ -33,7 +32,7 @@ std::shared_ptr<MenuButton> NavigationBar::makeMenuButton() {
     menuButton_->setFrame(frame);
     return menuButton_;
   }
-  menuButton_ = MenuButton::make();
+  menuButton_ = MenuButton::make(tint_);
   // The list replays, so the badge is right as soon as the button exists.
   dialogs_.dialogs()
       .asObservable()
@@ -58,7 +57,7 @@ std::shared_ptr<ui::Button> NavigationBar::makeCloseButton() {
   if (auto image = ui::libraryImage("times-small")) {
     closeButton_->setImage(image->withRenderingMode(ui::RenderingMode::alwaysTemplate));
   }
-  closeButton_->setTintColor(colors::mainColor());
+  closeButton_->setTintColor(tint_);
   closeButton_->setImageEdgeInsets({14, 16, 14, 16});
   return closeButton_;
 }

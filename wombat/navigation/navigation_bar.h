@@ -34,9 +34,9 @@ class NavigationBarProtocol {
 /// wider than their slots; the slots let the overflow take taps.
 class NavigationBar : public WBNavigationBar, public NavigationBarProtocol {
  public:
-  /// A header whose badge counts the unread conversations of `dialogs` (the process repository
-  /// when null).
-  static std::shared_ptr<NavigationBar> make(DialogRepository* dialogs = nullptr);
+  /// A header whose badge counts the unread conversations of `dialogs` and whose buttons and
+  /// avatar take `tint` (the messenger colour of its chat).
+  static std::shared_ptr<NavigationBar> make(DialogRepository& dialogs, ui::Color tint);
 
   const double buttonWidth = 56;
   const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
@@ -59,10 +59,11 @@ class NavigationBar : public WBNavigationBar, public NavigationBarProtocol {
   /// The avatar at the centre slot's left edge, 8 pt down; the name 6 pt after it, 16 pt down.
   void layoutSubviews() override;
 
-  NavigationBar(Construction, DialogRepository& dialogs);
+  NavigationBar(Construction, DialogRepository& dialogs, ui::Color tint);
 
  private:
   DialogRepository& dialogs_;
+  ui::Color tint_;
   std::shared_ptr<ui::Button> closeButton_;
   std::shared_ptr<MenuButton> menuButton_;
   std::shared_ptr<Avatar> avatar_;

@@ -7,7 +7,7 @@
 namespace wombat {
 
 NavigationBarPresenter::NavigationBarPresenter(std::shared_ptr<CurrentStateRepository> currentState)
-    : currentState_(currentState ? std::move(currentState) : CurrentStateRepository::sharedPtr()) {}
+    : currentState_(std::move(currentState)) {}
 
 void NavigationBarPresenter::attach(std::shared_ptr<NavigationBarProtocol> view) {
   disposeBag_ = std::make_unique<rx::DisposeBag>();

@@ -15,8 +15,8 @@ class CurrentStateRepository;
 /// button into the dialog-list step and the close button into the close-chat step.
 class NavigationBarPresenter : public StrongObjectPresenter<NavigationBarProtocol>, public flow::RelayStepper {
  public:
-  /// Follows the operator of `currentState` (the process repository when null).
-  explicit NavigationBarPresenter(std::shared_ptr<CurrentStateRepository> currentState = nullptr);
+  /// Follows the operator of `currentState`, the chat's (present).
+  explicit NavigationBarPresenter(std::shared_ptr<CurrentStateRepository> currentState);
   NavigationBarPresenter(const NavigationBarPresenter&) = delete;
   NavigationBarPresenter& operator=(const NavigationBarPresenter&) = delete;
 

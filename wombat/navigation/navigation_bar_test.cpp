@@ -53,12 +53,14 @@ struct HeaderFixture : navtest::ChromeFixture {
         .dispose();
   }
 
-  testing::TemporaryStore store;
+  testsupport::TemporaryStore store;
   std::shared_ptr<CurrentStateRepository> currentState =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> dialogs =
       std::make_shared<DialogRepository>(currentState, std::make_shared<PopupRepository>());
-  std::shared_ptr<NavigationBar> bar = NavigationBar::make(dialogs.get());
+  /// The messenger colour of the header's chat: a dark blue, no default colour.
+  ui::Color tint = ui::Color::rgb255(20, 40, 80);
+  std::shared_ptr<NavigationBar> bar = NavigationBar::make(*dialogs, tint);
 };
 
 TEST(NavigationBarTest, LaysOutItsSlotsOnA375PtScreen) {
@@ -68,6 +70,9 @@ TEST(NavigationBarTest, LaysOutItsSlotsOnA375PtScreen) {
   EXPECT_EQ(fx.bar->rightView()->frame(), (ui::Rect{323, 0, 52, 52}));
   EXPECT_EQ(frameIn(*fx.bar->menuButton(), *fx.bar), (ui::Rect{0, 0, 56, 52}));
   EXPECT_EQ(frameIn(*fx.bar->closeButton(), *fx.bar), (ui::Rect{323, 0, 56, 52}));
+  // Both buttons are in the colour of the chat the header was made for.
+  EXPECT_EQ(fx.bar->menuButton()->tintColor(), fx.tint);
+  EXPECT_EQ(fx.bar->closeButton()->tintColor(), fx.tint);
   EXPECT_EQ(fx.bar->closeButton()->imageEdgeInsets(), (ui::EdgeInsets{14, 16, 14, 16}));
 
   fx.bar->setupTitle("Olga");
@@ -106,7 +111,8 @@ TEST(NavigationBarTest, TheBadgeCountsConversationsWithUnreadMessages) {
 
 TEST(MenuButtonTest, ALoneButtonShowsABadgeOfOneInAWhiteRing) {
   navtest::ChromeFixture fx;
-  auto menu = MenuButton::make();
+  auto menu = MenuButton::make(ui::Color::rgb255(200, 10, 10));
+  EXPECT_EQ(menu->tintColor(), ui::Color::rgb255(200, 10, 10));
   EXPECT_EQ(menu->frame(), (ui::Rect{0, 0, 56, 52}));
   EXPECT_FALSE(menu->counter->isHidden());
   EXPECT_EQ(menu->counter->text(), "1");
@@ -157,7 +163,7 @@ TEST(NavigationBarPresenterTest, ShowsTheOperatorAndTurnsTapsIntoSteps) {
   EXPECT_EQ(steps, (std::vector{SdkStep::Kind::dialogList, SdkStep::Kind::dialogList, SdkStep::Kind::closeChat}));
 
   // A second header ends the subscriptions made for the first.
-  auto second = NavigationBar::make(fx.dialogs.get());
+  auto second = NavigationBar::make(*fx.dialogs, fx.tint);
   presenter.attach(second);
   auto anna = std::make_shared<Admin>();
   anna->name = "Anna";
@@ -184,7 +190,7 @@ TEST(NavigationBarRenderTest, TheHeaderIsDrawnAsLaidOut) {
   // The badge: a red disc inside a white ring over the menu icon.
   EXPECT_GT(countPixels(image, {31, 12, 14, 14}, red), 100);
   EXPECT_EQ(countPixels(image, {0, 0, 29, 52}, red), 0);
-  // Icons in the messenger colour (black without settings) inside their insets.
+  // Icons in the messenger colour (the fixture's dark blue) inside their insets.
   EXPECT_GT(countPixels(image, {16, 14, 24, 24}, dark), 10) << "the menu icon";
   EXPECT_GT(countPixels(image, {323 + 16, 14, 24, 24}, dark), 10) << "the close icon";
   // The avatar disc (the messenger colour until a picture arrives), round: its corners stay light.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/unit.h"
@@ -7,6 +9,8 @@
 #include "wombat/sdk/chat_ui.h"
 
 namespace wombat {
+
+class StartPresenter;
 
 /// The start screen as its presenter sees it: one event for each appearance.
 class StartProtocol {
@@ -28,8 +32,14 @@ class StartController final : public ui::ViewController, public StartProtocol, p
 
   rx::Observable<rx::Unit> viewDidAppearEvents() const override { return viewDidAppearSubject.asObservable(); }
   ChatScreenKind kind() const override { return ChatScreenKind::start; }
+  /// The presenter that drives this screen; the screen owns it.
+  const std::shared_ptr<StartPresenter>& presenter() const { return presenter_; }
+  void setPresenter(std::shared_ptr<StartPresenter> presenter) { presenter_ = std::move(presenter); }
 
   void viewDidAppear(bool animated) override;
+
+ private:
+  std::shared_ptr<StartPresenter> presenter_;
 };
 
 }  // namespace wombat

@@ -31,7 +31,7 @@ struct EscapeKeyTest : ::testing::Test, pagetest::PageFixture {
     if (shown.menu) button->open();
     std::shared_ptr<PopupViewController> popup;
     if (shown.popup) {
-      PopupRepository::shared().add(std::make_shared<Popup>(Popup{"escape-popup", R"({"title":"Sale"})", {}}));
+      repositories.popups->add(std::make_shared<Popup>(Popup{"escape-popup", R"({"title":"Sale"})", {}}));
       popup = PopupViewController::make("escape-popup", environment);
       root->present(popup, false);
     }

@@ -16,6 +16,7 @@
 #include "wombat/sdk/sdk_test_support.h"
 #include "wombat/sdk/wombat.h"
 #include "wombat/webscreens/chat/message_list_presenter.h"
+#include "wombat/webscreens/popup/popup_view_controller.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
 
 namespace wombat {
@@ -129,6 +130,31 @@ TEST_F(TwoFacadesTest, EachChatTalksToTheServiceOfItsOwnFacade) {
     }
     // The dialog opened went into the chat's own runtime's state.
     EXPECT_TRUE(side->app->repositories().currentState->dialogId().value().has_value());
+  }
+}
+
+TEST_F(TwoFacadesTest, EachPopUpShowsAndClosesWithTheStateOfItsOwnRuntime) {
+  auto host = std::make_shared<ui::ViewController>();
+  show(host);
+  // The same campaign id on both sides: only the runtime that got it shows it, and only that
+  // runtime's repository closes it.
+  for (auto [own, other] : {std::pair{first.get(), second.get()}, std::pair{second.get(), first.get()}}) {
+    auto popup = std::make_shared<Popup>();
+    popup->id = "campaign";
+    popup->json = "{}";
+    own->app->repositories().popups->add(popup);
+    advance(1);
+    auto card = std::dynamic_pointer_cast<PopupViewController>(host->presentedViewController());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->popupView()->webView()->repositories().popups, own->app->repositories().popups);
+    EXPECT_EQ(card->popupView()->webView()->repositories().messenger, own->app->repositories().messenger);
+
+    other->app->repositories().popups->dismissAll();
+    advance(1);
+    EXPECT_EQ(host->presentedViewController(), card) << "another runtime's dismissal";
+    own->app->repositories().popups->dismissAll();
+    advance(1);
+    EXPECT_EQ(host->presentedViewController(), nullptr);
   }
 }
 

@@ -15,10 +15,17 @@
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/web/webkit_web_engine.h"
-#include "wombat/public/wombat_sdk.h"
+#include "wombat/public/screen_wiring.h"
+#include "wombat/realtime/repository_realtime_state.h"
+#include "wombat/realtime/rts_manager.h"
+#include "wombat/realtime/rts_service.h"
+#include "wombat/realtime/rts_service_wiring.h"
 #include "wombat/sdk/sdk_app.h"
+#include "wombat/sdk/sdk_realtime.h"
 #include "wombat/sdk/sdk_test_support.h"
+#include "wombat/sdk/wombat.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
 
@@ -27,41 +34,82 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// The library's process-wide objects (facade, runtime, repositories, real-time channel) are made
-/// once and keep the stand-in they were set up against: the road runs once per process.
+class DroppedNotifications final : public LocalNotificationSink {
+ public:
+  void addNotification(const std::shared_ptr<Message>&) override {}
+};
+
+/// The library as a host gets it, made afresh for each run against that run's stand-in: stored
+/// state in the test's folder, the runtime over repositories of its own with the real screens, a
+/// real-time channel to the stand-in's socket and the facade. Nothing of it outlives the run, so
+/// the road runs (and fails) the same however often it runs in one process.
+struct RoadGraph {
+  RoadGraph(const std::string& apiBaseUrl, ReachabilityService& reachability) {
+    SdkApp::Environment runtime;
+    runtime.repositories = SdkRepositories::make(storage::UserDefaults::standard());
+    runtime.ui = screenFactories().ui;
+    app = std::make_unique<SdkApp>(std::move(runtime));
+    const SdkRepositories& repositories = app->repositories();
+    auto settings = app->networkSetting();
+    dispatcher = std::make_unique<RtsService>(makeRtsServiceDependencies(
+        std::make_shared<RepositoryRealtimeState>(repositories.dialogs, repositories.messages,
+                                                  repositories.currentState, repositories.popups),
+        std::make_shared<DroppedNotifications>(), [settings] { return settings.value(); }));
+    app->setRealtime(std::make_shared<RtsRealtimeChannel>(std::make_shared<RtsManager>(), dispatcher.get()));
+    Wombat::Environment environment;
+    environment.app = app.get();
+    environment.reachability = &reachability;
+    environment.buttons = screenFactories().buttons;
+    environment.apiBaseUrl = apiBaseUrl;
+    sdk = Wombat::make(std::move(environment));
+  }
+  ~RoadGraph() {
+    sdk.reset();
+    app->setRealtime(nullptr);
+    app.reset();
+    dispatcher.reset();
+  }
+
+  std::unique_ptr<SdkApp> app;
+  std::unique_ptr<RtsService> dispatcher;
+  std::unique_ptr<Wombat> sdk;
+};
+
 class WebKitChatRoadTest : public ::testing::Test {
  protected:
   runloop::ScopedMainQueue queue{std::make_shared<runloop::SystemClock>()};
   sdk_test::ScopedDefaultsFolder folder;
   local_service::LocalService service;
   bundle::TemporaryBundle library;
+  ReachabilityService reachability{std::make_shared<reachability::ManualReachabilitySource>(
+      reachability::NetworkState::reachableViaWiredOrWiFi)};
+  std::unique_ptr<RoadGraph> graph;
 
   void SetUp() override {
-    static bool ran = false;
-    if (ran) GTEST_SKIP() << "the library's process-wide objects keep the first run's stand-in";
-    ran = true;
     ASSERT_TRUE(web::WebKitWebEngine::isAvailable()) << "no display: run under scripts/run-with-xvfb.sh";
     service.start();
     library.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string><key>wssUrl</key><string>" +
                            service.socketUrl() + "</string><key>widgetUrl</key><string>" + service.widgetBaseUrl() +
                            "</string>");
-    WombatSdkPaths paths;
-    paths.libraryBundle = library.directory();
-    paths.dataDirectory = folder.path();
-    WombatSdk::configure(paths);
+    bundle::setLibraryBundleDirectory(library.directory());
     bundle::setPreferredLanguages(std::vector<std::string>{"en"});
+    graph = std::make_unique<RoadGraph>(service.baseUrl(), reachability);
   }
 
   void TearDown() override {
+    graph.reset();
+    ui::WindowList::shared().reset();
     bundle::setPreferredLanguages(std::nullopt);
     bundle::setLibraryBundleDirectory(std::nullopt);
   }
 
+  SdkApp& app() const { return *graph->app; }
+
   bool waitFor(const std::function<bool()>& done) { return queue.queue().runUntil(done, 20s); }
 
   /// The chat screen on top of the chat window; none while another screen (or none) is up.
-  static std::shared_ptr<MessageListScreen> chatScreen() {
-    return std::dynamic_pointer_cast<MessageListScreen>(SdkApp::shared().getTopViewController());
+  std::shared_ptr<MessageListScreen> chatScreen() const {
+    return std::dynamic_pointer_cast<MessageListScreen>(app().getTopViewController());
   }
 
   /// The JSON value of `script` in the chat page, "undefined" for none, or what went wrong.
@@ -99,8 +147,8 @@ class WebKitChatRoadTest : public ::testing::Test {
   }
 
   /// Taps the middle of `view` in the chat window.
-  static void tapInChat(const ui::View& view) {
-    auto window = std::dynamic_pointer_cast<ui::Window>(SdkApp::shared().windowChat());
+  void tapInChat(const ui::View& view) const {
+    auto window = std::dynamic_pointer_cast<ui::Window>(app().windowChat());
     ASSERT_NE(window, nullptr);
     const auto bounds = view.bounds();
     ui::tap(window, view.convert(ui::Point{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}, window.get()));
@@ -108,12 +156,12 @@ class WebKitChatRoadTest : public ::testing::Test {
 };
 
 TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUsersRatingReachesTheService) {
-  auto& sdk = WombatSdk::shared();
+  Wombat& sdk = *graph->sdk;
   sdk_test::HandlerOutcome setup;
   sdk.setup(service.config().apiKey, setup.success(), setup.failure());
   ASSERT_TRUE(waitFor([&] { return setup.done; }));
   ASSERT_EQ(setup.error, "");
-  const auto settings = SdkApp::shared().networkSetting().value();
+  const auto settings = app().networkSetting().value();
   ASSERT_NE(settings, nullptr);
 
   // The chat opens on the chat screen; its page loads from the widget host and is initialised
@@ -123,7 +171,8 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_TRUE(waitForPage("standIn.calls.some(function (c) { return c.name === 'initDialogue'; })", "true"));
   EXPECT_EQ(page("standIn.settings.app.name"), "\"Stand-in Support\"");
   ASSERT_TRUE(waitForPage(rowWith("Hello! How can we help?"), "\"a2u: Hello! How can we help?\""));
-  auto navigation = std::dynamic_pointer_cast<WBNavigationController>(SdkApp::shared().windowChat()->rootViewController());
+  auto navigation =
+      std::dynamic_pointer_cast<WBNavigationController>(app().windowChat()->rootViewController());
   ASSERT_NE(navigation, nullptr);
   ASSERT_TRUE(navigation->navigationView->state());
   EXPECT_EQ(navigation->navigationView->state()->kind(), NavigationViewState::Kind::hide)
@@ -142,8 +191,8 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_TRUE(waitFor([&] { return !service.requests("POST", "users/*/startconversation").empty(); }));
   EXPECT_EQ(service.requests("POST", "users/*/startconversation").front().formValue("body"), "Hello from the road");
   EXPECT_EQ(bar->textView()->text(), "") << "the composer is emptied once the message is on its way";
-  ASSERT_TRUE(waitFor([&] { return CurrentStateRepository::shared().dialogId().value().has_value(); }));
-  const std::string dialogId = *CurrentStateRepository::shared().dialogId().value();
+  ASSERT_TRUE(waitFor([&] { return app().repositories().currentState->dialogId().value().has_value(); }));
+  const std::string dialogId = *app().repositories().currentState->dialogId().value();
   EXPECT_EQ(service.world().dialogsOf(settings->userId).size(), 1u);
   ASSERT_TRUE(waitForPage(rowWith("Hello from the road"), "\"u2a: Hello from the road\""));
   EXPECT_EQ(page(rowWith("Hello! How can we help?")), "null") << "the welcome message leaves with the empty chat";
@@ -196,16 +245,16 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
 
   // Closed and opened again, the chat shows the same conversation from the service.
   sdk.closeChat();
-  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat() == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return app().windowChat() == nullptr; }));
   sdk.openChat();
   ASSERT_TRUE(waitFor([&] { return chatScreen() != nullptr; }));
   ASSERT_TRUE(waitForPage(rowWith("How can I help?"), "\"a2u: How can I help?\""));
   EXPECT_EQ(page(rowWith("Hello from the road")), "\"u2a: Hello from the road\"");
   EXPECT_EQ(page(rowWith("Hello! How can we help?")), "null");
-  EXPECT_EQ(CurrentStateRepository::shared().dialogId().value(), dialogId);
+  EXPECT_EQ(app().repositories().currentState->dialogId().value(), dialogId);
 
   sdk.closeChat();
-  ASSERT_TRUE(waitFor([&] { return SdkApp::shared().windowChat() == nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return app().windowChat() == nullptr; }));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 class RepositoryRealtimeStateTest : public ::testing::Test {
  protected:
   runloop::ScopedMainQueue scope;
-  testing::TemporaryStore store;
+  testsupport::TemporaryStore store;
   std::shared_ptr<CurrentStateRepository> currentState =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<PopupRepository> popups = std::make_shared<PopupRepository>();
@@ -39,11 +39,11 @@ TEST_F(RepositoryRealtimeStateTest, ReadsAndWritesTheCellsOfTheMomentAcrossARese
 }
 
 TEST_F(RepositoryRealtimeStateTest, MessagesFollowTheListsIndexAndExpiringDialogsAreScheduled) {
-  auto local = testing::makeMessage("local", "d1", 77, "reply_user");
+  auto local = testsupport::makeMessage("local", "d1", 77, "reply_user");
   state.addMessage("d1", local);
-  auto echo = testing::makeMessage("m9", "d1", 77, "reply_user");
+  auto echo = testsupport::makeMessage("m9", "d1", 77, "reply_user");
   EXPECT_EQ(state.findMessage("d1", *echo), local);
-  EXPECT_FALSE(state.findMessage("d1", *testing::makeMessage("m9", "d1", 77, "reply_admin")));
+  EXPECT_FALSE(state.findMessage("d1", *testsupport::makeMessage("m9", "d1", 77, "reply_admin")));
   EXPECT_FALSE(state.findMessage("d2", *echo));
   state.replaceMessage("d1", local, echo);
   EXPECT_TRUE(state.holdsMessage("d1", "m9"));
@@ -51,7 +51,7 @@ TEST_F(RepositoryRealtimeStateTest, MessagesFollowTheListsIndexAndExpiringDialog
 
   std::vector<std::string> dismissed;
   auto watcher = popups->dissmissPopup().subscribe([&](const std::string& id) { dismissed.push_back(id); });
-  state.addDialogs({testing::makeDialog("gone", 0, 1)});  // expired long ago
+  state.addDialogs({testsupport::makeDialog("gone", 0, 1)});  // expired long ago
   EXPECT_EQ(dialogs->dialogs().value().size(), 1u);
   scope.queue().runPending();
   EXPECT_EQ(dismissed, std::vector<std::string>{"gone"});

@@ -76,7 +76,7 @@ class RtsServiceOverStateTest : public ::testing::Test {
   runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
   local_service::LocalService service;
   bundle::TemporaryBundle bundle;
-  testing::TemporaryStore store;
+  testsupport::TemporaryStore store;
   local_service::WorldUser user;
   std::string dialogId;
   std::shared_ptr<NetworkSettings> settings;
@@ -102,7 +102,7 @@ TEST_F(RtsServiceOverStateTest, AnOperatorsAnswerLandsInTheOpenDialogAfterTheEch
   currentState->saveOpenDialogId(dialogId);
 
   // The copy the composer shows until the service has the message.
-  auto local = testing::makeMessage("local-1", dialogId, 1700000123, "reply_user");
+  auto local = testsupport::makeMessage("local-1", dialogId, 1700000123, "reply_user");
   messagesManager->repository(dialogId)->add(local);
   std::vector<std::size_t> published;
   auto watcher = messagesManager->repository(dialogId)->messages().subscribe(

@@ -14,17 +14,17 @@ using local_service::Fault;
 using Ids = std::vector<std::string>;
 
 /// Marking read against the stand-in, with fresh repositories holding the user's dialogs.
-class ServiceMarkReadActionsTest : public wombat::testing::ApiTest {
+class ServiceMarkReadActionsTest : public wombat::testsupport::ApiTest {
  protected:
   ServiceMarkReadActionsTest() {
     user = service.world().addUser();
     for (int i = 0; i < 3; ++i) {
       ids.push_back(service.world().addDialog(user.id, "hello", true));
-      auto listed = wombat::testing::makeDialog(ids.back(), 10);
+      auto listed = wombat::testsupport::makeDialog(ids.back(), 10);
       listed.userUnreadCount = 2;
       listed.unreadPartsCount = 2;
       dialogs->appendNew({listed});
-      auto unread = wombat::testing::makeMessage("m" + ids.back(), ids.back());
+      auto unread = wombat::testsupport::makeMessage("m" + ids.back(), ids.back());
       unread->read = false;
       messages->repository(ids.back())->add(unread);
     }
@@ -42,7 +42,7 @@ class ServiceMarkReadActionsTest : public wombat::testing::ApiTest {
   }
   bool messagesRead(const std::string& id) const { return messages->repository(id)->messages().value().at(0)->read; }
 
-  wombat::testing::TemporaryStore store;
+  wombat::testsupport::TemporaryStore store;
   std::shared_ptr<CurrentStateRepository> currentState =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> dialogs =

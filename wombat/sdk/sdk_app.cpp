@@ -162,8 +162,6 @@ void SdkApp::saveOpenDialogIdNonOptional(const std::string& dialogId) {
   repositories_.currentState->saveOpenDialogId(dialogId);
 }
 
-void saveOpenDialogIdNonOptional(const std::string& dialogId) { SdkApp::shared().saveOpenDialogIdNonOptional(dialogId); }
-
 void SdkApp::setRealtime(std::shared_ptr<RealtimeChannel> realtime) {
   WOMBAT_ASSERT_MAIN();
   realtime_ = std::move(realtime);

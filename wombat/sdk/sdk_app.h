@@ -139,9 +139,6 @@ class SdkApp {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-/// Stores `dialogId` under "dialogId" and publishes it as the open dialog of the process's runtime.
-void saveOpenDialogIdNonOptional(const std::string& dialogId);
-
 /// The app-group suite named by the library's "appGroupDomain" setting, or the built-in one.
 std::string sdkAppGroupDomain();
 

@@ -32,24 +32,14 @@ rx::Observable<bool> loadAllDialogs(const SdkApp& app) {
   return loadAllDialogs(std::move(source), app.repositories().dialogs);
 }
 
-rx::Observable<bool> loadAllDialogs() { return loadAllDialogs(SdkApp::shared()); }
-
 rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds, const SdkApp& app) {
   // Without settings only listed dialogs (and the placeholder) are found.
   return dialogObservable(dialogIds, sourceFor(app), app.repositories().dialogs);
 }
 
-rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds) {
-  return dialogObservable(dialogIds, SdkApp::shared());
-}
-
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId, const SdkApp& app) {
   const SdkRepositories& repositories = app.repositories();
   return adminObservable(dialogId, sourceFor(app), repositories.dialogs, repositories.messenger);
-}
-
-rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId) {
-  return adminObservable(dialogId, SdkApp::shared());
 }
 
 rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds,
@@ -68,25 +58,18 @@ rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional
   });
 }
 
-rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds) {
-  return prepareDialogOpening(dialogIds, SdkApp::shared());
-}
-
-rx::Observable<rx::Unit> prepareDialogOpeningFromList(const rx::Observable<std::optional<std::string>>& dialogIds) {
-  return prepareDialogOpening(dialogIds);
-}
-
 rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds, const SdkApp& app,
                                                 std::shared_ptr<notifications::NotificationCenter> center) {
-  const SdkApp* runtime = &app;
-  return dialogIds.map([runtime, center](const std::string& dialogId) {
-    leavePreviousDialog(runtime->repositories(), centerOr(center));
-    return dialogId;
-  });
+  return clearPreviousDialog(dialogIds, app.repositories(), std::move(center));
 }
 
-rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds) {
-  return clearPreviousDialog(dialogIds, SdkApp::shared());
+rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds,
+                                                const SdkRepositories& repositories,
+                                                std::shared_ptr<notifications::NotificationCenter> center) {
+  return dialogIds.map([repositories, center](const std::string& dialogId) {
+    leavePreviousDialog(repositories, centerOr(center));
+    return dialogId;
+  });
 }
 
 void clearPreviousDialog(const SdkRepositories& repositories,

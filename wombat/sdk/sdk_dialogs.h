@@ -20,19 +20,13 @@ class SdkApp;
 /// Loads every page of the conversation list into `app`'s dialog repository; false once the
 /// last page is merged.
 rx::Observable<bool> loadAllDialogs(const SdkApp& app);
-/// The same on the process's runtime.
-rx::Observable<bool> loadAllDialogs();
 
 /// For every id, the dialog from `app`'s list or fetched from the service.
 rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds, const SdkApp& app);
-/// The same on the process's runtime.
-rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds);
 
 /// The operator of a dialog (with an id: its last operator; without: one made of the messenger
 /// settings).
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId, const SdkApp& app);
-/// The same on the process's runtime.
-rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId);
 
 /// For every optional dialog id (none: no dialog): publishes contentLoading, forgets the paging
 /// position, clears the dialog open before (`clearPreviousDialog`), stores and publishes the new
@@ -42,17 +36,15 @@ rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& di
 rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds,
                                               const SdkApp& app,
                                               std::shared_ptr<notifications::NotificationCenter> center = nullptr);
-/// The same on the process's runtime.
-rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds);
-/// The same, for the dialog list's stream.
-rx::Observable<rx::Unit> prepareDialogOpeningFromList(const rx::Observable<std::optional<std::string>>& dialogIds);
 
 /// For every dialog id: forgets the paging position and clears the dialog open before; passes
 /// the id on.
 rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds, const SdkApp& app,
                                                 std::shared_ptr<notifications::NotificationCenter> center = nullptr);
-/// The same on the process's runtime.
-rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds);
+/// The same on `repositories` (their current-state and message repositories must be present).
+rx::Observable<std::string> clearPreviousDialog(const rx::Observable<std::string>& dialogIds,
+                                                const SdkRepositories& repositories,
+                                                std::shared_ptr<notifications::NotificationCenter> center = nullptr);
 
 /// Forgets the dialog that was open before: empties its message list (that of "0" when there
 /// was none) and removes its delivered notifications (without an id only the library's own

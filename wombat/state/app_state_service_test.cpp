@@ -49,10 +49,23 @@ TEST(AppStateServiceTest, LateObserverWhileInBackgroundGetsOneAtOnce) {
   EXPECT_EQ(foreground.count, 0);
 }
 
-TEST(AppStateServiceTest, AReleasedServiceNoLongerListens) {
+TEST(AppStateServiceTest, AReleasedServiceNoLongerListensAndTheOthersOnItsCentreStillDo) {
   app::AppNotificationCenter center;
-  { AppStateService service(center); }
-  center.post(app::applicationWillResignActive);  // must not reach the released service
+  AppStateService kept(center);
+  Counter keptBackground(kept.onBackground());
+  Counter keptForeground(kept.onForeground());
+  {
+    AppStateService released(center);
+    Counter releasedBackground(released.onBackground());
+    center.post(app::applicationWillResignActive);
+    EXPECT_EQ(releasedBackground.count, 1) << "it listened while it lived";
+  }
+  // A handler left registered would run on the released service (the sanitizers report that);
+  // ending its registrations must not end those of the service still alive.
+  center.post(app::applicationDidBecomeActive);
+  center.post(app::applicationWillResignActive);
+  EXPECT_EQ(keptBackground.count, 2);
+  EXPECT_EQ(keptForeground.count, 2);  // the initial value and the return
 }
 
 }  // namespace

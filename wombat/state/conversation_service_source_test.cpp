@@ -13,7 +13,7 @@ using local_service::Fault;
 using Ids = std::vector<std::string>;
 
 /// The dialog loading against the stand-in over HTTP, through a source on a fresh session.
-class ConversationServiceSourceTest : public testing::ApiTest {
+class ConversationServiceSourceTest : public testsupport::ApiTest {
  protected:
   ConversationServiceSourceTest() {
     user = service.world().addUser();
@@ -40,7 +40,7 @@ class ConversationServiceSourceTest : public testing::ApiTest {
 
   local_service::WorldUser user;
   std::shared_ptr<NetworkSettings> settings;
-  testing::TemporaryStore store;
+  testsupport::TemporaryStore store;
   std::shared_ptr<CurrentStateRepository> currentState =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> repository =

@@ -84,10 +84,4 @@ void storeClosedMessageId(storage::UserDefaults& defaults, const std::optional<s
   });
 }
 
-void saveOpenDialogId(const std::optional<std::string>& id) { CurrentStateRepository::shared().saveOpenDialogId(id); }
-
-rx::Observable<DialogAdmin> publishDialogAdmin(const rx::Observable<DialogAdmin>& admins) {
-  return CurrentStateRepository::shared().publishDialogAdmin(admins);
-}
-
 }  // namespace wombat

@@ -100,16 +100,6 @@ rx::Observable<std::vector<std::string>> closedMessagesFromDefaults(const storag
 /// read-modify-write); nothing for none.
 void storeClosedMessageId(storage::UserDefaults& defaults, const std::optional<std::string>& id);
 
-/// The shared repository's `saveOpenDialogId`.
-void saveOpenDialogId(const std::optional<std::string>& id);
-/// The shared repository's `publishDialogAdmin`.
-rx::Observable<DialogAdmin> publishDialogAdmin(const rx::Observable<DialogAdmin>& admins);
-/// The shared repository's `currentDialogIdObservable`.
-template <class T>
-rx::Observable<std::optional<std::string>> currentDialogIdObservable(const rx::Observable<T>& triggers) {
-  return CurrentStateRepository::shared().currentDialogIdObservable(triggers);
-}
-
 template <class T>
 rx::Observable<std::optional<std::string>> CurrentStateRepository::currentDialogIdObservable(
     const rx::Observable<T>& triggers) {

@@ -11,7 +11,7 @@ using Ids = std::vector<std::string>;
 
 class CurrentStateRepositoryTest : public ::testing::Test {
  protected:
-  testing::TemporaryStore store_;
+  testsupport::TemporaryStore store_;
   std::shared_ptr<storage::UserDefaults> defaults_ = storage::UserDefaults::standard();
 
   std::shared_ptr<CurrentStateRepository> make() { return std::make_shared<CurrentStateRepository>(defaults_); }
@@ -95,7 +95,7 @@ TEST_F(CurrentStateRepositoryTest, ObserversFromBeforeResetHearNothingMore) {
 TEST_F(CurrentStateRepositoryTest, EventStreamsReplayNothing) {
   auto repo = make();
   repo->showState(NavigationViewState::hide());
-  repo->showTypingIndicator(testing::makeMessage("t"));
+  repo->showTypingIndicator(testsupport::makeMessage("t"));
   repo->publishMessageStatus({"1", "warning"});
   int events = 0;
   auto a = repo->state().subscribe([&](const NavigationViewState&) { ++events; });

@@ -17,7 +17,7 @@ namespace wombat {
 /// late observer). A failed or non-200 page stops the loading silently. The loading keeps
 /// `service` alive until it ends.
 rx::Observable<bool> loadAllDialogs(std::shared_ptr<ConversationsSource> service,
-                                    std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr());
+                                    std::shared_ptr<DialogRepository> repository);
 
 /// The dialogs of pop-up chats, in their order.
 std::vector<Dialog> popupChatDialogs(const std::vector<Dialog>& dialogs);
@@ -28,21 +28,21 @@ std::optional<std::string> latestDialog(const std::vector<Dialog>& dialogs);
 /// `service`, merged with `AddDialogs` and then emitted; nothing for an error result.
 rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const std::vector<Dialog>& cached,
                                          std::shared_ptr<ConversationsSource> service,
-                                         std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr());
+                                         std::shared_ptr<DialogRepository> repository);
 rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const ListedDialogs& cached,
                                          std::shared_ptr<ConversationsSource> service,
-                                         std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr());
+                                         std::shared_ptr<DialogRepository> repository);
 /// For every id, `findOrFetchDialog` with the repository's latest list.
 rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds,
                                         std::shared_ptr<ConversationsSource> service,
-                                        std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr());
+                                        std::shared_ptr<DialogRepository> repository);
 /// The operator of a dialog: with an id, the looked-up dialog's `lastAdmin`; without one, an
 /// operator made of the messenger settings, each time the open dialog becomes none and each time
 /// the settings change.
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId,
                                             std::shared_ptr<ConversationsSource> service,
-                                            std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr(),
-                                            std::shared_ptr<MessengerRepository> messenger = MessengerRepository::sharedPtr());
+                                            std::shared_ptr<DialogRepository> repository,
+                                            std::shared_ptr<MessengerRepository> messenger);
 
 /// An operator's avatar as a URL: a URL unchanged, a file name under the configured files URL.
 std::string avatarUrl(const std::optional<std::string>& avatar);

@@ -10,7 +10,7 @@
 namespace wombat {
 namespace {
 
-using testing::makeDialog;
+using testsupport::makeDialog;
 
 /// Answers from a script, each on a later turn of the main queue, like a real service.
 class ScriptedConversations : public ConversationsSource {
@@ -59,7 +59,7 @@ ConversationsSource::Page page(std::vector<Dialog> dialogs, std::optional<std::s
 class DialogLoadingTest : public ::testing::Test {
  protected:
   runloop::ScopedMainQueue scope_;
-  testing::TemporaryStore store_;
+  testsupport::TemporaryStore store_;
   std::shared_ptr<CurrentStateRepository> currentState_ =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> repo_ = std::make_shared<DialogRepository>(

@@ -112,7 +112,7 @@ class UseCaseProtocol {
 /// Merges new dialogs into the repository and schedules the removal of those that expire.
 class AddDialogs : public UseCaseProtocol {
  public:
-  explicit AddDialogs(std::vector<Dialog> dialogs, std::shared_ptr<DialogRepository> repository = DialogRepository::sharedPtr())
+  AddDialogs(std::vector<Dialog> dialogs, std::shared_ptr<DialogRepository> repository)
       : dialogs_(std::move(dialogs)), repository_(std::move(repository)) {}
   void execute() override;
 

@@ -9,8 +9,8 @@ namespace wombat {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::makeDialog;
-using testing::makeMessage;
+using testsupport::makeDialog;
+using testsupport::makeMessage;
 
 std::vector<std::string> ids(const ListedDialogs& dialogs) {
   std::vector<std::string> result;
@@ -21,7 +21,7 @@ std::vector<std::string> ids(const ListedDialogs& dialogs) {
 class DialogRepositoryTest : public ::testing::Test {
  protected:
   runloop::ScopedMainQueue scope_;
-  testing::TemporaryStore store_;
+  testsupport::TemporaryStore store_;
   std::shared_ptr<CurrentStateRepository> currentState_ =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<PopupRepository> popups_ = std::make_shared<PopupRepository>();

@@ -10,8 +10,8 @@
 namespace wombat {
 namespace {
 
-using testing::makeMessage;
-using testing::messageIds;
+using testsupport::makeMessage;
+using testsupport::messageIds;
 
 /// A list and a plain vector changed in step, with the stamps the list was given.
 struct Model {

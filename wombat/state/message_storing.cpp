@@ -6,10 +6,6 @@
 
 namespace wombat {
 
-RepositoryMessageStore RepositoryMessageStore::overSharedRepositories() {
-  return RepositoryMessageStore(DialogRepository::sharedPtr(), MessagesManager::sharedPtr());
-}
-
 void RepositoryMessageStore::incrementUnread(const std::optional<std::string>& dialogId) {
   dialogs_->incrementUnread(dialogId);
 }
@@ -39,12 +35,6 @@ std::shared_ptr<Message> storeMessage(const std::shared_ptr<Message>& message,
   }
   store.updateDialog(message);
   return message;
-}
-
-std::shared_ptr<Message> storeMessage(const std::shared_ptr<Message>& message,
-                                      const std::shared_ptr<Message>& replacing) {
-  auto store = RepositoryMessageStore::overSharedRepositories();
-  return storeMessage(message, replacing, store);
 }
 
 rx::Observable<MessageWithDialogList> pairWithDialogMessages(const std::shared_ptr<Message>& message,

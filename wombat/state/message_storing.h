@@ -34,8 +34,6 @@ class RepositoryMessageStore : public MessageStore {
  public:
   RepositoryMessageStore(std::shared_ptr<DialogRepository> dialogs, std::shared_ptr<MessagesManager> messages)
       : dialogs_(std::move(dialogs)), messages_(std::move(messages)) {}
-  /// Over the process-wide repositories.
-  static RepositoryMessageStore overSharedRepositories();
 
   void incrementUnread(const std::optional<std::string>& dialogId) override;
   void addMessage(const std::string& dialogId, const std::shared_ptr<Message>& message) override;
@@ -55,23 +53,18 @@ class RepositoryMessageStore : public MessageStore {
 /// `replacing` has its id, which makes it a change of a message already counted. Returns `message`.
 std::shared_ptr<Message> storeMessage(const std::shared_ptr<Message>& message,
                                       const std::shared_ptr<Message>& replacing, MessageStore& store);
-/// `storeMessage` on the process-wide repositories.
-std::shared_ptr<Message> storeMessage(const std::shared_ptr<Message>& message,
-                                      const std::shared_ptr<Message>& replacing);
 
 /// A message with the list its dialog holds now.
 using MessageWithDialogList = std::pair<std::shared_ptr<Message>, MessageList>;
 /// One value, then completion: `message` with the current list of its dialog ("0" for none),
 /// read on subscription.
 rx::Observable<MessageWithDialogList> pairWithDialogMessages(const std::shared_ptr<Message>& message,
-                                                             std::shared_ptr<MessagesManager> manager =
-                                                                 MessagesManager::sharedPtr());
+                                                             std::shared_ptr<MessagesManager> manager);
 
 /// The messenger's avatar as an absolute URL text, now and after every change of the settings:
 /// a URL unchanged, a file name under the configured files URL; the empty text without settings,
 /// avatar or files URL.
-rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerRepository> messenger =
-                                                   MessengerRepository::sharedPtr());
+rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerRepository> messenger);
 
 /// The message that stands for an operator typing in a dialog: a blank message of type
 /// "typing_admin" with the operator's id as its id, made now.

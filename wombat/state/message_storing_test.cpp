@@ -8,14 +8,14 @@
 namespace wombat {
 namespace {
 
-using testing::makeDialog;
-using testing::makeMessage;
-using testing::messageIds;
+using testsupport::makeDialog;
+using testsupport::makeMessage;
+using testsupport::messageIds;
 
 class MessageStoringTest : public ::testing::Test {
  protected:
   runloop::ScopedMainQueue scope_;
-  testing::TemporaryStore store_;
+  testsupport::TemporaryStore store_;
   std::shared_ptr<CurrentStateRepository> currentState_ =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> dialogs_ =

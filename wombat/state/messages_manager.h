@@ -40,11 +40,11 @@ class MessagesManager {
 
 /// Follows one message of a dialog: emits it each time the dialog's list is published holding it.
 rx::Observable<std::shared_ptr<Message>> messageObservable(const std::string& dialogId, const std::string& messageId,
-                                                           MessagesManager& manager = MessagesManager::shared());
+                                                           MessagesManager& manager);
 
 /// The messages with id `messageId` in every repository the manager holds now, emitted on every
 /// publication of their lists.
 rx::Observable<std::shared_ptr<Message>> getMessageUseCase(const std::string& messageId,
-                                                           MessagesManager& manager = MessagesManager::shared());
+                                                           MessagesManager& manager);
 
 }  // namespace wombat

@@ -7,8 +7,8 @@
 namespace wombat {
 namespace {
 
-using testing::makeMessage;
-using testing::messageIds;
+using testsupport::makeMessage;
+using testsupport::messageIds;
 
 struct Recorder {
   std::vector<std::vector<std::string>> lists;

@@ -15,7 +15,7 @@
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/state/message_list.h"
 
-namespace wombat::testing {
+namespace wombat::testsupport {
 
 /// A store folder of its own for the life of a test; the process-wide folder points at it.
 class TemporaryStore {
@@ -72,4 +72,4 @@ inline std::vector<std::string> messageIds(const MessageList& list) {
   return result;
 }
 
-}  // namespace wombat::testing
+}  // namespace wombat::testsupport

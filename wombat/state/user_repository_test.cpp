@@ -12,7 +12,7 @@ namespace {
 
 class UserRepositoryTest : public ::testing::Test {
  protected:
-  testing::TemporaryStore store_;
+  testsupport::TemporaryStore store_;
   UserStore userStore_ = UserStore::standard();
 
   static std::string fileText(const std::filesystem::path& file) {

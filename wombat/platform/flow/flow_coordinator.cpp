@@ -36,7 +36,8 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
   }
 
   /// Feeds `stepper`'s steps (its initial one first) into this coordinator until `until` sends,
-  /// then tells the stepper it may emit.
+  /// then tells the stepper it may emit. The subscription does not keep the stepper: a screen's
+  /// presenter lives as long as its screen holds it.
   void listen(const std::shared_ptr<Stepper>& stepper, rx::Observable<rx::Unit> until,
               std::optional<rx::Observable<bool>> visibility) {
     rx::Observable<Step> steps = stepper->stepStream().startWith(stepper->initialStep()).observeOnMain();
@@ -48,7 +49,7 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
     steps = steps.filter([](const Step& step) { return !step.isNone(); }).takeUntil(until);
     std::weak_ptr<State> weak = weak_from_this();
     steps
-        .subscribe([weak, stepper](const Step& step) {
+        .subscribe([weak](const Step& step) {
           if (auto self = weak.lock()) self->accept(step);
         })
         .disposed(bag);

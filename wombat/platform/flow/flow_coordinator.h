@@ -13,7 +13,9 @@ namespace wombat::flow {
 /// are handled one at a time on the main queue, in the order they came; a step that comes while
 /// a step is handled waits until the contributors of that step are listened to. A contributor's
 /// steps are dropped while its presentable is not visible, and no longer heard once it was
-/// dismissed; a flow whose root was dismissed stops listening to all its steppers. Destroying the
+/// dismissed; a flow whose root was dismissed stops listening to all its steppers. Steppers are not
+/// kept alive by being heard: their owners (a screen its presenter, a flow its own) keep them.
+/// Destroying the
 /// coordinator stops everything it listens to; the coordinator keeps its flow alive, and a flow
 /// that ends itself, or drops its coordinator, inside `navigate` lives until that call returned.
 class FlowCoordinator {

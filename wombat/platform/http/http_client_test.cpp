@@ -12,9 +12,9 @@
 namespace wombat::http {
 namespace {
 
-using testing::ReceivedRequest;
-using testing::ScriptedReply;
-using testing::TestServer;
+using testsupport::ReceivedRequest;
+using testsupport::ScriptedReply;
+using testsupport::TestServer;
 using namespace std::chrono_literals;
 
 class HttpClientTest : public ::testing::Test {

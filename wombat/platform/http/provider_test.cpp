@@ -10,9 +10,9 @@ namespace wombat::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ReceivedRequest;
-using testing::ScriptedReply;
-using testing::TestServer;
+using testsupport::ReceivedRequest;
+using testsupport::ScriptedReply;
+using testsupport::TestServer;
 
 struct EchoTarget {
   std::string base;

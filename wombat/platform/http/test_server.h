@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace wombat::http::testing {
+namespace wombat::http::testsupport {
 
 /// A request as the test server read it.
 struct ReceivedRequest {
@@ -204,4 +204,4 @@ class TestServer {
   std::vector<ReceivedRequest> requests_;
 };
 
-}  // namespace wombat::http::testing
+}  // namespace wombat::http::testsupport

@@ -57,7 +57,7 @@ struct ChatPageFixture : pagetest::PageFixture {
     return lines;
   }
 
-  std::shared_ptr<MessageListWebViewPresenter> presenter = MessageListWebViewPresenter::make();
+  std::shared_ptr<MessageListWebViewPresenter> presenter = MessageListWebViewPresenter::make(repositories);
   std::shared_ptr<MessageListWebView> view = MessageListWebView::make(nullptr, environment);
   std::vector<flow::Step> steps;
 };

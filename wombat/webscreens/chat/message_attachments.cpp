@@ -38,7 +38,7 @@ void MessageListWebViewPresenter::startDownload(const std::optional<std::string>
   if (!messageId) return;
   // The first stored copy of the message starts the download, once: later lists that still hold
   // it do not start it again.
-  getMessageUseCase(*messageId)
+  getMessageUseCase(*messageId, *repositories_.messages)
       .take(1)
       .subscribe([](const std::shared_ptr<Message>& message) {
         if (!message) return;

@@ -7,6 +7,7 @@
 #include "tools/local_service/local_service.h"
 #include "wombat/navigation/wb_step.h"
 #include "wombat/webscreens/chat/chat_page_test_support.h"
+#include "wombat/state/messages_manager.h"
 #include "wombat/webscreens/downloads/download_service.h"
 
 namespace wombat {
@@ -107,6 +108,25 @@ TEST_F(ChatPageAttachmentsTest, CancelStopsTheFirstMatchOnly) {
   EXPECT_EQ(state(other).kind, DownloadService::State::Kind::progress);
   presenter->cancelDownload("not shown");
   DownloadService::shared().cancel(other);
+}
+
+TEST_F(ChatPageAttachmentsTest, ADownloadStartsFromTheChatsOwnStoredMessageOnly) {
+  // The same message id stored in the chat's state and in a state of another chat, each with a
+  // file of its own: the command downloads the chat's file, never the other one.
+  auto stored = [](const std::string& fileUrl) {
+    auto message = std::make_shared<Message>();
+    message->id = "41";
+    message->conversation = "10";
+    message->from = JsonValue::string("");
+    message->attachments = JsonValue::array({JsonValue::object({{"url", JsonValue::string(fileUrl)}})});
+    return message;
+  };
+  repositories.messages->repository("10")->add(stored(url));
+  MessagesManager elsewhere;
+  elsewhere.repository("10")->add(stored(other));
+  presenter->startDownload("41");
+  waitFor([&] { return state(url).kind == DownloadService::State::Kind::done; });
+  EXPECT_EQ(state(other).kind, DownloadService::State::Kind::none);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ std::shared_ptr<MessageListPresenter> MessageListPresenter::make(
 MessageListPresenter::MessageListPresenter(std::shared_ptr<MessageListWebViewPresenter> webViewPresenter,
                                            MessagePagingContext context,
                                            std::shared_ptr<MessengerRepository> messenger)
-    : webViewPresenter_(webViewPresenter ? std::move(webViewPresenter) : MessageListWebViewPresenter::make()),
+    : webViewPresenter_(webViewPresenter ? std::move(webViewPresenter)
+                                         : MessageListWebViewPresenter::make(SdkRepositories{
+                                               messenger, context.currentState, context.dialogs,
+                                               context.messages, nullptr})),
       context_(std::move(context)),
       messenger_(std::move(messenger)) {}
 
@@ -141,7 +144,9 @@ void MessageListPresenter::loadMessages() {
   // First page of every open dialog, once the page has loaded.
   auto context = context_;
   auto loaded = webViewPresenter_->webViewIsLoaded.asObservable();
-  clearPreviousDialog(dialogIds.compactMap([](const std::optional<std::string>& id) { return id; }))
+  const SdkRepositories repositories{messenger_, context_.currentState, context_.dialogs, context_.messages,
+                                     nullptr};
+  clearPreviousDialog(dialogIds.compactMap([](const std::optional<std::string>& id) { return id; }), repositories)
       .flatMapLatest([context, loaded](const std::string& id) {
         return rx::combineLatest(loadMessagesPage(rx::Observable<std::string>::just(id), context),
                              loaded.filter([](bool isLoaded) { return isLoaded; }),

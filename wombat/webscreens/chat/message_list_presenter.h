@@ -25,11 +25,11 @@ class MessageListPresenter : public WeakObjectPresenter<MessageListScreen>,
                              public flow::RelayStepper,
                              public std::enable_shared_from_this<MessageListPresenter> {
  public:
-  /// `webViewPresenter` drives the chat page (a new one when null); requests and lists go through
-  /// `context`, the welcome message reads `messenger`.
+  /// `webViewPresenter` drives the chat page (a new one over the same state when null); requests
+  /// and lists go through `context` (its repositories present), the welcome message reads `messenger`.
   static std::shared_ptr<MessageListPresenter> make(
-      std::shared_ptr<MessageListWebViewPresenter> webViewPresenter = nullptr, MessagePagingContext context = {},
-      std::shared_ptr<MessengerRepository> messenger = MessengerRepository::sharedPtr());
+      std::shared_ptr<MessageListWebViewPresenter> webViewPresenter, MessagePagingContext context,
+      std::shared_ptr<MessengerRepository> messenger);
   /// Use `make`.
   MessageListPresenter(std::shared_ptr<MessageListWebViewPresenter> webViewPresenter, MessagePagingContext context,
                        std::shared_ptr<MessengerRepository> messenger);

@@ -10,8 +10,8 @@
 namespace wombat {
 namespace {
 
-/// A chat screen with its presenter over fresh repositories, without network settings, its page
-/// on a recording engine.
+/// A chat screen with its presenter over the fixture's fresh repositories, without network
+/// settings, its page on a recording engine.
 class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFixture {
  protected:
   void open() {
@@ -31,8 +31,6 @@ class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFi
     ui.advance(0);
   }
 
-  sdk_test::ScopedDefaultsFolder folder;
-  SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
   std::shared_ptr<MessageListPresenter> presenter;
   std::shared_ptr<MessageListScreen> screen;
 };
@@ -52,7 +50,7 @@ TEST_F(MessageListPresenterTest, WithoutOpenDialogTheLoadedPageShowsOnlyTheWelco
 
 TEST_F(MessageListPresenterTest, AFirstPageThatCannotBeAskedForShowsTheConnectionErrorAndLeavesThePage) {
   repositories.currentState->saveOpenDialogId(std::string("d1"));
-  repositories.messages->repository("d1")->add(testing::makeMessage("m1", std::string("d1")));
+  repositories.messages->repository("d1")->add(testsupport::makeMessage("m1", std::string("d1")));
   std::vector<NavigationViewState::Kind> states;
   auto watch = repositories.currentState->state().subscribe(
       [&](const NavigationViewState& state) { states.push_back(state.kind()); });

@@ -33,8 +33,8 @@ std::optional<std::string> senderId(const JsonValue& from) {
   return from.getString("id");
 }
 
-std::shared_ptr<MessageListWebViewPresenter> MessageListWebViewPresenter::make() {
-  auto presenter = std::make_shared<MessageListWebViewPresenter>();
+std::shared_ptr<MessageListWebViewPresenter> MessageListWebViewPresenter::make(SdkRepositories repositories) {
+  auto presenter = std::make_shared<MessageListWebViewPresenter>(std::move(repositories));
   presenter->subscribeToRepositories();
   return presenter;
 }
@@ -45,7 +45,7 @@ MessageListWebViewPresenter::~MessageListWebViewPresenter() {
 
 void MessageListWebViewPresenter::subscribeToRepositories() {
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
-  CurrentStateRepository::shared().updateMessageStatus().asObservable()
+  repositories_.currentState->updateMessageStatus().asObservable()
       .subscribe([weak](const MessageStatusUpdate& update) {
         if (auto self = weak.lock()) self->sendMessageStatus(update.first, update.second);
       })

@@ -15,9 +15,11 @@
 #include "wombat/platform/flow/step.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/user_property.h"
 #include "wombat/webscreens/chat/displayed_messages.h"
 #include "wombat/webscreens/downloads/download_service.h"
+#include "wombat/webscreens/messages/message_paging.h"
 #include "wombat/webscreens/pages/message_list_web_view.h"
 
 namespace wombat {
@@ -35,10 +37,12 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// How long the progress indicator of an identify command is shown.
   static constexpr std::chrono::milliseconds kIdentifyProgress{500};
 
-  /// A presenter with its message-status and typing-indicator subscriptions made.
-  static std::shared_ptr<MessageListWebViewPresenter> make();
+  /// A presenter of the chat whose state `repositories` hold (its current-state, dialog and message
+  /// repositories must be present), with its message-status and typing-indicator subscriptions made.
+  static std::shared_ptr<MessageListWebViewPresenter> make(SdkRepositories repositories);
   /// Use `make`.
-  MessageListWebViewPresenter() = default;
+  explicit MessageListWebViewPresenter(SdkRepositories repositories)
+      : repositories_(std::move(repositories)) {}
   ~MessageListWebViewPresenter() override;
 
   /// `SdkStep` and `WBStep` values for the chat flow.
@@ -143,7 +147,12 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   void followAttachmentStates(const std::vector<std::shared_ptr<MessageEntity>>& messages);
   void sendAttachmentState(const std::string& messageId, const DownloadService::State& state);
   std::shared_ptr<MessageEntity> firstDisplayed(const std::optional<std::string>& messageId) const;
+  /// Where requests go and what they change: the settings of this moment and the chat's state.
+  MessagePagingContext pagingContext() const;
+  /// The open dialog id now and after every change.
+  rx::Observable<std::optional<std::string>> openDialogIds() const;
 
+  SdkRepositories repositories_;
   std::vector<std::string> typingList_;
   /// How many messages of the list last given have each id, and each non-zero random id.
   std::unordered_map<std::string, std::size_t> listedIds_;

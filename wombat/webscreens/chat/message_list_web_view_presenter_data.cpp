@@ -10,18 +10,17 @@
 
 namespace wombat {
 
-namespace {
-
-/// The open dialog id now and after every change (of the repository's current cell).
-rx::Observable<std::optional<std::string>> openDialogIds() {
-  return currentDialogIdObservable(rx::Observable<rx::Unit>::just(rx::Unit{}));
+rx::Observable<std::optional<std::string>> MessageListWebViewPresenter::openDialogIds() const {
+  return repositories_.currentState->currentDialogIdObservable(rx::Observable<rx::Unit>::just(rx::Unit{}));
 }
 
-}  // namespace
+MessagePagingContext MessageListWebViewPresenter::pagingContext() const {
+  return MessagePagingContext::over(networkSettings ? networkSettings() : nullptr, repositories_);
+}
 
 void MessageListWebViewPresenter::subscribeToTyping() {
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
-  CurrentStateRepository::shared().typingIndicator().asObservable()
+  repositories_.currentState->typingIndicator().asObservable()
       .withLatestFrom(openDialogIds(),
                       [](const std::shared_ptr<Message>& typing, const std::optional<std::string>& dialogId) {
                         // Only the open dialog's operators show as typing; none equals none.
@@ -37,13 +36,13 @@ void MessageListWebViewPresenter::subscribeToTyping() {
 void MessageListWebViewPresenter::markDialogReadIfOnTop(const MessageEntity& last) {
   auto message = last.toMessage();
   if (!message || !isChatOnTop()) return;
-  markDialogAsRead(rx::Observable<std::optional<std::string>>::just(message->conversation))
+  markDialogAsRead(rx::Observable<std::optional<std::string>>::just(message->conversation), pagingContext())
       .subscribe([](const std::string&) {}, [](std::exception_ptr) {})
       .disposed(disposeBag);
 }
 
 void MessageListWebViewPresenter::loadPreviousMessages() {
-  if (!CurrentStateRepository::shared().paginatePosition()) return;
+  if (!repositories_.currentState->paginatePosition()) return;
   if (webViewIsLoadContent_) return;
   webViewIsLoadContent_ = true;
   if (auto view = object()) view->evaluateJavaScript("window.webView.showBackContentLoader()");
@@ -56,7 +55,7 @@ void MessageListWebViewPresenter::loadPreviousMessages() {
   auto dialogIds = openDialogIds()
                        .compactMap([](const std::optional<std::string>& id) { return id; })
                        .take(1);
-  loadMessagesPage(dialogIds)
+  loadMessagesPage(dialogIds, pagingContext())
       .take(1)
       .subscribe([finished](const MessagesPageResult&) { finished(); },
                  [finished](std::exception_ptr) { finished(); }, finished)

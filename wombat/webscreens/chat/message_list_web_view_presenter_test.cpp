@@ -118,7 +118,7 @@ TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
   auto wholeView = MessageListWebView::make(nullptr, environment);
   auto& wholeEngine = engine();
   wholeEngine.commit(pagetest::kWidgetBase + "external-widget/test/0.4.4/ios/");
-  auto whole = MessageListWebViewPresenter::make();
+  auto whole = MessageListWebViewPresenter::make(repositories);
   whole->attach(wholeView);
   auto& changesEngine = *engines.front();
   changesEngine.clearScripts();
@@ -236,7 +236,7 @@ TEST_F(ChatPageMessagesTest, VotesAndAutoRepliesGetTheMembersThePageReads) {
 }
 
 TEST_F(ChatPageMessagesTest, MessageStatusesReachThePage) {
-  CurrentStateRepository::shared().publishMessageStatus({"12", "warning"});
+  repositories.currentState->publishMessageStatus({"12", "warning"});
   EXPECT_THAT(takePageCalls(), ElementsAre(R"(updateMessage 12 [{"status":"warning"}])"));
 }
 
@@ -273,7 +273,7 @@ TEST_F(ChatPageMessagesTest, ASecondTypingEventRestartsTheTimer) {
 }
 
 TEST_F(ChatPageMessagesTest, TypingIndicatorsOfTheOpenDialogOnly) {
-  CurrentStateRepository::shared().saveOpenDialogId("10");
+  repositories.currentState->saveOpenDialogId("10");
   auto typing = [](std::string conversation) {
     auto message = std::make_shared<Message>();
     message->id = "7";
@@ -282,24 +282,24 @@ TEST_F(ChatPageMessagesTest, TypingIndicatorsOfTheOpenDialogOnly) {
     message->from = JsonValue::object({});
     return message;
   };
-  CurrentStateRepository::shared().showTypingIndicator(typing("11"));
+  repositories.currentState->showTypingIndicator(typing("11"));
   EXPECT_TRUE(pageCalls().empty());
-  CurrentStateRepository::shared().showTypingIndicator(typing("10"));
+  repositories.currentState->showTypingIndicator(typing("10"));
   EXPECT_THAT(takePageCalls(), ElementsAre(::testing::HasSubstr(R"("type":"typing_admin")")));
   EXPECT_THAT(presenter->typingList(), ElementsAre("7"));
-  CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
+  repositories.currentState->saveOpenDialogId(std::nullopt);
 }
 
 TEST_F(ChatPageMessagesTest, OlderPagesLoadOneAtATime) {
-  CurrentStateRepository::shared().setPaginatePosition(std::nullopt);
+  repositories.currentState->setPaginatePosition(std::nullopt);
   command("zeverovezadu://onScrollTop");
   ui.advance(0.2);
   EXPECT_TRUE(pageCalls().empty());
   EXPECT_FALSE(presenter->webViewIsLoadContent());
 
   // Without network settings the load fails at once; the flag is free again for the next one.
-  CurrentStateRepository::shared().saveOpenDialogId("10");
-  CurrentStateRepository::shared().setPaginatePosition("500");
+  repositories.currentState->saveOpenDialogId("10");
+  repositories.currentState->setPaginatePosition("500");
   command("zeverovezadu://onScrollTop");
   ui.advance(0.15);
   command("zeverovezadu://onScrollTop");
@@ -307,12 +307,12 @@ TEST_F(ChatPageMessagesTest, OlderPagesLoadOneAtATime) {
   EXPECT_EQ(engine().scripts().back(), "window.webView.showBackContentLoader()");
   EXPECT_EQ(std::count(engine().scripts().begin(), engine().scripts().end(), "window.webView.showBackContentLoader()"), 1);
   EXPECT_FALSE(presenter->webViewIsLoadContent());
-  CurrentStateRepository::shared().saveOpenDialogId(std::nullopt);
-  CurrentStateRepository::shared().setPaginatePosition(std::nullopt);
+  repositories.currentState->saveOpenDialogId(std::nullopt);
+  repositories.currentState->setPaginatePosition(std::nullopt);
 }
 
 TEST_F(ChatPageMessagesTest, WithoutAViewTheStateStillChanges) {
-  auto detached = MessageListWebViewPresenter::make();
+  auto detached = MessageListWebViewPresenter::make(repositories);
   detached->update({entity("1")});
   detached->showTyping(entity("7", 0, "", "typing_admin"));
   EXPECT_EQ(detached->displayedMessages.size(), 1u);

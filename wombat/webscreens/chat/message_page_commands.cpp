@@ -161,8 +161,8 @@ void MessageListWebViewPresenter::openErrorMessage(const std::optional<std::stri
 
 void MessageListWebViewPresenter::openImage(const std::optional<std::string>& url) {
   if (!url) return;
-  auto dialogId = CurrentStateRepository::shared().dialogId().value().value_or("0");
-  auto list = MessagesManager::shared().repository(dialogId)->messages().value();
+  auto dialogId = repositories_.currentState->dialogId().value().value_or("0");
+  auto list = repositories_.messages->repository(dialogId)->messages().value();
   std::vector<std::string> images;
   for (const auto& message : list) {
     if (!message) continue;

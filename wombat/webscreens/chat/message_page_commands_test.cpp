@@ -20,7 +20,7 @@ struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
     library.writeInfoPlist("<key>widgetUrl</key><string>" + pagetest::kWidgetBase + "</string><key>apiUrl</key><string>" +
                            service.baseUrl() + "</string>");
   }
-  ~ChatPageCommandsTest() override { CurrentStateRepository::shared().saveOpenDialogId(std::nullopt); }
+  ~ChatPageCommandsTest() override { repositories.currentState->saveOpenDialogId(std::nullopt); }
   /// Gives the page's presenter a session, as the chat flow does from its runtime.
   void connect() {
     auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "token", "app", "user");
@@ -38,7 +38,7 @@ struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
 
 TEST_F(ChatPageCommandsTest, IdentifySendsThePropertiesAndShowsProgressForHalfASecond) {
   // The page view's own presenter answers identify; it is not the attached one.
-  auto pagePresenter = MessageListWebViewPresenter::make();
+  auto pagePresenter = MessageListWebViewPresenter::make(repositories);
   view->setPresenter(pagePresenter);
   std::vector<flow::Step> steps;
   pagePresenter->steps.subscribe([&](const flow::Step& step) { steps.push_back(step); }).disposed(bag);
@@ -177,7 +177,7 @@ TEST_F(ChatPageCommandsTest, LinksOpenOnlyAsWebAddresses) {
 }
 
 TEST_F(ChatPageCommandsTest, RetryShowsTheFailedMessageLoadingAndSendsItOnceOrNothingForAnUnknownId) {
-  auto repository = MessagesManager::shared().repository("77");
+  auto repository = repositories.messages->repository("77");
   repository->clear();
   auto failed = std::make_shared<Message>();
   failed->id = "31";
@@ -186,9 +186,9 @@ TEST_F(ChatPageCommandsTest, RetryShowsTheFailedMessageLoadingAndSendsItOnceOrNo
   failed->body = "hello";
   failed->type = "reply_user";
   repository->add(failed);
-  CurrentStateRepository::shared().saveOpenDialogId("77");
+  repositories.currentState->saveOpenDialogId("77");
   std::vector<std::string> statuses;
-  auto watch = CurrentStateRepository::shared().updateMessageStatus().subscribe(
+  auto watch = repositories.currentState->updateMessageStatus().subscribe(
       [&](const auto& update) { statuses.push_back(update.second); });
 
   command("zeverovezadu://clickErrorMessage?messageId=31");
@@ -222,13 +222,13 @@ TEST_F(ChatPageCommandsTest, ImageTapOpensTheDialogsImagesAtTheTappedOne) {
   auto attachment = [](std::string mime, std::string url) {
     return JsonValue::array({JsonValue::object({{"mime_type", JsonValue::string(mime)}, {"url", JsonValue::string(url)}})});
   };
-  auto repository = MessagesManager::shared().repository("77");
+  auto repository = repositories.messages->repository("77");
   repository->clear();
   repository->add(message("1", attachment("image/png", "https://cdn/a.png")));
   repository->add(message("2", attachment("application/pdf", "https://cdn/b.pdf")));
   repository->add(message("3", JsonValue::array({})));
   repository->add(message("4", attachment("image/jpeg", "https://cdn/c.jpg")));
-  CurrentStateRepository::shared().saveOpenDialogId("77");
+  repositories.currentState->saveOpenDialogId("77");
 
   presenter->openImage("https://cdn/c.jpg");
   presenter->openImage("https://cdn/unknown.png");

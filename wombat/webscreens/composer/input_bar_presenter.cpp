@@ -4,7 +4,6 @@
 
 #include "wombat/api/conversation_service.h"
 #include "wombat/model/system_console.h"
-#include "wombat/sdk/sdk_app.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/message_storing.h"
 #include "wombat/state/messages_manager.h"
@@ -18,8 +17,8 @@ namespace {
 constexpr const char* kLogCategory = "InputBarPresenter";
 constexpr const char* kWarning = "warning";
 
-void publishStatus(const Message& message, const std::string& status) {
-  CurrentStateRepository::shared().publishMessageStatus({std::to_string(message.randomId), status});
+void publishStatus(CurrentStateRepository& currentState, const Message& message, const std::string& status) {
+  currentState.publishMessageStatus({std::to_string(message.randomId), status});
 }
 
 bool isNewConversation(const Message& message) { return !message.conversation || *message.conversation == "0"; }
@@ -28,6 +27,7 @@ bool isNewConversation(const Message& message) { return !message.conversation ||
 struct Delivery {
   rx::Observer<rx::Unit> observer;
   std::shared_ptr<ConversationService> service;
+  std::shared_ptr<CurrentStateRepository> currentState;
   rx::DisposeBag replies;
   bool busy = false;
   bool upstreamDone = false;
@@ -40,38 +40,40 @@ struct Delivery {
 
 void startConversation(const std::shared_ptr<Delivery>& delivery, const std::shared_ptr<Message>& message) {
   std::weak_ptr<Delivery> weak = delivery;
+  auto currentState = delivery->currentState;
   // The request runs to its answer even when the delivery is dropped: its status is published
   // in any case, only the new dialog and the answer event need the delivery.
   delivery->service->start(message->body)
       .subscribe(
-          [weak, message](const WBResult<WBResponse<SimpleId>>& result) {
-            publishStatus(*message, result.succeed() ? "" : kWarning);
+          [weak, message, currentState](const WBResult<WBResponse<SimpleId>>& result) {
+            publishStatus(*currentState, *message, result.succeed() ? "" : kWarning);
             auto delivery = weak.lock();
             if (!delivery || !delivery->alive) return;
             if (const auto* answer = result.successValue()) {
-              saveOpenDialogIdNonOptional(answer->data.id);
+              currentState->saveOpenDialogId(answer->data.id);
               delivery->observer.onNext(rx::Unit{});
             }
           },
-          [message](std::exception_ptr) { publishStatus(*message, kWarning); })
+          [message, currentState](std::exception_ptr) { publishStatus(*currentState, *message, kWarning); })
       .detach();
 }
 
 void reply(const std::shared_ptr<Delivery>& delivery, const std::shared_ptr<Message>& message) {
   std::weak_ptr<Delivery> weak = delivery;
+  auto currentState = delivery->currentState;
   delivery->service
       ->reply(*message->conversation, message->body, std::to_string(message->randomId), "", std::nullopt)
       .subscribe(
-          [weak, message](const WBResult<WBResponse<SimpleId>>& result) {
-            if (!result.succeed()) publishStatus(*message, kWarning);
+          [weak, message, currentState](const WBResult<WBResponse<SimpleId>>& result) {
+            if (!result.succeed()) publishStatus(*currentState, *message, kWarning);
             auto delivery = weak.lock();
             if (!delivery || !delivery->alive) return;
             delivery->busy = false;
             delivery->observer.onNext(rx::Unit{});
             delivery->finishIfIdle();
           },
-          [weak, message](std::exception_ptr error) {
-            publishStatus(*message, kWarning);
+          [weak, message, currentState](std::exception_ptr error) {
+            publishStatus(*currentState, *message, kWarning);
             auto delivery = weak.lock();
             if (!delivery || !delivery->alive) return;
             delivery->busy = false;
@@ -114,29 +116,39 @@ void InputBarPresenter::dettach() {
 }
 
 bool InputBarPresenter::sendMessage(const std::string& text) {
+  if (!repositories_.complete()) {
+    SystemConsole::shared().write("The composer belongs to no chat: the message is not sent", kLogCategory);
+    return false;
+  }
   UserRepository users;
   const std::optional<User> user = users.load();
   if (!user) {
     SystemConsole::shared().write("No stored user: the message is not sent", kLogCategory);
     return false;
   }
-  auto message = localOutgoingMessage(text, *user, CurrentStateRepository::shared().dialogId().value());
+  // No open dialog yet is a new conversation ("0").
+  auto message = localOutgoingMessage(text, *user, repositories_.currentState->dialogId().value());
   // The local copy goes into its dialog's list before delivery, so the page shows it at once; the
   // server's echo (same random id and type) replaces it later.
-  const auto found = MessagesManager::shared().repository(message->conversation.value_or("0"))->find(*message);
-  storeMessage(message, found);
+  const auto found = repositories_.messages->repository(message->conversation.value_or("0"))->find(*message);
+  RepositoryMessageStore store(repositories_.dialogs, repositories_.messages);
+  storeMessage(message, found, store);
   auto settings = networkSettings_ ? networkSettings_() : nullptr;
-  deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message), std::move(settings))
+  deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message), std::move(settings),
+                  repositories_.currentState)
       .subscribe([this](const rx::Unit&) { sendAnswered(); })
       .disposed(disposeBag_);
   return true;
 }
 
-rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
-                                                            std::shared_ptr<NetworkSettings> settings) {
-  return rx::Observable<rx::Unit>::create([messages, settings](rx::Observer<rx::Unit> observer) {
+rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(
+    rx::Observable<std::shared_ptr<Message>> messages, std::shared_ptr<NetworkSettings> settings,
+    std::shared_ptr<CurrentStateRepository> currentState) {
+  return rx::Observable<rx::Unit>::create([messages, settings,
+                                           currentState](rx::Observer<rx::Unit> observer) {
     auto delivery = std::make_shared<Delivery>();
     delivery->observer = observer;
+    delivery->currentState = currentState;
     if (settings) delivery->service = std::make_shared<ConversationService>(settings);
     std::weak_ptr<Delivery> weak = delivery;
     auto upstream = messages.subscribe(
@@ -145,7 +157,7 @@ rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(rx::Observable<std::
           if (!delivery || !message || delivery->busy) return;
           if (!delivery->service) {
             SystemConsole::shared().write("No network settings: the message is not sent", kLogCategory);
-            publishStatus(*message, kWarning);
+            publishStatus(*delivery->currentState, *message, kWarning);
             return;
           }
           delivery->busy = true;

@@ -11,6 +11,7 @@
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/rx/unit.h"
+#include "wombat/sdk/sdk_repositories.h"
 
 namespace wombat {
 
@@ -21,9 +22,10 @@ namespace wombat {
 /// id ("warning" on failure) and fires `sendAction` once the service has answered.
 class InputBarPresenter : public WeakObjectPresenter<InputBar> {
  public:
-  /// Sends go out with the settings `networkSettings` reads at each send (the chat's runtime's).
-  explicit InputBarPresenter(NetworkSettingsSource networkSettings = {})
-      : networkSettings_(std::move(networkSettings)) {}
+  /// Sends go out with the settings `networkSettings` reads at each send, into the open dialog of
+  /// `repositories` (both the chat's runtime's). Without complete repositories nothing is sent.
+  InputBarPresenter(NetworkSettingsSource networkSettings, SdkRepositories repositories)
+      : networkSettings_(std::move(networkSettings)), repositories_(std::move(repositories)) {}
 
   /// Binds the send button's state to the text and the send taps to `sendMessage`. Binding twice
   /// binds twice.
@@ -32,7 +34,8 @@ class InputBarPresenter : public WeakObjectPresenter<InputBar> {
   void dettach() override;
 
   /// Stores a local copy of `text` as typed in the open dialog's list ("0" when none is open) and
-  /// sends it. False when no user is stored: nothing is stored or sent then.
+  /// sends it. False when no user is stored (or the presenter has no repositories): nothing is
+  /// stored or sent then.
   bool sendMessage(const std::string& text);
 
   /// One value each time a send has its answer.
@@ -43,17 +46,20 @@ class InputBarPresenter : public WeakObjectPresenter<InputBar> {
   /// Whether `text` is worth sending: something other than white space and newlines.
   static bool isSendable(const std::string& text);
 
-  /// Delivers each message of `messages` with a conversation service over `settings`: a new conversation for the conversation "0" (or none), which stores the new
-  /// dialog as the open one; a reply otherwise. Publishes the status of each message on the
-  /// shared state ("warning" on failure; the empty text once a new conversation started) and
+  /// Delivers each message of `messages` with a conversation service over `settings`: a new
+  /// conversation for the conversation "0" (or none), which stores the new dialog as the open one
+  /// of `currentState`; a reply otherwise. Publishes the status of each message on `currentState`
+  /// ("warning" on failure; the empty text once a new conversation started) and
   /// yields one value per answer. A message that arrives while another is still on its way is
   /// dropped. Without network settings every message is marked "warning" and nothing is sent.
   /// A failed reply request ends the stream with its error.
   static rx::Observable<rx::Unit> deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
-                                                  std::shared_ptr<NetworkSettings> settings);
+                                                  std::shared_ptr<NetworkSettings> settings,
+                                                  std::shared_ptr<CurrentStateRepository> currentState);
 
  private:
   NetworkSettingsSource networkSettings_;
+  SdkRepositories repositories_;
   rx::DisposeBag disposeBag_;
   rx::EventStream<rx::Unit> sendAction_;
 };

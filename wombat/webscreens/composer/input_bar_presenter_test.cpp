@@ -38,9 +38,9 @@ class InputBarPresenterTest : public ::testing::Test {
     UserRepository().save(User(user.id, user.token, false, true, {}));
     settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id);
     MessageClock::setSource([] { return std::int64_t{1'800'000'000}; });
-    CurrentStateRepository::shared().reset();
+    repositories.currentState->reset();
     clearStoredMessages();
-    CurrentStateRepository::shared().updateMessageStatus()
+    repositories.currentState->updateMessageStatus()
         .subscribe([this](const MessageStatusUpdate& status) { statuses.push_back(status); })
         .disposed(bag);
     ui.window->makeKeyAndVisible();
@@ -53,20 +53,20 @@ class InputBarPresenterTest : public ::testing::Test {
   ~InputBarPresenterTest() override {
     bag.dispose();
     presenter.dettach();
-    CurrentStateRepository::shared().reset();
+    repositories.currentState->reset();
     clearStoredMessages();
     MessageClock::reset();
     bundle::setLibraryBundleDirectory(std::nullopt);
   }
 
-  // The message lists are process-wide and the stand-in's dialog ids repeat between tests.
+  // The stand-in's dialog ids repeat between tests; each test starts with empty lists.
   void clearStoredMessages() {
-    MessagesManager::shared().repository("0")->clear();
-    MessagesManager::shared().repository(dialogId)->clear();
-    DialogRepository::shared().reset();
+    repositories.messages->repository("0")->clear();
+    repositories.messages->repository(dialogId)->clear();
+    repositories.dialogs->reset();
   }
   std::vector<std::shared_ptr<Message>> listOf(const std::string& id) {
-    return MessagesManager::shared().repository(id)->messages().value().toVector();
+    return repositories.messages->repository(id)->messages().value().toVector();
   }
 
   void type(const std::string& text) {
@@ -80,9 +80,7 @@ class InputBarPresenterTest : public ::testing::Test {
   bool waitFor(const std::function<bool()>& done) { return ui.scope.queue().runUntil(done, 10s); }
   std::string text() const { return bar->textView()->text(); }
 
-  // One store folder for the whole suite: the process-wide current-state repository keeps the
-  // store of the folder it first met, and each test resets it, so a folder per test would be
-  // written again after its test removed it.
+  // One store folder for the whole suite (the stored user lives there).
   static void SetUpTestSuite() { defaults = std::make_unique<sdk_test::ScopedDefaultsFolder>(); }
   static void TearDownTestSuite() { defaults.reset(); }
   static inline std::unique_ptr<sdk_test::ScopedDefaultsFolder> defaults;
@@ -92,10 +90,12 @@ class InputBarPresenterTest : public ::testing::Test {
   LocalService service;
   local_service::WorldUser user;
   std::string dialogId;
-  std::shared_ptr<InputBar> bar = InputBar::make();
+  std::shared_ptr<InputBar> bar = InputBar::make(ui::Color::black());
   /// The session the presenter's sends go out with, as the chat's runtime would give it.
   std::shared_ptr<NetworkSettings> settings;
-  InputBarPresenter presenter{[this] { return settings; }};
+  /// The chat's state the presenter works on.
+  SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
+  InputBarPresenter presenter{[this] { return settings; }, repositories};
   std::vector<MessageStatusUpdate> statuses;
   int answers = 0;
   rx::DisposeBag bag;
@@ -151,14 +151,14 @@ TEST_F(InputBarPresenterTest, WithoutDialogTheTextStartsAConversationThatBecomes
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].formValue("body"), " hello there ");
   EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000000", ""}}));
-  const auto opened = CurrentStateRepository::shared().dialogId().value();
+  const auto opened = repositories.currentState->dialogId().value();
   ASSERT_TRUE(opened);
   EXPECT_FALSE(opened->empty());
   EXPECT_NE(*opened, "0");
 }
 
 TEST_F(InputBarPresenterTest, RepliesCarryTheirRandomIdsAndFailuresAreMarkedWarning) {
-  saveOpenDialogIdNonOptional(dialogId);
+  repositories.currentState->saveOpenDialogId(dialogId);
   // Two sends in the same second: two requests with ids of their own; the second fails.
   type("one");
   tapSend();
@@ -179,7 +179,7 @@ TEST_F(InputBarPresenterTest, RepliesCarryTheirRandomIdsAndFailuresAreMarkedWarn
 }
 
 TEST_F(InputBarPresenterTest, LocalCopyIsListedBeforeTheAnswerAndTheServersEchoReplacesIt) {
-  saveOpenDialogIdNonOptional(dialogId);
+  repositories.currentState->saveOpenDialogId(dialogId);
   type("echo me");
   tapSend();
   // Listed within the tap, before the service has answered.
@@ -197,7 +197,8 @@ TEST_F(InputBarPresenterTest, LocalCopyIsListedBeforeTheAnswerAndTheServersEchoR
   // the way the real-time channel stores arriving messages.
   auto echo = makeMessage("echo me", JsonValue::string(user.id), dialogId, 1'800'000'000, "reply_user");
   echo->id = "server-981";
-  storeMessage(echo, MessagesManager::shared().repository(dialogId)->find(*echo));
+  RepositoryMessageStore store(repositories.dialogs, repositories.messages);
+  storeMessage(echo, repositories.messages->repository(dialogId)->find(*echo), store);
   listed = listOf(dialogId);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]->id, "server-981");
@@ -225,6 +226,15 @@ TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
   EXPECT_TRUE(listOf("0").empty()) << "nothing is stored either";
 }
 
+TEST_F(InputBarPresenterTest, AComposerOfNoChatSendsNothingAndKeepsTheText) {
+  InputBarPresenter orphan{[this] { return settings; }, SdkRepositories{}};
+  EXPECT_FALSE(orphan.sendMessage("lost?"));
+  ui.advance(0.5);
+  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_TRUE(listOf("0").empty());
+  EXPECT_TRUE(statuses.empty());
+}
+
 TEST_F(InputBarPresenterTest, WithoutNetworkSettingsTheMessageIsMarkedWarning) {
   settings = nullptr;
   type("offline");
@@ -236,7 +246,7 @@ TEST_F(InputBarPresenterTest, WithoutNetworkSettingsTheMessageIsMarkedWarning) {
 }
 
 TEST_F(InputBarPresenterTest, AfterDettachTapsAndEditsNoLongerReachThePresenter) {
-  saveOpenDialogIdNonOptional(dialogId);
+  repositories.currentState->saveOpenDialogId(dialogId);
   type("x");
   presenter.dettach();
   EXPECT_EQ(presenter.object(), nullptr);

@@ -1,6 +1,5 @@
 #include "wombat/webscreens/dialogs/dialog_list.h"
 
-#include "wombat/navigation/colors.h"
 #include "wombat/navigation/image_helpers.h"
 #include "wombat/platform/ui/button.h"
 #include "wombat/platform/ui/font.h"
@@ -45,7 +44,7 @@ void DialogList::show(const NavigationViewState& state) {
   errorView_->setAlpha(1);
   view()->addSubview(errorView_);
   view()->bringSubviewToFront(errorView_);
-  errorView_->setTintColor(colors::mainColor().value_or(ui::Color::black()));
+  errorView_->setTintColor(messengerColor());
 }
 
 void DialogList::viewDidLayoutSubviews() {
@@ -63,7 +62,7 @@ std::shared_ptr<ui::View> DialogList::makeRightView() {
     const ui::Image pointingLeft = back->withRenderingMode(ui::RenderingMode::alwaysTemplate);
     button->setImage(ui::mirrored(pointingLeft).withRenderingMode(ui::RenderingMode::alwaysTemplate));
   }
-  button->setTintColor(colors::mainColor().value_or(ui::Color::black()));
+  button->setTintColor(messengerColor());
   button->setImageEdgeInsets({14, 16, 14, 16});
   std::weak_ptr<ui::ViewController> weak = sharedController();
   button->controlEvent(ui::ControlEvents::touchUpInside)

@@ -4,12 +4,6 @@
 
 namespace wombat {
 
-DialogOpening runtimeDialogOpening() {
-  return [](const rx::Observable<std::optional<std::string>>& dialogIds) {
-    return prepareDialogOpeningFromList(dialogIds);
-  };
-}
-
 DialogOpening runtimeDialogOpening(const SdkApp& app) {
   // The runtime outlives its chat's screens: the flow that makes them is its own.
   const SdkApp* runtime = &app;

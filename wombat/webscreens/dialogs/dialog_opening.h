@@ -16,8 +16,6 @@ class SdkApp;
 using DialogOpening =
     std::function<rx::Observable<rx::Unit>(const rx::Observable<std::optional<std::string>>& dialogIds)>;
 
-/// The process runtime's opening chain for conversations picked on the dialog list.
-DialogOpening runtimeDialogOpening();
 /// `app`'s opening chain for conversations picked on its chat's dialog list.
 DialogOpening runtimeDialogOpening(const SdkApp& app);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "wombat/navigation/colors.h"
 #include "wombat/navigation/image_helpers.h"
 #include "wombat/navigation/view_controller_helpers.h"
 #include "wombat/platform/rx/combine.h"
@@ -42,9 +41,9 @@ void addDoubleShadow(Hoverix& button, const ui::Color& color) {
 
 NewDialogButtonPresenter::NewDialogButtonPresenter(DialogOpening openDialog) : openDialog_(std::move(openDialog)) {}
 
-void NewDialogButtonPresenter::attach(ui::View& view, const std::shared_ptr<ui::ScrollView>& scrollView) {
+void NewDialogButtonPresenter::attach(ui::View& view, const std::shared_ptr<ui::ScrollView>& scrollView,
+                                      ui::Color color) {
   if (button_) return;
-  const ui::Color color = colors::mainColor().value_or(ui::Color::black());
   button_ = Hoverix::make();
   button_->setButtonColor(color);
   addDoubleShadow(*button_, color);

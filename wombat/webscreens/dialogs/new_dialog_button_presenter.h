@@ -21,11 +21,12 @@ class NewDialogButtonPresenter : public HoverixDelegate,
   /// How far the list must move down from where the downward scroll began before the button hides.
   static constexpr double kHideDistance = 100;
 
-  explicit NewDialogButtonPresenter(DialogOpening openDialog = runtimeDialogOpening());
+  /// Opens new conversations through `openDialog` (the chat runtime's); nothing without one.
+  explicit NewDialogButtonPresenter(DialogOpening openDialog);
 
-  /// Puts the button into `view` and becomes the delegate of `scrollView` when given. Only the
-  /// first call has an effect.
-  virtual void attach(ui::View& view, const std::shared_ptr<ui::ScrollView>& scrollView);
+  /// Puts the button, in `color` (the messenger colour), into `view` and becomes the delegate of
+  /// `scrollView` when given. Only the first call has an effect.
+  virtual void attach(ui::View& view, const std::shared_ptr<ui::ScrollView>& scrollView, ui::Color color);
   /// Opens a new conversation; once it is ready, pops the list off its navigation stack.
   virtual void openNewDialog();
 

@@ -15,7 +15,7 @@ struct NewDialogButtonTest : ::testing::Test {
     navigation->setViewControllers({beneath, list});
     ui.show(navigation);
     ui.advance(1);
-    presenter->attach(*list->view(), scroll);
+    presenter->attach(*list->view(), scroll, color);
   }
 
   // The opening chain: records the ids it is given and answers once per id.
@@ -29,6 +29,7 @@ struct NewDialogButtonTest : ::testing::Test {
   }
 
   ui::uitest::UiFixture ui;
+  const ui::Color color = ui::Color::rgb255(0x1E, 0x90, 0xFF);
   std::shared_ptr<ui::ViewController> beneath = std::make_shared<ui::ViewController>();
   std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>();
   std::shared_ptr<ui::ViewController> list = std::make_shared<ui::ViewController>();
@@ -43,8 +44,9 @@ TEST_F(NewDialogButtonTest, IsAFloatingButtonOverTheListThatHearsTheListsScrolli
   EXPECT_EQ(button->superview(), list->view());
   EXPECT_EQ(button->fabDelegate(), presenter);
   EXPECT_EQ(scroll->delegate(), presenter);
+  EXPECT_EQ(button->buttonColor(), color) << "the messenger colour it was given";
 
-  presenter->attach(*list->view(), scroll);
+  presenter->attach(*list->view(), scroll, ui::Color::black());
   EXPECT_EQ(presenter->button(), button) << "a second attach makes no second button";
 }
 

@@ -106,8 +106,10 @@ flow::FlowContributors SdkFlow::openChat() {
   auto startPresenter = std::make_shared<StartPresenter>();
   auto start = std::make_shared<StartController>();
   startPresenter->attach(start);
+  start->setPresenter(startPresenter);
   navigationController->pushViewController(start, false);
-  auto header = NavigationBar::make(app_.repositories().dialogs.get());
+  auto header =
+      NavigationBar::make(*app_.repositories().dialogs, colors::mainColor(app_.repositories().messenger));
   navigationController->navigationView->setNavigationBar(header);
   navigationController->presenter->show(NavigationViewState::contentLoading());
   navigationBarPresenter->attach(header);
@@ -119,7 +121,7 @@ flow::FlowContributors SdkFlow::messageList() {
   // Every part of the chat works with this flow's runtime: its session, its state, its facade.
   SdkApp* runtime = &app_;
   const NetworkSettingsSource settings = [runtime] { return runtime->networkSetting().value(); };
-  auto pagePresenter = MessageListWebViewPresenter::make();
+  auto pagePresenter = MessageListWebViewPresenter::make(app_.repositories());
   pagePresenter->networkSettings = settings;
   pagePresenter->userPropertySink = [runtime](const std::vector<UserProperty>& properties) {
     runtime->setUserProperty(properties);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/ui/alert_controller.h"
@@ -291,6 +293,38 @@ TEST(SdkFlowTest, AClosedChatAndADismissedPopupLeaveNoScreenViewPresenterOrPageA
   f.settle();
 
   for (const auto& [name, object] : watched) EXPECT_TRUE(object.expired()) << name << " is still alive";
+}
+
+TEST(SdkFlowTest, WhileTheChatIsOpenOnlyItsScreensKeepTheirPresenters) {
+  // The coordinator hears each screen's presenter while the screen is up, without owning it: a
+  // presenter its screen lets go of is gone at once, also while the chat stays open.
+  ChatFixture f;
+  f.open();
+  auto navigation = f.navigation();
+  ASSERT_NE(navigation, nullptr);
+  auto chat = std::dynamic_pointer_cast<MessageListScreen>(navigation->viewControllers().front());
+  ASSERT_NE(chat, nullptr);
+  f.app->navigateTo(SdkStep::dialogList());
+  f.settle();
+  f.ui.advance(1);
+  auto list = std::dynamic_pointer_cast<DialogList>(navigation->viewControllers().back());
+  ASSERT_NE(list, nullptr);
+
+  const struct {
+    const char* screen;
+    std::weak_ptr<void> presenter;
+    std::function<void()> letGo;
+  } cases[] = {
+      {"chat screen", chat->presenter(), [&] { chat->setPresenter(nullptr); }},
+      {"dialog list", list->presenter(), [&] { list->setPresenter(nullptr); }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.presenter.expired()) << c.screen;
+    c.letGo();
+    f.settle();
+    EXPECT_TRUE(c.presenter.expired()) << "the " << c.screen << "'s presenter is kept by someone else";
+  }
+  EXPECT_TRUE(f.app->coordinator()->isCoordinating()) << "the chat is still open";
 }
 
 TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {

@@ -10,9 +10,13 @@
 namespace wombat {
 
 MessagePagingContext MessagePagingContext::of(const SdkApp& app) {
-  const SdkRepositories& repositories = app.repositories();
+  return over(app.networkSetting().value(), app.repositories());
+}
+
+MessagePagingContext MessagePagingContext::over(std::shared_ptr<NetworkSettings> settings,
+                                                const SdkRepositories& repositories) {
   MessagePagingContext context;
-  context.settings = app.networkSetting().value();
+  context.settings = std::move(settings);
   context.currentState = repositories.currentState;
   context.dialogs = repositories.dialogs;
   context.messages = repositories.messages;

@@ -9,6 +9,7 @@
 #include "wombat/api/network_settings.h"
 #include "wombat/platform/http/http_client.h"
 #include "wombat/platform/rx/observable.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/dialog_repository.h"
 #include "wombat/state/messages_manager.h"
@@ -21,15 +22,19 @@ class SdkApp;
 using MessagesPageResult = WBResult<WBResponse<std::vector<std::shared_ptr<Message>>>>;
 
 /// Where the page and mark-read operations send their requests and keep what they learn. A chat's
-/// screens take it from their runtime (`of`); without settings every request fails as offline.
+/// screens take it from their runtime (`of`) or their repositories (`over`); without settings
+/// every request fails as offline. The repositories must be present.
 struct MessagePagingContext {
   /// The network settings of `app`'s session at the moment of the call, and its repositories.
   static MessagePagingContext of(const SdkApp& app);
+  /// `settings` and the chat state of `repositories`.
+  static MessagePagingContext over(std::shared_ptr<NetworkSettings> settings,
+                                   const SdkRepositories& repositories);
 
   std::shared_ptr<NetworkSettings> settings;
-  std::shared_ptr<CurrentStateRepository> currentState = CurrentStateRepository::sharedPtr();
-  std::shared_ptr<DialogRepository> dialogs = DialogRepository::sharedPtr();
-  std::shared_ptr<MessagesManager> messages = MessagesManager::sharedPtr();
+  std::shared_ptr<CurrentStateRepository> currentState;
+  std::shared_ptr<DialogRepository> dialogs;
+  std::shared_ptr<MessagesManager> messages;
   http::HttpClient* client = &http::HttpClient::shared();
 };
 
@@ -41,12 +46,12 @@ struct MessagePagingContext {
 /// ends with), sends `serverError` on the screen state. Yields every answered result. Nothing
 /// happens until subscribed; without network settings every id fails that way.
 rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> dialogIds,
-                                                    MessagePagingContext context = {});
+                                                    MessagePagingContext context);
 
 /// Marks dialogs read on the server and then in the dialog list and their message lists, with
 /// the settings of the moment of the call; see the form over mark-read actions for the rules
 /// (no "0", no none, one request at a time). Yields each marked id.
 rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::string>> dialogIds,
-                                             MessagePagingContext context = {});
+                                             MessagePagingContext context);
 
 }  // namespace wombat

@@ -14,7 +14,7 @@ using Ids = std::vector<std::string>;
 
 /// Paging and read marking against the stand-in, with repositories of the test's own and a
 /// dialog of five messages served two to a page.
-class MessagePagingTest : public wombat::testing::ApiTest {
+class MessagePagingTest : public wombat::testsupport::ApiTest {
  protected:
   MessagePagingTest() {
     user = service.world().addUser();
@@ -39,7 +39,7 @@ class MessagePagingTest : public wombat::testing::ApiTest {
     return result;
   }
 
-  wombat::testing::TemporaryStore store;
+  wombat::testsupport::TemporaryStore store;
   std::shared_ptr<CurrentStateRepository> currentState =
       std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard());
   std::shared_ptr<DialogRepository> dialogs =
@@ -126,10 +126,10 @@ TEST_F(MessagePagingTest, APageGoesToItsFirstMessagesDialogAndWithoutOneNowhere)
 }
 
 TEST_F(MessagePagingTest, MarksARealDialogReadWithTheSettingsOfTheCall) {
-  auto listed = wombat::testing::makeDialog(dialogId, 10);
+  auto listed = wombat::testsupport::makeDialog(dialogId, 10);
   listed.userUnreadCount = 3;
   dialogs->appendNew({listed});
-  auto unread = wombat::testing::makeMessage("u", dialogId);
+  auto unread = wombat::testsupport::makeMessage("u", dialogId);
   messages->repository(dialogId)->add(unread);
 
   auto stream = markDialogAsRead(

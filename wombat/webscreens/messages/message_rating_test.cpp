@@ -13,7 +13,7 @@ TEST(MessageRatingTest, MetaDataText) {
   EXPECT_EQ(ratingMetaData(-2, std::string("say \"hi\"\nbye")), R"({"vote":-2,"comment":"say \"hi\"\nbye"})");
 }
 
-class MessageRatingServiceTest : public wombat::testing::ApiTest {};
+class MessageRatingServiceTest : public wombat::testsupport::ApiTest {};
 
 TEST_F(MessageRatingServiceTest, SendsTheVoteAsTheMessagesMetaDataOnSubscription) {
   const auto user = service.world().addUser();

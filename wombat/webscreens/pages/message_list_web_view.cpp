@@ -2,7 +2,6 @@
 
 #include "wombat/model/system_console.h"
 #include "wombat/platform/web/script_builder.h"
-#include "wombat/webscreens/pages/widget_settings.h"
 
 namespace wombat {
 
@@ -98,7 +97,7 @@ void MessageListWebView::addMessages(const std::vector<std::shared_ptr<MessageEn
 }
 
 void MessageListWebView::initDialogue() {
-  auto settings = widgetSettings();
+  auto settings = currentWidgetSettings();
   if (!settings) return;
   auto text = settings->asString();
   if (!text) {

@@ -16,6 +16,7 @@
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/ui/ui_test_support.h"
 #include "wombat/platform/web/recording_web_engine.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/messenger_repository.h"
 #include "wombat/webscreens/pages/web_view.h"
@@ -43,7 +44,8 @@ inline const std::string kWidgetOrigin = "https://widgets.test.example";
 
 /// A fresh main queue and window, a library bundle whose "widgetUrl" is `kWidgetBase`, a network
 /// the test switches on and off, and an environment whose engines are recording engines and whose
-/// facade calls are recorded. Every screen state sent to the shared state stream is kept.
+/// facade calls are recorded, over repositories of its own. Every
+/// screen state sent to the repositories' state stream is kept.
 class PageFixture {
  public:
   PageFixture() {
@@ -64,7 +66,8 @@ class PageFixture {
       for (const auto& property : properties) call += " " + property.key() + "=" + property.value();
       facadeCalls.push_back(call);
     };
-    CurrentStateRepository::shared().state().subscribe([this](const NavigationViewState& state) {
+    environment.repositories = repositories;
+    repositories.currentState->state().subscribe([this](const NavigationViewState& state) {
       states.push_back(state);
     }).disposed(bag);
   }
@@ -95,11 +98,16 @@ class PageFixture {
   void setMessengerConnectData(JsonValue data) {
     Messenger messenger;
     messenger.connectData = std::move(data);
+    repositories.messenger->update(messenger);
+    // The dialog list page's presenter still reads the process's settings.
     MessengerRepository::shared().update(messenger);
   }
 
   ui::uitest::UiFixture ui;
   bundle::TemporaryBundle library;
+  /// The chat's state, its stored keys in a file of the fixture's own folder.
+  SdkRepositories repositories =
+      SdkRepositories::make(std::make_shared<storage::UserDefaults>(library.directory() / "state.plist"));
   std::shared_ptr<reachability::ManualReachabilitySource> network =
       std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi);
   ReachabilityService reachability{network};

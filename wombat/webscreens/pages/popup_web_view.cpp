@@ -11,7 +11,6 @@
 #include "wombat/platform/web/script_builder.h"
 #include "wombat/platform/web/url_origin.h"
 #include "wombat/state/popup_repository.h"
-#include "wombat/webscreens/pages/widget_settings.h"
 
 namespace wombat {
 
@@ -19,8 +18,11 @@ using web::ScriptArgument;
 
 // --- PopupWebViewPresenter ---
 
-PopupWebViewPresenter::PopupWebViewPresenter(std::string popupId)
-    : popupId_(std::move(popupId)), popup_(PopupRepository::shared().activePopup(popupId_)) {}
+PopupWebViewPresenter::PopupWebViewPresenter(std::string popupId,
+                                             const std::shared_ptr<PopupRepository>& popups)
+    : popupId_(std::move(popupId)) {
+  if (popups) popup_ = popups->activePopup(popupId_);
+}
 
 void PopupWebViewPresenter::attach(const std::shared_ptr<WebView>& view) {
   view_ = view;
@@ -38,10 +40,10 @@ void PopupWebViewPresenter::attach(const std::shared_ptr<WebView>& view) {
 }
 
 void PopupWebViewPresenter::initPopup(const std::string& bodyJson) {
-  auto settings = widgetSettings();
-  if (!settings) return;
   auto view = view_.lock();
   if (!view) return;
+  auto settings = view->currentWidgetSettings();
+  if (!settings) return;
   auto settingsText = settings->asString();
   if (!settingsText) {
     SystemConsole::shared().write("initPopup: the widget settings cannot be encoded; not sent", "WebView");
@@ -108,7 +110,9 @@ void PopupWebView::handleCommand(const web::BridgeCommand& command) {
   if (name == "popUpIsReady") {
     auto height = heightFromText(parameter(params, "height"));
     if (!height) return;  // an unreadable height is neither used nor confirmed
-    if (popupPresenter) PopupRepository::shared().updateHeight(popupPresenter->popupId(), *height);
+    if (popupPresenter && repositories().popups) {
+      repositories().popups->updateHeight(popupPresenter->popupId(), *height);
+    }
   } else if (name == "identify") {
     if (popupPresenter) {
       if (params) setUserProperty(userProperties(*params));

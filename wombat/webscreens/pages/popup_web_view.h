@@ -14,17 +14,20 @@
 
 namespace wombat {
 
+class PopupRepository;
+
 /// Gives the pop-up page its content: once the page has loaded (and after every reload) it sends
 /// the widget settings and the pop-up's body, and it opens the web links the page asks for.
 class PopupWebViewPresenter : public WebViewPresenter, public std::enable_shared_from_this<PopupWebViewPresenter> {
  public:
-  /// The presenter of the pop-up `popupId` of the pop-up repository; without such a pop-up the
+  /// The presenter of the pop-up `popupId` of `popups`; without such a pop-up (or repository) the
   /// page loads but gets no content.
-  explicit PopupWebViewPresenter(std::string popupId);
+  PopupWebViewPresenter(std::string popupId, const std::shared_ptr<PopupRepository>& popups);
 
   /// Starts feeding `view` (held weakly) once its page has loaded. Call once.
   void attach(const std::shared_ptr<WebView>& view);
-  /// Sends the pop-up page its settings and `bodyJson`; nothing without messenger settings, and a
+  /// Sends the pop-up page its settings (those of its view's messenger) and `bodyJson`; nothing
+  /// without messenger settings, and a
   /// body that is not valid JSON is logged and not sent.
   void initPopup(const std::string& bodyJson);
   /// Opens `url` outside the library when it is an http or https URL; anything else is ignored.

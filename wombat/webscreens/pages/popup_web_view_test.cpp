@@ -24,17 +24,18 @@ struct PopupPageBridgeTest : ::testing::Test, pagetest::PageFixture {
     presenter->attach(view);
   }
 
-  double height() const { return PopupRepository::shared().activePopup(popupId)->value()->height; }
+  double height() const { return repositories.popups->activePopup(popupId)->value()->height; }
   bool cardShown() const { return root->presentedViewController() == card && !card->isBeingDismissed(); }
 
-  const std::string popupId = [] {
+  const std::string popupId = [this] {
     std::string id = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    PopupRepository::shared().add(std::make_shared<Popup>(Popup{id, R"({"title":"Sale","text":"«50%»"})", {}}));
+    repositories.popups->add(std::make_shared<Popup>(Popup{id, R"({"title":"Sale","text":"«50%»"})", {}}));
     return id;
   }();
   std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
   std::shared_ptr<ui::ViewController> card = std::make_shared<ui::ViewController>();
-  std::shared_ptr<PopupWebViewPresenter> presenter = std::make_shared<PopupWebViewPresenter>(popupId);
+  std::shared_ptr<PopupWebViewPresenter> presenter =
+      std::make_shared<PopupWebViewPresenter>(popupId, repositories.popups);
   std::shared_ptr<PopupWebView> view = PopupWebView::make(presenter, environment);
 };
 
@@ -148,7 +149,7 @@ TEST_F(PopupPageBridgeTest, ABodyThatIsNotJsonIsNotSent) {
 
 TEST_F(PopupPageBridgeTest, APopupTheRepositoryDoesNotKnowGetsNoContent) {
   setMessengerConnectData(JsonValue::object({}));
-  auto stranger = std::make_shared<PopupWebViewPresenter>("no such pop-up");
+  auto stranger = std::make_shared<PopupWebViewPresenter>("no such pop-up", repositories.popups);
   auto strangerView = PopupWebView::make(stranger, environment);
   stranger->attach(strangerView);
   strangerView->loadPage();

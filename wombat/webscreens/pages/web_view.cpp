@@ -7,6 +7,8 @@
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/state/current_state_repository.h"
+#include "wombat/state/messenger_repository.h"
+#include "wombat/webscreens/pages/widget_settings.h"
 
 namespace wombat {
 
@@ -84,8 +86,16 @@ void WebView::didFail(web::WebView&, const web::WebError&) { showConnectError();
 void WebView::webContentProcessDidTerminate(web::WebView&) { showConnectError(); }
 
 void WebView::showConnectError() {
-  auto& state = environment_.currentState ? *environment_.currentState : CurrentStateRepository::shared();
-  state.showState(NavigationViewState::connectError());
+  if (!environment_.repositories.currentState) {
+    SystemConsole::shared().write("Page load failed; the page belongs to no chat to show it", kLogCategory);
+    return;
+  }
+  environment_.repositories.currentState->showState(NavigationViewState::connectError());
+}
+
+std::optional<JsonValue> WebView::currentWidgetSettings() const {
+  if (!environment_.repositories.messenger) return std::nullopt;
+  return widgetSettings(environment_.repositories.messenger->messenger().value());
 }
 
 CommandParameters WebView::parameters(const web::BridgeCommand& command) { return queryDictionary(command.url); }
@@ -126,7 +136,7 @@ WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base) {
   if (!base.setUserProperty) {
     base.setUserProperty = [runtime](const std::vector<UserProperty>& properties) { runtime->setUserProperty(properties); };
   }
-  if (!base.currentState) base.currentState = app.repositories().currentState;
+  if (!base.repositories.complete()) base.repositories = app.repositories();
   return base;
 }
 

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "wombat/api/reachability_service.h"
+#include "wombat/platform/json/json_value.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/web/bridge_channel.h"
 #include "wombat/platform/web/web_view.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/user_property.h"
 #include "wombat/webscreens/pages/web_view_presenter.h"
 #include "wombat/webscreens/pages/widget_page.h"
@@ -20,13 +22,13 @@ namespace wombat {
 /// Makes the browser engine of a widget page's web view, with the configuration the view picks.
 using WebEngineFactory = std::function<std::unique_ptr<web::WebEngine>(const web::WebConfiguration&)>;
 
-class CurrentStateRepository;
 class SdkApp;
 
 /// What a widget page's web view works with. The screens of a chat fill it from the runtime they
 /// were given (`runtimeEnvironment`). An empty engine factory or reachability service stands for
 /// the process's own; without facade calls the pages' events and properties are logged and
-/// dropped.
+/// dropped, and without repositories the page belongs to no chat: what it would show or change of
+/// the conversation state is logged and dropped.
 struct WebViewEnvironment {
   /// Without a display the default makes no engine: the page stays blank and the screens still work.
   WebEngineFactory makeEngine;
@@ -36,11 +38,12 @@ struct WebViewEnvironment {
   std::function<void(const std::string& name, const std::string& params)> trackEvent;
   /// The facade's user-property operations that pages trigger.
   std::function<void(const std::vector<UserProperty>& properties)> setUserProperty;
-  /// Where a failed load shows the connect error (the process's state when null).
-  std::shared_ptr<CurrentStateRepository> currentState;
+  /// The conversation state of the page's chat: where a failed load shows the connect error, the
+  /// messenger settings the pages start with, the pop-ups.
+  SdkRepositories repositories;
 };
 
-/// `base` with the facade calls and the state of `app`'s chat filled in where `base` has none.
+/// `base` with the facade calls and the repositories of `app`'s chat filled in where `base` has none.
 WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base = {});
 
 /// The parameters of a page command by name; absent when the command's query is missing or
@@ -69,6 +72,12 @@ class WebView : public web::WebView, public web::WebViewNavigationDelegate {
 
   /// False until a page finishes loading while the network is usable; then true for good.
   rx::ReadOnlyCell<bool> didFinishLoad() const { return didFinishLoad_.readOnly(); }
+
+  /// The widget settings (see `widgetSettings`) of the environment's messenger; absent without
+  /// settings or without repositories.
+  std::optional<JsonValue> currentWidgetSettings() const;
+  /// The conversation state the view was made with (empty for a page of no chat).
+  const SdkRepositories& repositories() const { return environment_.repositories; }
 
   /// Loads the mode's page (default cache policy, 60-second time-out); nothing when the page URL
   /// is not a valid URL.

@@ -8,6 +8,7 @@
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/web/webkit_web_engine.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/messenger_repository.h"
 #include "wombat/webscreens/pages/message_list_web_view.h"
 
@@ -27,8 +28,11 @@ TEST(WebKitChatPageTest, ThePagesCommandArrivesAsAnEventAndTheCallsReachThePage)
   ReachabilityService reachability(
       std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi));
 
+  const SdkRepositories repositories =
+      SdkRepositories::make(std::make_shared<storage::UserDefaults>(library.directory() / "state.plist"));
   WebViewEnvironment environment;
   environment.reachability = &reachability;
+  environment.repositories = repositories;
   environment.makeEngine = [](const web::WebConfiguration& configuration) -> std::unique_ptr<web::WebEngine> {
     return web::WebKitWebEngine::create(configuration);
   };
@@ -43,7 +47,7 @@ TEST(WebKitChatPageTest, ThePagesCommandArrivesAsAnEventAndTheCallsReachThePage)
 
   Messenger messenger;
   messenger.connectData = JsonValue::object({{"locale", JsonValue::string("de")}});
-  MessengerRepository::shared().update(messenger);
+  repositories.messenger->update(messenger);
   view->initDialogue();
   view->deleteMessage("1\"2");
   view->engine().evaluateScript(R"(standIn.send("clickImage", {imageUrl: "https://cdn.example/ü i.png"}); 0)");
@@ -63,7 +67,6 @@ TEST(WebKitChatPageTest, ThePagesCommandArrivesAsAnEventAndTheCallsReachThePage)
   EXPECT_EQ(ask("standIn.settings.locale"), "\"en\"");
   EXPECT_EQ(ask("standIn.calls.filter(function (c) { return c.name === 'deleteMessage'; })[0].args[0]"), "\"1\\\"2\"");
 
-  MessengerRepository::shared().update(std::nullopt);
   bundle::setLibraryBundleDirectory(std::nullopt);
   bundle::setPreferredLanguages(std::nullopt);
 }

@@ -18,6 +18,7 @@
 #include "wombat/platform/ui/window.h"
 #include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/web/webkit_web_engine.h"
+#include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/messenger_repository.h"
 #include "wombat/webscreens/pages/web_view.h"
 
@@ -25,7 +26,8 @@ namespace wombat::webkittest {
 
 /// What a screen on the real engine stands on: a main queue on the system clock, the stand-in
 /// service on 127.0.0.1 whose origin is the library bundle's API, socket and widget base, a
-/// usable network, web views made with the real engine, and a host window 375 by 812 points.
+/// usable network, web views made with the real engine over repositories of their own, and a host
+/// window 375 by 812 points.
 /// Needs a display: run the suite under scripts/run-with-xvfb.sh.
 class WebKitScreenFixture {
  public:
@@ -40,6 +42,7 @@ class WebKitScreenFixture {
     environment.makeEngine = [](const web::WebConfiguration& configuration) -> std::unique_ptr<web::WebEngine> {
       return web::WebKitWebEngine::create(configuration);
     };
+    environment.repositories = repositories;
   }
   ~WebKitScreenFixture() {
     ui::setRootViewController(*window, nullptr);
@@ -93,6 +96,9 @@ class WebKitScreenFixture {
   runloop::ScopedMainQueue queue{std::make_shared<runloop::SystemClock>()};
   local_service::LocalService service;
   bundle::TemporaryBundle library;
+  /// The screens' state, its stored keys in a file of the fixture's own folder.
+  SdkRepositories repositories =
+      SdkRepositories::make(std::make_shared<storage::UserDefaults>(library.directory() / "state.plist"));
   ReachabilityService reachability{
       std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi)};
   WebViewEnvironment environment;

@@ -4,7 +4,6 @@
 
 #include "wombat/model/info_plist.h"
 #include "wombat/platform/bundle/bundle.h"
-#include "wombat/state/messenger_repository.h"
 
 namespace wombat {
 
@@ -39,8 +38,6 @@ void rewriteLocales(JsonValue& settings, const std::string& language) {
     for (auto& element : *array) rewriteLocales(element, language);
   }
 }
-
-std::optional<JsonValue> widgetSettings() { return widgetSettings(MessengerRepository::shared().messenger().value()); }
 
 std::optional<JsonValue> widgetSettings(const std::optional<Messenger>& messenger) {
   if (!messenger) return std::nullopt;

@@ -18,8 +18,7 @@ void rewriteLocales(JsonValue& settings, const std::string& language);
 /// The settings the chat and pop-up pages are initialised with: the messenger's connect data,
 /// with the member "provider_name" from the library's property list (when it has one and the
 /// data is an object) and every "locale" in the widget language. Absent without messenger
-/// settings; `messenger` defaults to the settings the messenger repository holds now.
-std::optional<JsonValue> widgetSettings();
+/// settings.
 std::optional<JsonValue> widgetSettings(const std::optional<Messenger>& messenger);
 
 }  // namespace wombat

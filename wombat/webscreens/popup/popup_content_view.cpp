@@ -18,9 +18,10 @@ bool isLandscapeScreen() {
 // --- PopupContentViewPresenter ---
 
 PopupContentViewPresenter::PopupContentViewPresenter(const std::shared_ptr<PopupContentView>& view) : view_(view) {
+  const auto& messengerRepository = view->webView()->repositories().messenger;
+  if (!messengerRepository) return;  // a card of no chat keeps its pill
   PopupContentViewPresenter* self = this;  // the binding lives in this presenter's own bag
-  MessengerRepository::shared()
-      .messenger()
+  messengerRepository->messenger()
       .asObservable()
       .subscribe([self](const std::optional<Messenger>& messenger) {
         if (messenger && !messenger->isPoweredByVisible) self->removePoweredByView();
@@ -46,7 +47,7 @@ PopupContentView::PopupContentView(Construction, const std::string& popupId, con
     : ui::View(frame),
       popupId_(popupId),
       closeButton_(CloseButton::make()),
-      webViewPresenter_(std::make_shared<PopupWebViewPresenter>(popupId)),
+      webViewPresenter_(std::make_shared<PopupWebViewPresenter>(popupId, environment.repositories.popups)),
       webView_(PopupWebView::make(webViewPresenter_, std::move(environment))) {}
 
 void PopupContentView::setUp() {
@@ -61,7 +62,8 @@ void PopupContentView::setUp() {
   webViewPresenter_->attach(webView_);
 
   std::weak_ptr<PopupContentView> weak = std::static_pointer_cast<PopupContentView>(sharedView());
-  if (auto popup = PopupRepository::shared().activePopup(popupId_)) {
+  const auto& popups = webView_->repositories().popups;
+  if (auto popup = popups ? popups->activePopup(popupId_) : std::nullopt) {
     popup->asObservable()
         .subscribe([weak](const std::shared_ptr<PopupEntity>& entity) {
           auto self = weak.lock();

@@ -31,7 +31,9 @@ class PopupPresentingUi final : public ChatUiFactory {
   explicit PopupPresentingUi(WebViewEnvironment environment) : environment_(std::move(environment)) {}
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override { return headless_.makeChatFlow(app); }
   std::shared_ptr<ChatWindow> makeChatWindow() override { return headless_.makeChatWindow(); }
-  bool presentPopup(SdkApp&, const std::string& popupId) override { return presentPopupOverKeyWindow(popupId, environment_); }
+  bool presentPopup(SdkApp& app, const std::string& popupId) override {
+    return presentPopupOverKeyWindow(popupId, runtimeEnvironment(app, environment_));
+  }
 
  private:
   HeadlessChatUiFactory headless_;
@@ -54,10 +56,8 @@ TEST(PopupOverSocketTest, APopupArrivingWhileTheChatIsClosedIsPresentedOverTheKe
                                service.widgetBaseUrl() + "</string>");
   bundle::setLibraryBundleDirectory(libraryBundle.directory());
 
-  // The pop-up card reads the process's pop-up repository, so the runtime shares it.
+  // The pop-up card reads the runtime's own pop-up repository.
   SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
-  repositories.popups = PopupRepository::sharedPtr();
-  repositories.dialogs = std::make_shared<DialogRepository>(repositories.currentState, repositories.popups);
 
   WebViewEnvironment pages;
   pages.makeEngine = [](const web::WebConfiguration& configuration) {
@@ -108,7 +108,7 @@ TEST(PopupOverSocketTest, APopupArrivingWhileTheChatIsClosedIsPresentedOverTheKe
   EXPECT_EQ(shown->popupView()->webView()->frame().height, PopupContentView::kDefaultPageHeight);
 
   // The repository's dismissal closes it again.
-  PopupRepository::shared().dismissAll();
+  repositories.popups->dismissAll();
   EXPECT_TRUE(scope.queue().runUntil([&] { return hostRoot->presentedViewController() == nullptr; }, 10s));
 
   app->setRealtime(nullptr);

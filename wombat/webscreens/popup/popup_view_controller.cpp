@@ -34,8 +34,9 @@ void PopupViewController::bindDismissal() {
   dismissalBound_ = true;
   std::weak_ptr<ui::ViewController> weak = sharedController();
   const std::string id = popupId_;
-  PopupRepository::shared()
-      .dissmissPopup()
+  const auto& popups = popupView_->webView()->repositories().popups;
+  if (!popups) return;  // a pop-up of no chat closes only by its own controls
+  popups->dissmissPopup()
       .asObservable()
       .filter([id](const std::string& dismissed) { return dismissed == id; })
       .subscribe([weak](const std::string&) {

@@ -25,20 +25,19 @@ class ScopedScreen {
   ui::Rect saved_;
 };
 
-std::string addPopup(const std::string& id) {
-  PopupRepository::shared().add(std::make_shared<Popup>(Popup{id, R"({"title":"Sale"})", {}}));
-  return id;
-}
-
 struct PopupCardTest : ::testing::Test, pagetest::PageFixture {
   PopupCardTest() {
     Messenger messenger;
     messenger.isPoweredByVisible = true;
-    MessengerRepository::shared().update(messenger);
+    repositories.messenger->update(messenger);
     ui.show(root);
     ui.advance(0);
   }
 
+  std::string addPopup(const std::string& id) {
+    repositories.popups->add(std::make_shared<Popup>(Popup{id, R"({"title":"Sale"})", {}}));
+    return id;
+  }
   std::shared_ptr<PopupViewController> present(const std::string& id) {
     auto controller = PopupViewController::make(id, environment);
     root->present(controller, false);
@@ -72,7 +71,7 @@ TEST_F(PopupCardTest, TheCardTakesThePagesHeightAndCentresOrScrolls) {
     SCOPED_TRACE(c.screenWidth);
     ScopedScreen screen(c.screenWidth, c.screenHeight);
     auto controller = present(popupId);
-    PopupRepository::shared().updateHeight(popupId, 300);
+    repositories.popups->updateHeight(popupId, 300);
     ui.advance(0);
     auto card = controller->popupView();
     EXPECT_EQ(card->frame(), c.card);
@@ -91,7 +90,7 @@ TEST_F(PopupCardTest, TheCardTakesThePagesHeightAndCentresOrScrolls) {
 // card centres it again at each new width.
 TEST_F(PopupCardTest, ThePillIsCentredAgainWhenItsWidthChanges) {
   auto controller = present(popupId);
-  PopupRepository::shared().updateHeight(popupId, 300);
+  repositories.popups->updateHeight(popupId, 300);
   ui.advance(0);
   auto card = controller->popupView();
   ASSERT_TRUE(card->poweredByView());
@@ -131,7 +130,7 @@ TEST_F(PopupCardTest, ATallPageIsClampedToTheScreenAndScrollsInsideTheCard) {
     SCOPED_TRACE(c.reported);
     ScopedScreen screen(c.screenWidth, c.screenHeight);
     auto controller = present(popupId);
-    PopupRepository::shared().updateHeight(popupId, c.reported);
+    repositories.popups->updateHeight(popupId, c.reported);
     ui.advance(0);
     auto card = controller->popupView();
     EXPECT_EQ(card->webView()->frame().height, c.page);
@@ -146,7 +145,7 @@ TEST_F(PopupCardTest, ATallPageIsClampedToTheScreenAndScrollsInsideTheCard) {
 
 TEST_F(PopupCardTest, APageWithoutAHeightIs50High) {
   auto controller = present(popupId);
-  PopupRepository::shared().updateHeight(popupId, 0);
+  repositories.popups->updateHeight(popupId, 0);
   ui.advance(0);
   EXPECT_EQ(controller->popupView()->webView()->frame().height, 50);
   EXPECT_EQ(controller->popupView()->getContentHeight(), 34 + 50 + 56);
@@ -157,11 +156,11 @@ TEST_F(PopupCardTest, APageWithoutAHeightIs50High) {
 
 TEST_F(PopupCardTest, ThePillGoesWhenTheSettingsHideIt) {
   auto controller = present(popupId);
-  PopupRepository::shared().updateHeight(popupId, 300);
+  repositories.popups->updateHeight(popupId, 300);
   ui.advance(0);
   Messenger hidden;
   hidden.isPoweredByVisible = false;
-  MessengerRepository::shared().update(hidden);
+  repositories.messenger->update(hidden);
   ui.advance(0);
   auto card = controller->popupView();
   EXPECT_FALSE(card->poweredByView());
@@ -174,7 +173,7 @@ TEST_F(PopupCardTest, ThePillGoesWhenTheSettingsHideIt) {
 TEST_F(PopupCardTest, ClosesByItsIdByItsButtonAndByThePage) {
   auto controller = present(popupId);
   addPopup("other");
-  PopupRepository::shared().dismissAll();  // dismisses every stored pop-up, this one among them
+  repositories.popups->dismissAll();  // dismisses every stored pop-up, this one among them
   ui.advance(1);
   EXPECT_FALSE(shown(controller));
 
@@ -195,7 +194,7 @@ TEST_F(PopupCardTest, ClosesByItsIdByItsButtonAndByThePage) {
 
 TEST_F(PopupCardTest, TouchesBesideTheCardsPartsReachTheScrollView) {
   auto controller = present(popupId);
-  PopupRepository::shared().updateHeight(popupId, 300);
+  repositories.popups->updateHeight(popupId, 300);
   ui.advance(0);
   auto card = controller->popupView();
   // Left of the close button, above the page: no part of the card is there.
@@ -213,7 +212,7 @@ TEST_F(PopupCardTest, IsPresentedOverTheKeyWindowWhenThereIsOne) {
   EXPECT_EQ(presented->popupId(), popupId);
   EXPECT_EQ(presented->modalPresentationStyle(), ui::ModalPresentationStyle::overFullScreen);
 
-  PopupRepository::shared().dismissAll();
+  repositories.popups->dismissAll();
   ui.advance(1);
   EXPECT_FALSE(root->presentedViewController());
   ui::WindowList::shared().resignKey(*ui.window);

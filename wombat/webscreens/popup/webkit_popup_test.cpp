@@ -19,9 +19,9 @@ TEST_F(WebKitPopupTest, TheCardTakesTheHeightThePageMeasuredAndThePageClosesIt) 
   Messenger messenger;
   messenger.connectData = JsonValue::object({{"locale", JsonValue::string("en")}});
   messenger.isPoweredByVisible = true;
-  MessengerRepository::shared().update(messenger);
+  repositories.messenger->update(messenger);
   const std::string popupId = "webkit-popup";
-  PopupRepository::shared().add(
+  repositories.popups->add(
       std::make_shared<Popup>(Popup{popupId, R"({"title":"Spring sale","text":"Two for one until Sunday"})", {}}));
 
   auto host = std::make_shared<ui::ViewController>();

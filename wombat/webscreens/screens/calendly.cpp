@@ -1,7 +1,6 @@
 #include "wombat/webscreens/screens/calendly.h"
 
 #include "wombat/model/system_console.h"
-#include "wombat/navigation/colors.h"
 #include "wombat/navigation/image_helpers.h"
 #include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/rx/debug.h"
@@ -92,7 +91,7 @@ std::shared_ptr<ui::Button> Calendly::makeCloseItem() {
   if (auto image = libraryImageNamed("times-small")) {
     button->setImage(image->withRenderingMode(ui::RenderingMode::alwaysTemplate));
   }
-  button->setTintColor(colors::mainColor().value_or(ui::Color::black()));
+  button->setTintColor(messengerColor());
   button->setImageEdgeInsets(ui::EdgeInsets{14, 16, 14, 16});
   // Only the chat's own stack leads back to the chat; in a host's stack the item does nothing.
   if (auto navigation = getNavigationController(*this)) {

@@ -11,8 +11,9 @@
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/window.h"
 #include "wombat/screens_core/localized_texts.h"
-#include "wombat/sdk/sdk_dialogs.h"
+#include "wombat/state/conversation_service_source.h"
 #include "wombat/state/current_state_repository.h"
+#include "wombat/state/dialog_loading.h"
 
 namespace wombat {
 
@@ -37,9 +38,10 @@ MessageListScreen::MessageListScreen(std::shared_ptr<NavigationViewPresenter> na
                          std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment,
                          NetworkSettingsSource networkSettings)
     : SdkWebViewController(MessageListWebView::make(pagePresenter, std::move(environment))),
-      inputBar_(InputBar::make()),
+      inputBar_(InputBar::make(messengerColor())),
       bottomPadding_(keyWindowBottomInset()),
-      inputBarPresenter_(std::make_shared<InputBarPresenter>(std::move(networkSettings))),
+      inputBarPresenter_(std::make_shared<InputBarPresenter>(networkSettings, webView()->repositories())),
+      networkSettings_(std::move(networkSettings)),
       pagePresenter_(std::move(pagePresenter)),
       navigationPresenter_(std::move(navigationPresenter)) {
   page_ = std::static_pointer_cast<MessageListWebView>(webView());
@@ -64,13 +66,19 @@ void MessageListScreen::viewDidLoad() {
   view()->addSubview(inputBar_);
   view()->bringSubviewToFront(inputBar_);
 
-  rx::Observable<Dialog>::deferred([] {
-    return dialogObservable(CurrentStateRepository::shared().dialogId().asObservable());
-  })
-      .subscribe([weak](const Dialog& dialog) {
-        if (auto self = weak.lock()) self->applyDialog(dialog);
-      })
-      .disposed(disposeBag_);
+  const SdkRepositories& repositories = webView()->repositories();
+  if (repositories.complete()) {
+    rx::Observable<Dialog>::deferred([repositories, settings = networkSettings_] {
+      // Without settings only listed dialogs (and the placeholder) are found.
+      return dialogObservable(repositories.currentState->dialogId().asObservable(),
+                              ConversationServiceSource::make(settings ? settings() : nullptr),
+                              repositories.dialogs);
+    })
+        .subscribe([weak](const Dialog& dialog) {
+          if (auto self = weak.lock()) self->applyDialog(dialog);
+        })
+        .disposed(disposeBag_);
+  }
 
   const ui::EdgeInsets safeArea = ui::Application::shared().safeArea();
   page_->scrollView()->setContentInset(

@@ -34,7 +34,9 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   static constexpr double kSafeAreaExtra = 20;
 
   /// `pagePresenter` drives the chat page (the chat flow makes it); `environment` is the page
-  /// view's; the composer sends with the settings `networkSettings` reads (the chat's runtime's).
+  /// view's, and its repositories are the chat's state the screen and its composer work on; the
+  /// composer sends, and the open dialog is looked up, with the settings `networkSettings` reads
+  /// (the chat's runtime's).
   static std::shared_ptr<MessageListScreen> make(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
                                            std::shared_ptr<MessageListPagePresenter> pagePresenter = nullptr,
                                            WebViewEnvironment environment = {},
@@ -97,6 +99,7 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   double bottomPadding_ = 0;
   double lastAppliedOffsetBottom_ = 0;
   std::shared_ptr<InputBarPresenter> inputBarPresenter_;
+  NetworkSettingsSource networkSettings_;
   std::shared_ptr<MessageListPagePresenter> pagePresenter_;
   std::shared_ptr<NavigationViewPresenter> navigationPresenter_;
   rx::EventStream<rx::Unit> appearAction_;

@@ -175,6 +175,16 @@ TEST_F(MessageListScreenTest, AnsweredSendScrollsThePageToItsEndAndAppearingIsAn
   subscription.dispose();
 }
 
+TEST_F(MessageListScreenTest, TheComposerTakesTheColourOfTheScreensChat) {
+  Messenger messenger;
+  messenger.color = "#1E90FF";
+  repositories.messenger->update(messenger);
+  auto chat =
+      MessageListScreen::make(std::make_shared<NavigationViewPresenter>(&reachability), nullptr, environment);
+  EXPECT_EQ(chat->inputBar()->tintColor(), ui::Color::rgb255(0x1E, 0x90, 0xFF));
+  EXPECT_EQ(screen->inputBar()->tintColor(), ui::Color::black()) << "made before the chat had a colour";
+}
+
 TEST_F(MessageListScreenTest, AnswersAsAFirstResponder) { EXPECT_TRUE(screen->canBecomeFirstResponder()); }
 
 // The page's bottom inset counts the chat header that lies over the page: the one of the chat
@@ -212,7 +222,7 @@ TEST_F(MessageListScreenTest, BottomInsetCountsOnlyTheChatHeaderOverThePage) {
       case Holder::headerGone: {
         auto navigation = WBNavigationController::make(chat, &reachability);
         if (c.holder != Holder::chatNavigationWithoutHeader) {
-          header = NavigationBar::make();
+          header = NavigationBar::make(*repositories.dialogs, ui::Color::black());
           navigation->navigationView->setNavigationBar(header);
         }
         if (c.holder == Holder::headerGone) {

@@ -1,5 +1,6 @@
 #include "wombat/webscreens/screens/sdk_web_view_controller.h"
 
+#include "wombat/navigation/colors.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/color.h"
 #include "wombat/platform/ui/screen.h"
@@ -7,6 +8,10 @@
 namespace wombat {
 
 SdkWebViewController::SdkWebViewController(std::shared_ptr<WebView> webView) : webView_(std::move(webView)) {}
+
+ui::Color SdkWebViewController::messengerColor() const {
+  return colors::mainColor(webView_->repositories().messenger);
+}
 
 void SdkWebViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();

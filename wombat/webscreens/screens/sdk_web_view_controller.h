@@ -27,6 +27,9 @@ class SdkWebViewController : public ui::ViewController {
   explicit SdkWebViewController(std::shared_ptr<WebView> webView);
 
   const std::shared_ptr<WebView>& webView() const { return webView_; }
+  /// The messenger colour of the screen's chat (from its page's repositories); black for a screen
+  /// of no chat.
+  ui::Color messengerColor() const;
 
   /// White background, the web view added full screen, its first bottom inset, then the page load.
   void viewDidLoad() override;
