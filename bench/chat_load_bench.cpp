@@ -95,7 +95,8 @@ void BM_ChatUnderLoad(benchmark::State& benchState) {
           sentAt[sent] = now;
           frames.push_back(local_service::socketFrame(static_cast<std::int64_t>(sent + 1), "conversation_reply.5.9",
                                                       benchsupport::messageJson("L" + std::to_string(sent)),
-                                                      "t" + std::to_string(sent + 1), std::to_string(1700000000 + sent)));
+                                                      "t" + std::to_string(sent + 1),
+                                                      std::to_string(1700000000 + sent)));
         }
         service.sendSocketTexts(std::move(frames));
       }
@@ -107,15 +108,19 @@ void BM_ChatUnderLoad(benchmark::State& benchState) {
       }
     }
     // The last messages still on their way.
-    scope.queue().runUntil([&] {
-      take();
-      return latencies.size() >= total;
-    }, std::chrono::seconds(30));
+    scope.queue().runUntil(
+        [&] {
+          take();
+          return latencies.size() >= total;
+        },
+        std::chrono::seconds(30));
     residentPeak = std::max(residentPeak, benchsupport::residentBytes());
 
     std::sort(latencies.begin(), latencies.end());
     auto percentile = [&](double p) {
-      return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
+      return latencies.empty()
+                 ? 0.0
+                 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
     };
     benchState.counters["sent"] = static_cast<double>(total);
     benchState.counters["shown"] = static_cast<double>(latencies.size());

@@ -26,17 +26,24 @@ std::string makeCorpus(std::size_t size) {
   std::mt19937 rng(20261216);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   const std::vector<std::string> words = {
-      "hello", "thanks", "the",   "order",  "is",     "on",     "its",   "way",   "could", "you",
-      "check", "my",     "account", "please", "when", "will",  "it",    "arrive", "great", "support",
-      "I",     "have",   "a",     "question", "about", "billing", "today", "tomorrow", "sure", "ok"};
-  const std::vector<std::string> colonBits = {"10:30",  "at 09:15:42", "Note: ", "re: ",
-                                              "https://example.com:8443/help", "ticket:4521", "a::b"};
-  const std::vector<std::string> shortcodes = {":smile:", ":+1:", ":thumbsup_tone3:", ":flag_us:", ":heart:",
-                                               ":joy:",   ":notaname:", ":100:", ":woman_running_tone2:", ":tada:"};
-  const std::vector<std::string> glyphs = {
-      "\U0001F604", "\U0001F44D\U0001F3FD", "\u2764\uFE0F", "\U0001F602",
-      "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", "\U0001F3C3\U0001F3FB\u200D\u2640\uFE0F",
-      "\U0001F1FA\U0001F1F8", "\U0001F1E9\U0001F1EA", "1\uFE0F\u20E3", "\U0001F389"};
+      "hello", "thanks", "the",     "order",    "is",    "on",      "its",   "way",      "could", "you",
+      "check", "my",     "account", "please",   "when",  "will",    "it",    "arrive",   "great", "support",
+      "I",     "have",   "a",       "question", "about", "billing", "today", "tomorrow", "sure",  "ok"};
+  const std::vector<std::string> colonBits = {
+      "10:30", "at 09:15:42", "Note: ", "re: ", "https://example.com:8443/help", "ticket:4521", "a::b"};
+  const std::vector<std::string> shortcodes = {
+      ":smile:",    ":+1:",  ":thumbsup_tone3:",      ":flag_us:", ":heart:", ":joy:",
+      ":notaname:", ":100:", ":woman_running_tone2:", ":tada:"};
+  const std::vector<std::string> glyphs = {"\U0001F604",
+                                           "\U0001F44D\U0001F3FD",
+                                           "\u2764\uFE0F",
+                                           "\U0001F602",
+                                           "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",
+                                           "\U0001F3C3\U0001F3FB\u200D\u2640\uFE0F",
+                                           "\U0001F1FA\U0001F1F8",
+                                           "\U0001F1E9\U0001F1EA",
+                                           "1\uFE0F\u20E3",
+                                           "\U0001F389"};
 
   std::string corpus;
   while (corpus.size() < size) {

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-
 #include <time.h>
 
 #include <chrono>
@@ -60,7 +59,8 @@ double threadCpuMicroseconds() {
 /// Reports the main thread's CPU time per request since `startMicroseconds`.
 void reportMainThreadCpu(benchmark::State& state, double startMicroseconds) {
   if (state.iterations() == 0) return;
-  state.counters["main_cpu_us"] = (threadCpuMicroseconds() - startMicroseconds) / static_cast<double>(state.iterations());
+  state.counters["main_cpu_us"] =
+      (threadCpuMicroseconds() - startMicroseconds) / static_cast<double>(state.iterations());
 }
 
 /// The presence request's URL at the stand-in, as the service builds it.
@@ -76,9 +76,9 @@ std::shared_ptr<NetworkSettings> settings() {
 bool presenceThroughService(Environment& env, UserService& users) {
   bool done = false;
   bool ok = false;
-  auto subscription = users.setPresence().subscribe(
-      [&](const WBResult<WBResponse<JsonValue>>& result) { ok = result.succeed(); }, [&](std::exception_ptr) { done = true; },
-      [&] { done = true; });
+  auto subscription =
+      users.setPresence().subscribe([&](const WBResult<WBResponse<JsonValue>>& result) { ok = result.succeed(); },
+                                    [&](std::exception_ptr) { done = true; }, [&] { done = true; });
   env.scope.queue().runUntil([&] { return done; }, std::chrono::seconds(10));
   return ok;
 }
@@ -134,8 +134,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 /// The same request as plain blocking libcurl sends it: one easy handle, reused.
 class RawCurlRequest {
  public:
-  explicit RawCurlRequest(const Environment& env)
-      : url_(presenceUrl(env)) {
+  explicit RawCurlRequest(const Environment& env) : url_(presenceUrl(env)) {
     headers_ = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
     headers_ = curl_slist_append(headers_, "Expect:");
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());

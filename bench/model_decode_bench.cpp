@@ -1,9 +1,8 @@
 // Decoding a page of 10,000 messages (about 4 MB, shaped like the service's message-list reply),
 // beside simdjson's own DOM parse of the same bytes.
 #include <benchmark/benchmark.h>
-#include <simdjson.h>
-
 #include <malloc.h>
+#include <simdjson.h>
 
 #include <cstdlib>
 #include <random>
@@ -19,8 +18,19 @@ using wombat::JsonValue;
 
 std::string makePage(std::size_t count) {
   std::mt19937 rng(7);
-  const std::string words[] = {"hello", "order", "delivery", "payment", "спасибо", "tracking", "refund", "😀",
-                               "please", "number", "support", "today", "https://shop.example.com/o/123"};
+  const std::string words[] = {"hello",
+                               "order",
+                               "delivery",
+                               "payment",
+                               "спасибо",
+                               "tracking",
+                               "refund",
+                               "😀",
+                               "please",
+                               "number",
+                               "support",
+                               "today",
+                               "https://shop.example.com/o/123"};
   std::string page = R"({"meta":{"status":200,"next_after":1700000000,"next_before_position":[1699990000.5]},"data":[)";
   for (std::size_t i = 0; i < count; ++i) {
     std::string body;
@@ -41,13 +51,12 @@ std::string makePage(std::size_t count) {
                                                          {"url", JsonValue::string("https://files.example.com/f/981")},
                                                          {"size", JsonValue::int_(20480)}})});
     }
-    wombat::Message m(std::to_string(100000 + i), admin ? 0 : 1700000000 + static_cast<std::int64_t>(i), body,
-                      admin ? "reply_admin" : "reply_user", 1700000000 + static_cast<std::int64_t>(i),
-                      admin ? "a2u" : "u2a", i % 3 == 0, admin ? "web" : "sdk_ios", "text", from,
-                      std::string("9001"), std::nullopt,
-                      JsonValue::object({{"browser", JsonValue::string("Safari")},
-                                         {"page", JsonValue::string("/pricing")}}),
-                      attachments, std::nullopt, std::nullopt, std::nullopt);
+    wombat::Message m(
+        std::to_string(100000 + i), admin ? 0 : 1700000000 + static_cast<std::int64_t>(i), body,
+        admin ? "reply_admin" : "reply_user", 1700000000 + static_cast<std::int64_t>(i), admin ? "a2u" : "u2a",
+        i % 3 == 0, admin ? "web" : "sdk_ios", "text", from, std::string("9001"), std::nullopt,
+        JsonValue::object({{"browser", JsonValue::string("Safari")}, {"page", JsonValue::string("/pricing")}}),
+        attachments, std::nullopt, std::nullopt, std::nullopt);
     if (i) page += ',';
     wombat::appendJson(page, m.encode());
   }

@@ -90,7 +90,14 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   observer.dispose();
   bundle::setLibraryBundleDirectory(std::nullopt);
 }
-BENCHMARK(BM_FramesIntoDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesIntoDialog)
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

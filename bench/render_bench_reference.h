@@ -6,9 +6,8 @@
 #pragma once
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
-
 #include <math.h>
+#include <pango/pangocairo.h>
 #include <stdio.h>
 
 namespace reference {

@@ -61,7 +61,13 @@ void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
   state.counters["per_merge"] =
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeIncomingIntoLargeDialog)
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 // The echo of each of the user's own 1,000 messages replacing its local copy (matched by random
 // id), in a dialog of the given size.
@@ -87,7 +93,13 @@ void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
   state.counters["per_merge"] =
       benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeEchoesIntoLargeDialog)
+    ->Arg(10)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

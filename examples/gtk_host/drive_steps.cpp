@@ -2,23 +2,22 @@
 // composer, the header) and to check what happened; every click, key and wheel turn is a real X
 // input event, so it goes through GTK, the library's display and its hit testing.
 #include "examples/gtk_host/drive_steps.h"
-#include "examples/gtk_host/x_keyboard.h"
 
 #include <gtk/gtk.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <typeinfo>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
+#include "examples/gtk_host/x_keyboard.h"
 #include "tools/local_service/local_service.h"
-#include "wombat/public/wombat_sdk.h"
 #include "wombat/button/hoverix.h"
 #include "wombat/composer/input_bar.h"
 #include "wombat/navigation/navigation_bar.h"
@@ -30,6 +29,7 @@
 #include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
+#include "wombat/public/wombat_sdk.h"
 #include "wombat/webscreens/dialogs/dialog_list.h"
 #include "wombat/webscreens/popup/popup_view_controller.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
@@ -62,9 +62,11 @@ void say(const std::string& text) {
 }
 
 /// Runs GTK's loop (and the library's work in it) until `done` holds.
-void waitFor(const std::string& what, const std::function<bool()>& done, std::chrono::milliseconds timeout = kStepTimeout) {
+void waitFor(const std::string& what, const std::function<bool()>& done,
+             std::chrono::milliseconds timeout = kStepTimeout) {
   const auto deadline = Clock::now() + timeout;
-  const guint tick = g_timeout_add(15, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint tick = g_timeout_add(
+      15, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done()) {
     if (Clock::now() > deadline) {
       g_source_remove(tick);
@@ -79,7 +81,8 @@ void waitFor(const std::string& what, const std::function<bool()>& done, std::ch
 void settle(std::chrono::milliseconds time = 400ms) {
   const auto until = Clock::now() + time;
   try {
-    waitFor("settle", [&] { return Clock::now() >= until; }, time + 1s);
+    waitFor(
+        "settle", [&] { return Clock::now() >= until; }, time + 1s);
   } catch (const Failure&) {
   }
 }
@@ -162,7 +165,8 @@ std::string screenshot(const HostWindow& host, const std::string& folder, const 
 /// Asks `page` whether its text holds `text` (one question at a time).
 class PageQuestion {
  public:
-  PageQuestion(std::shared_ptr<web::WebView> page, std::string script) : page_(std::move(page)), script_(std::move(script)) {}
+  PageQuestion(std::shared_ptr<web::WebView> page, std::string script)
+      : page_(std::move(page)), script_(std::move(script)) {}
   /// The latest answer (JSON text), asking again when no question is open.
   std::optional<std::string> answer() {
     if (!*asking_) {
@@ -244,13 +248,20 @@ void showPopupCampaign(wombat::local_service::LocalService& service, const std::
   const std::string created = std::to_string(stored ? stored->created : 0);
   const std::string updated = std::to_string(stored ? stored->lastUpdate : 0);
   const std::string payload =
-      R"({"id":")" + dialog + R"(","type":"block_popup_small","recipient_type":"sdk_i",)"
-      R"("body_json":"{\"title\":\"Parcel insurance\",\"text\":\"A week for free\"}","created":)" + created +
+      R"({"id":")" + dialog +
+      R"(","type":"block_popup_small","recipient_type":"sdk_i",)"
+      R"("body_json":"{\"title\":\"Parcel insurance\",\"text\":\"A week for free\"}","created":)" +
+      created +
       R"(,"reply_type":"text","part_last":{"id":"p1","random_id":0,"body":"Parcel insurance","type":"reply_admin",)"
-      R"("created":)" + created + R"(,"direction":"a2u","sent_via":"web","reply_type":"text",)"
-      R"("from":{"id":"42","type":"admin","name":")" + kOperatorName + R"("},"conversation":")" + dialog +
-      R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin","name":")" + kOperatorName + R"("},)"
-      R"("last_update":)" + updated + R"(,"unread_parts_count":1,"user_unread_count":1})";
+      R"("created":)" +
+      created +
+      R"(,"direction":"a2u","sent_via":"web","reply_type":"text",)"
+      R"("from":{"id":"42","type":"admin","name":")" +
+      kOperatorName + R"("},"conversation":")" + dialog +
+      R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin","name":")" + kOperatorName +
+      R"("},)"
+      R"("last_update":)" +
+      updated + R"(,"unread_parts_count":1,"user_unread_count":1})";
   if (service.sendSocketEvent("conversation", payload) == 0) throw Failure("no socket took the pop-up campaign");
 }
 
@@ -329,7 +340,8 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   }
   auto page = screen->messageListWebView();
   if (!page->hasEngine()) throw Failure("the chat page has no web engine");
-  waitFor("chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
+  waitFor(
+      "chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
   std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
 
   say("[5] typing (a non-ASCII word and a paste) into the composer; Enter sends");
@@ -424,11 +436,14 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
     say("[9] a link on the live page opens in the browser");
     service.world().addOperatorMessage(dialogId, "Follow it at " + kLink + " any time.");
     // Brings the link into view and answers its middle in the page's coordinates.
-    PageQuestion where(page, "(function () { var links = Array.prototype.filter.call(document.querySelectorAll('a'), "
-                             "function (a) { return a.dataset.url === '" + kLink + "'; }); "
-                             "var link = links[links.length - 1]; if (!link) return ''; "
-                             "link.scrollIntoView({ block: 'center' }); var r = link.getBoundingClientRect(); "
-                             "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2); })()");
+    PageQuestion where(page,
+                       "(function () { var links = Array.prototype.filter.call(document.querySelectorAll('a'), "
+                       "function (a) { return a.dataset.url === '" +
+                           kLink +
+                           "'; }); "
+                           "var link = links[links.length - 1]; if (!link) return ''; "
+                           "link.scrollIntoView({ block: 'center' }); var r = link.getBoundingClientRect(); "
+                           "return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2); })()");
     double x = 0, y = 0;
     waitFor("the link on the page", [&] {
       auto answer = where.answer();
@@ -460,7 +475,8 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   waitFor("dialog list", [&] { return (list = settledTop<wombat::DialogList>()) != nullptr; });
   auto listPage = list->dialogListWebView();
   PageQuestion listed(listPage, containsScript("Conversation " + dialogId));
-  waitFor("dialog list page", [&] { return listPage->didFinishLoad().value() && pageShows(listed); }, kPageTimeout);
+  waitFor(
+      "dialog list page", [&] { return listPage->didFinishLoad().value() && pageShows(listed); }, kPageTimeout);
   std::weak_ptr<wombat::DialogList> listGone = list;
   if (auto shot = screenshot(host, pictures, "dialogs.png"); !shot.empty()) shots.push_back(shot);
 

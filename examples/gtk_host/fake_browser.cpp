@@ -19,8 +19,8 @@ std::string useFakeBrowser(const std::filesystem::path& folder) {
       << "[Desktop Entry]\nType=Application\nName=Fake browser\nExec=" << program.string()
       << " %u\nNoDisplay=true\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
   std::ofstream(folder / "config/mimeapps.list") << "[Default Applications]\n"
-                                                  << "x-scheme-handler/http=gtk-host-fake-browser.desktop\n"
-                                                  << "x-scheme-handler/https=gtk-host-fake-browser.desktop\n";
+                                                 << "x-scheme-handler/http=gtk-host-fake-browser.desktop\n"
+                                                 << "x-scheme-handler/https=gtk-host-fake-browser.desktop\n";
   if (error) return {};
   ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);

@@ -67,18 +67,28 @@ Options parse(int argc, char** argv) {
       if (i + 1 >= argc) usage(argv[0]);
       return argv[++i];
     };
-    if (arg == "--api-url") options.apiUrl = value();
-    else if (arg == "--wss-url") options.wssUrl = value();
-    else if (arg == "--widget-url") options.widgetUrl = value();
-    else if (arg == "--api-key") options.apiKey = value();
-    else if (arg == "--user-id") options.userId = value();
-    else if (arg == "--user-auth-key") options.userAuthKey = value();
-    else if (arg == "--bundle") options.bundle = value();
+    if (arg == "--api-url")
+      options.apiUrl = value();
+    else if (arg == "--wss-url")
+      options.wssUrl = value();
+    else if (arg == "--widget-url")
+      options.widgetUrl = value();
+    else if (arg == "--api-key")
+      options.apiKey = value();
+    else if (arg == "--user-id")
+      options.userId = value();
+    else if (arg == "--user-auth-key")
+      options.userAuthKey = value();
+    else if (arg == "--bundle")
+      options.bundle = value();
 #ifdef GTK_HOST_IN_TREE
-    else if (arg == "--drive") options.drive = true;
-    else if (arg == "--pictures") options.pictures = value();
+    else if (arg == "--drive")
+      options.drive = true;
+    else if (arg == "--pictures")
+      options.pictures = value();
 #endif
-    else usage(argv[0]);
+    else
+      usage(argv[0]);
   }
 #ifndef GTK_HOST_IN_TREE
   if (options.apiUrl.empty() || options.wssUrl.empty() || options.apiKey.empty()) usage(argv[0]);
@@ -227,11 +237,12 @@ int main(int argc, char** argv) {
   gtk_widget_show_all(host->window);
 #ifdef GTK_HOST_IN_TREE
   if (options.drive) {
-    gtk_host::startDriving(*host, buttonView, *service, {options.pictures, browserLog, options.userId}, [](bool passed) {
-      exitStatus = passed ? 0 : 1;
-      wombat::WombatGtk::detach();
-      gtk_main_quit();
-    });
+    gtk_host::startDriving(*host, buttonView, *service, {options.pictures, browserLog, options.userId},
+                           [](bool passed) {
+                             exitStatus = passed ? 0 : 1;
+                             wombat::WombatGtk::detach();
+                             gtk_main_quit();
+                           });
   } else {
     std::printf("the window is open; close it to end the program\n");
   }

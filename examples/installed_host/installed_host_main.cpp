@@ -2,14 +2,14 @@
 // service, sets up, identifies its user, reports a property and an event, and reads the unread
 // count. Usage: installed_host <apiUrl> <wssUrl> <apiKey> <userId> <userAuthKey>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "wombat/public/wombat_sdk.h"
 
@@ -63,13 +63,15 @@ int main(int argc, char** argv) {
   std::printf("library %s\n", sdk.version().c_str());
 
   std::optional<std::string> outcome;
-  sdk.setup(argv[3], [&] { outcome = ""; }, [&](const std::string& reason) { outcome = reason; });
+  sdk.setup(
+      argv[3], [&] { outcome = ""; }, [&](const std::string& reason) { outcome = reason; });
   if (!sdk.runUntil([&] { return outcome.has_value(); }, 15s)) return fail("setup", "no answer within 15 s");
   if (!outcome->empty()) return fail("setup", *outcome);
   std::printf("setup: ok\n");
 
   outcome.reset();
-  sdk.auth(argv[4], argv[5], [&] { outcome = ""; }, [&](const std::string& reason) { outcome = reason; });
+  sdk.auth(
+      argv[4], argv[5], [&] { outcome = ""; }, [&](const std::string& reason) { outcome = reason; });
   if (!sdk.runUntil([&] { return outcome.has_value(); }, 15s)) return fail("auth", "no answer within 15 s");
   if (!outcome->empty()) return fail("auth", *outcome);
   std::printf("auth: ok\n");

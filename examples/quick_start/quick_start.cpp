@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   wombat::WombatSdk::configure(paths);
   auto& sdk = wombat::WombatSdk::shared();
   std::string outcome;
-  sdk.setup(argv[2], [&] { outcome = "ready"; }, [&](const std::string& why) { outcome = "failed: " + why; });
+  sdk.setup(
+      argv[2], [&] { outcome = "ready"; }, [&](const std::string& why) { outcome = "failed: " + why; });
   sdk.runUntil([&] { return !outcome.empty(); }, std::chrono::seconds(30));  // handlers run in here
   std::printf("setup %s\n", outcome.empty() ? "still waits for the network" : outcome.c_str());
   if (outcome == "ready") sdk.trackEvent("app_started", R"({"source":"quick_start"})");

@@ -96,9 +96,8 @@ void pencil(cairo_t* cr, double cx, double cy, double length, Rgb color) {
 // A round letter mark for a messenger: the letters in white on a transparent ground, so the
 // item's own coloured disc shows behind them.
 Glyph letterMark(const std::string& name, const std::string& letters) {
-  return {name, 24, 24, [letters](cairo_t* cr) {
-            centredText(cr, letters, 12, 12, letters.size() > 1 ? 10 : 15, kWhite);
-          }};
+  return {name, 24, 24,
+          [letters](cairo_t* cr) { centredText(cr, letters, 12, 12, letters.size() > 1 ? 10 : 15, kWhite); }};
 }
 
 std::vector<Glyph> glyphs() {
@@ -106,9 +105,13 @@ std::vector<Glyph> glyphs() {
   const Rgb brandVantor{0.40, 0.33, 0.80};
   return {
       {"times-small", 24, 24,
-       [](cairo_t* cr) { strokeLines(cr, {{6, 6, 18, 18}, {18, 6, 6, 18}}, 2, kBlack); }},
+       [](cairo_t* cr) {
+         strokeLines(cr, {{6, 6, 18, 18}, {18, 6, 6, 18}}, 2, kBlack);
+       }},
       {"menu", 24, 24,
-       [](cairo_t* cr) { strokeLines(cr, {{4, 6, 20, 6}, {4, 12, 20, 12}, {4, 18, 20, 18}}, 2, kBlack); }},
+       [](cairo_t* cr) {
+         strokeLines(cr, {{4, 6, 20, 6}, {4, 12, 20, 12}, {4, 18, 20, 18}}, 2, kBlack);
+       }},
       {"close_buuble_button", 36, 36,
        [](cairo_t* cr) {
          disc(cr, 18, 18, 13, {0.45, 0.45, 0.45}, 0.9);
@@ -134,7 +137,10 @@ std::vector<Glyph> glyphs() {
        }},
       {"logo_v", 56, 14, [](cairo_t* cr) { centredText(cr, "vantor", 28, 7, 12, kWhite); }},
       {"logo_wb", 64, 14, [](cairo_t* cr) { centredText(cr, "wombat", 32, 7, 12, kWhite); }},
-      {"back", 24, 24, [](cairo_t* cr) { strokeLines(cr, {{15, 5, 8, 12, 15, 19}}, 2.2, kBlack); }},
+      {"back", 24, 24,
+       [](cairo_t* cr) {
+         strokeLines(cr, {{15, 5, 8, 12, 15, 19}}, 2.2, kBlack);
+       }},
       {"widget-pencil-icon", 56, 56,
        [=](cairo_t* cr) {
          disc(cr, 28, 28, 28, brandWombat);

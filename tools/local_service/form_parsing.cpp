@@ -116,7 +116,8 @@ std::optional<std::string> headerParameter(std::string_view headerValue, std::st
       next = headerValue.find(';', i);
     } else {
       next = headerValue.find(';', i);
-      value = std::string(trim(headerValue.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
+      value =
+          std::string(trim(headerValue.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i)));
     }
     if (name == wanted) return value;
     pos = next;

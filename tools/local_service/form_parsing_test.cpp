@@ -7,7 +7,7 @@ namespace {
 
 TEST(LocalServiceFormParsing, UrlEncodedPairsKeepOrderAndDecode) {
   const Pairs pairs = parseUrlEncoded("b=1&a=x+y&c=%2B%25&flag&&d=%zz&e=%E2%9C%93&tail=%4");
-  const Pairs expected = {{"b", "1"}, {"a", "x y"}, {"c", "+%"}, {"flag", ""},
+  const Pairs expected = {{"b", "1"},   {"a", "x y"},          {"c", "+%"},   {"flag", ""},
                           {"d", "%zz"}, {"e", "\xE2\x9C\x93"}, {"tail", "%4"}};
   EXPECT_EQ(pairs, expected);
 }
@@ -29,13 +29,14 @@ TEST(LocalServiceFormParsing, HeaderParametersQuotedAndBare) {
 
 TEST(LocalServiceFormParsing, MultipartKeepsBinaryBytesThatLookLikeDelimiters) {
   const std::string bytes = std::string("\x00\xff\r\n--XYZ\r\n--XY", 15) + "\r\n\r\nend";
-  const std::string body = "preamble\r\n--XYZZY\r\n"
-                           "Content-Disposition: form-data; name=\"file\"; filename=\"photo.jpg\"\r\n"
-                           "Content-Type: image/jpeg\r\n\r\n" +
-                           bytes +
-                           "\r\n--XYZZY\r\n"
-                           "Content-Disposition: form-data; name=\"note\"\r\n\r\n"
-                           "hello\r\n--XYZZY--\r\n";
+  const std::string body =
+      "preamble\r\n--XYZZY\r\n"
+      "Content-Disposition: form-data; name=\"file\"; filename=\"photo.jpg\"\r\n"
+      "Content-Type: image/jpeg\r\n\r\n" +
+      bytes +
+      "\r\n--XYZZY\r\n"
+      "Content-Disposition: form-data; name=\"note\"\r\n\r\n"
+      "hello\r\n--XYZZY--\r\n";
   const auto parts = parseMultipart(body, "XYZZY");
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->size(), 2u);

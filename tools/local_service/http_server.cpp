@@ -1,12 +1,11 @@
 #include "tools/local_service/http_server.h"
 
+#include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -127,7 +126,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     if (rest.empty() || rest.front() != '=') return true;
     rest.remove_prefix(1);
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '"')) rest.remove_prefix(1);
-    return rest.substr(0, 2) == "15" && (rest.size() == 2 || rest[2] == '"' || rest[2] == ';' || rest[2] == ',' || rest[2] == ' ');
+    return rest.substr(0, 2) == "15" &&
+           (rest.size() == 2 || rest[2] == '"' || rest[2] == ';' || rest[2] == ',' || rest[2] == ' ');
   }
 
   void enqueue(Out out) {
@@ -182,7 +182,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         break;
       case Kind::close:
         serverClosing_ = true;
-        ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(out.code), out.data), [done](beast::error_code ec) { done(ec); });
+        ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(out.code), out.data),
+                        [done](beast::error_code ec) { done(ec); });
         break;
       case Kind::prepared:
         // Whole frames straight to the connection, beside the stream: it writes nothing else
@@ -579,8 +580,9 @@ void HttpServer::socketSendPrepared(size_t connection, std::shared_ptr<const Pre
 void HttpServer::socketClose(size_t connection, uint16_t code, std::string reason) {
   if (!state_) return;
   asio::post(state_->io, [hub = &state_->hub, connection, code, reason = std::move(reason)] {
-    hub->forEach(connection,
-                 [&](WsSession& session) { session.enqueue(WsSession::Out{WsSession::Kind::close, reason, code}); });
+    hub->forEach(connection, [&](WsSession& session) {
+      session.enqueue(WsSession::Out{WsSession::Kind::close, reason, code});
+    });
   });
 }
 

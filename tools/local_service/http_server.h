@@ -19,9 +19,9 @@ struct Plan {
   bool dropConnection = false;
   bool neverAnswer = false;
   bool truncateBody = false;
-  bool endlessBody = false;       // the head of a chunked answer, then chunks until the client leaves
-  bool closeAfterAnswer = false;  // answer with "Connection: close" and close
-  std::optional<size_t> heldBody; // body bytes sent at once; the rest waits for releaseHeldBodies
+  bool endlessBody = false;        // the head of a chunked answer, then chunks until the client leaves
+  bool closeAfterAnswer = false;   // answer with "Connection: close" and close
+  std::optional<size_t> heldBody;  // body bytes sent at once; the rest waits for releaseHeldBodies
   std::chrono::milliseconds delay{0};
 };
 

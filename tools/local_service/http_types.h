@@ -31,19 +31,19 @@ using Handler = std::function<Response(const RecordedRequest&)>;
 // A fault that replaces status or body, drops the connection or never answers skips the
 // route itself, so the in-memory world does not change; a delay or a truncation keeps it.
 struct Fault {
-  std::optional<int> status;             // answer with this status instead of the route's
-  std::optional<std::string> body;       // answer with this body instead of the route's
+  std::optional<int> status;        // answer with this status instead of the route's
+  std::optional<std::string> body;  // answer with this body instead of the route's
   std::optional<std::string> contentType;
-  Pairs headers;                         // extra header fields of the answer (Location, Content-Encoding)
-  bool endlessBody = false;              // a chunked body that never ends, until the client hangs up
-  bool truncateBody = false;             // announce the full length, send half the body, close
-  bool dropConnection = false;           // close the connection without any answer
-  bool neverAnswer = false;              // keep the connection open and silent (time-out tests)
+  Pairs headers;                // extra header fields of the answer (Location, Content-Encoding)
+  bool endlessBody = false;     // a chunked body that never ends, until the client hangs up
+  bool truncateBody = false;    // announce the full length, send half the body, close
+  bool dropConnection = false;  // close the connection without any answer
+  bool neverAnswer = false;     // keep the connection open and silent (time-out tests)
   // Send the head (full length announced) and this many bytes of the body, then the rest only
   // as the test releases it with LocalService::releaseHeldBodies (slow and stalled transfers).
   std::optional<size_t> heldBody;
-  std::chrono::milliseconds delay{0};    // answer, drop or truncate only after this time
-  int remaining = -1;                    // matching requests it still applies to; -1 for all
+  std::chrono::milliseconds delay{0};  // answer, drop or truncate only after this time
+  int remaining = -1;                  // matching requests it still applies to; -1 for all
 
   // A given status with a given body (empty by default).
   static Fault withStatus(int status, std::string body = "");

@@ -12,8 +12,8 @@
 #include "tools/local_service/json_text.h"
 #include "tools/local_service/route_table.h"
 #include "tools/local_service/service_routes.h"
-#include "tools/local_service/widget_pages.h"
 #include "tools/local_service/service_world.h"
+#include "tools/local_service/widget_pages.h"
 
 namespace wombat::local_service {
 
@@ -360,8 +360,9 @@ class LocalService::Impl : public HttpServerDelegate {
 
   bool dropArmed() const {
     std::lock_guard lock(mutex_);
-    return std::any_of(faults_.begin(), faults_.end(),
-                       [](const FaultEntry& entry) { return entry.fault.dropConnection && entry.fault.remaining != 0; });
+    return std::any_of(faults_.begin(), faults_.end(), [](const FaultEntry& entry) {
+      return entry.fault.dropConnection && entry.fault.remaining != 0;
+    });
   }
 
   Response answer(const RecordedRequest& request, bool belowApi, const std::optional<Handler>& custom) {
@@ -375,7 +376,8 @@ class LocalService::Impl : public HttpServerDelegate {
       } else if (request.method == "GET") {
         if (auto page = widgetPage(request.path)) return std::move(*page);
       }
-      return Response::json(404, errorEnvelope(404, "not_found", "No route for " + request.method + " " + request.path));
+      return Response::json(404,
+                            errorEnvelope(404, "not_found", "No route for " + request.method + " " + request.path));
     } catch (const std::exception& error) {
       return Response::json(500, errorEnvelope(500, "internal_error", error.what()));
     }

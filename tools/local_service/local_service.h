@@ -16,7 +16,6 @@
 
 namespace wombat::local_service {
 
-
 // A stand-in of the messaging service on 127.0.0.1: the HTTP JSON API on a port the system
 // chooses, served by its own I/O thread. Every public member is safe to call from any thread.
 //

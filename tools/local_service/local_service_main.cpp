@@ -1,12 +1,12 @@
 // Runs the stand-in of the messaging service on 127.0.0.1 until interrupted: prints where it
 // listens and the settings a host needs, then one line per request it answers.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
-
-#include <unistd.h>
 
 #include "tools/local_service/local_service.h"
 

@@ -1,9 +1,9 @@
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -95,7 +95,8 @@ long post(const std::string& url, const std::string& form) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
   long status = 0;
   if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
@@ -111,7 +112,8 @@ class LocalServiceSocketTest : public ::testing::Test {
 
 TEST_F(LocalServiceSocketTest, RecordsTheHandshakeDeliversScriptedFramesAndRecordsTheClientsClose) {
   TestSocket socket;
-  ASSERT_FALSE(socket.open(port, "/rts/conversation_reply.7.101/conversation.7.101?auth_token=t%2B1&tag=a%2Db&time=1%2E5"));
+  ASSERT_FALSE(
+      socket.open(port, "/rts/conversation_reply.7.101/conversation.7.101?auth_token=t%2B1&tag=a%2Db&time=1%2E5"));
   service.sendSocketText("not json at all");
   service.sendSocketBinary(std::string("\x00\x01", 2));
   auto text = socket.read();
@@ -163,9 +165,8 @@ TEST(LocalServicePreparedTexts, ArriveInOrderAndLeaveLaterFramesReadableWithOrWi
     const uint16_t port = service.start();
     TestSocket socket(c.clientCompresses);
     ASSERT_FALSE(socket.open(port, "/rts/conversation_reply.7.101"));
-    const bool negotiatedNoContext =
-        std::string(socket.response()[beast::http::field::sec_websocket_extensions]).find("server_no_context_takeover") !=
-        std::string::npos;
+    const bool negotiatedNoContext = std::string(socket.response()[beast::http::field::sec_websocket_extensions])
+                                         .find("server_no_context_takeover") != std::string::npos;
     EXPECT_EQ(negotiatedNoContext, c.noContextTakeover && c.clientCompresses);
 
     auto prepared = std::make_shared<const PreparedSocketTexts>(texts);
@@ -243,7 +244,8 @@ TEST_F(LocalServiceSocketTest, ReconnectWithATagReplaysTheEventsAfterIt) {
   EXPECT_EQ(service.sendSocketEvent("conversation_typing", R"({"n":1})"), 1u);
   const auto one = first.read();
   ASSERT_FALSE(one.error);
-  EXPECT_EQ(one.data, R"({"id":1,"channel":"conversation_typing.7.5","message":{"n":1},"tag":"t1","time":"1700000001"})");
+  EXPECT_EQ(one.data,
+            R"({"id":1,"channel":"conversation_typing.7.5","message":{"n":1},"tag":"t1","time":"1700000001"})");
   first.close(1000);
   service.sendSocketEvent("conversation_typing", R"({"n":2})");
   TestSocket second;
@@ -327,8 +329,11 @@ TEST(LocalServiceTokenCheck, OnlyKnownTokensPassWhenChecksAreOn) {
   const uint16_t port = service.start();
   const WorldUser user = service.world().addUser();
   EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=wrong", "presence=online"), 401);
-  EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=" + user.token, "presence=online"), 200);
-  EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=app-7-" + user.token, "presence=online"), 200);
+  EXPECT_EQ(post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=" + user.token, "presence=online"),
+            200);
+  EXPECT_EQ(
+      post(service.baseUrl() + "users/" + user.id + "/setpresence?auth_token=app-7-" + user.token, "presence=online"),
+      200);
   EXPECT_EQ(post(service.baseUrl() + "connect?auth_token=", "api_key=test-api-key"), 200);
   TestSocket refused;
   EXPECT_EQ(refused.open(port, "/rts/conversation.7?auth_token=wrong"), websocket::error::upgrade_declined);

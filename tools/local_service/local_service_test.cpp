@@ -136,16 +136,16 @@ TEST_F(LocalServiceTest, SilentRouteTimesOutTheClientAndStopStillReturns) {
 
 TEST_F(LocalServiceTest, FileReplyRecordsThePartsAndStoresTheFile) {
   const std::string dialogId = service.world().addDialog(service.world().addUser().id, "hi");
-  const Reply reply = fetch("POST", url("conversations/" + dialogId + "/replyfile?filename=a.bin&random_id=77"), "",
-                            [](CURL* curl) {
-                              curl_mime* mime = curl_mime_init(curl);
-                              curl_mimepart* part = curl_mime_addpart(mime);
-                              curl_mime_name(part, "file");
-                              curl_mime_filename(part, "a.bin");
-                              curl_mime_type(part, "application/octet-stream");
-                              curl_mime_data(part, "\x01\x02\r\n--\x00z", 7);
-                              return mime;
-                            });
+  const Reply reply =
+      fetch("POST", url("conversations/" + dialogId + "/replyfile?filename=a.bin&random_id=77"), "", [](CURL* curl) {
+        curl_mime* mime = curl_mime_init(curl);
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, "file");
+        curl_mime_filename(part, "a.bin");
+        curl_mime_type(part, "application/octet-stream");
+        curl_mime_data(part, "\x01\x02\r\n--\x00z", 7);
+        return mime;
+      });
   ASSERT_EQ(reply.code, CURLE_OK);
   EXPECT_EQ(reply.status, 200) << reply.body;
   const auto request = service.lastRequest();

@@ -18,8 +18,6 @@ bool RoutePattern::matches(const std::vector<std::string>& segments) const {
   return segments.size() == segments_.size();
 }
 
-bool methodMatches(std::string_view filter, std::string_view method) {
-  return filter == "*" || filter == method;
-}
+bool methodMatches(std::string_view filter, std::string_view method) { return filter == "*" || filter == method; }
 
 }  // namespace wombat::local_service

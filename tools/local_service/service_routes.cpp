@@ -79,7 +79,8 @@ void installServiceRoutes(RouteTable& table, ServiceWorld& world, const ServiceC
   table.add("POST", "connect", [&world, &config](const RecordedRequest& request) {
     if (formOr(request, "api_key") != config.apiKey) return failure(401, "invalid_api_key", "Unknown API key");
     const WorldUser user = world.connectUser(queryOr(request, "auth_token"));
-    return envelope(Json::object({{"auth_token", user.token}, {"user", world.userJson(user)}, {"app", appJson(config)}}));
+    return envelope(
+        Json::object({{"auth_token", user.token}, {"user", world.userJson(user)}, {"app", appJson(config)}}));
   });
 
   table.add("POST", "auth/userappauth", [&world](const RecordedRequest& request) {
@@ -116,7 +117,8 @@ void installServiceRoutes(RouteTable& table, ServiceWorld& world, const ServiceC
 
   // --- Conversations ---
   const auto listDialogs = [&world](const RecordedRequest& request, std::optional<std::string> userId) {
-    const auto page = world.dialogPage(userId, queryOr(request, "after"), queryOr(request, "paginate_including") == "1");
+    const auto page =
+        world.dialogPage(userId, queryOr(request, "after"), queryOr(request, "paginate_including") == "1");
     Json meta = Json::object({{"status", 200}});
     if (page.cursor) meta.set("next_after", *page.cursor);
     return envelope(Json::array(page.items), meta);
@@ -232,7 +234,8 @@ void installServiceRoutes(RouteTable& table, ServiceWorld& world, const ServiceC
     const auto type = request.queryValue("type");
     if (!type || *type == "calendly") items.push(djangoIntegration("i1", "calendly"));
     if (!type || *type == "zoom") items.push(djangoIntegration("i2", "zoom"));
-    return envelope(Json::object({{"django_user_integrations", items}, {"app_active_integrations", Json::array({"calendly", "zoom"})}}));
+    return envelope(Json::object(
+        {{"django_user_integrations", items}, {"app_active_integrations", Json::array({"calendly", "zoom"})}}));
   });
   table.add("GET", "apps/*/integrations", [](const RecordedRequest&) {
     return envelope(Json::array({Json::object({{"id", "ai1"},

@@ -1,6 +1,5 @@
 #include "tools/local_service/service_world.h"
 
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +78,8 @@ std::optional<WorldUser> ServiceWorld::userByToken(const std::string& token) con
     if (token.empty()) break;
     if (user.token == token) return user;
     // The app form of a token ends in "-" followed by the user's token.
-    if (token.size() > user.token.size() + 1 && token.compare(token.size() - user.token.size(), user.token.size(), user.token) == 0 &&
+    if (token.size() > user.token.size() + 1 &&
+        token.compare(token.size() - user.token.size(), user.token.size(), user.token) == 0 &&
         token[token.size() - user.token.size() - 1] == '-') {
       return user;
     }
@@ -242,9 +242,8 @@ ServiceWorld::Page ServiceWorld::dialogPage(const std::optional<std::string>& us
     char* end = nullptr;
     const double cursor = std::strtod(after.c_str(), &end);
     if (end != after.c_str()) {
-      std::erase_if(list, [&](auto* dialog) {
-        return including ? dialog->lastUpdate > cursor : dialog->lastUpdate >= cursor;
-      });
+      std::erase_if(
+          list, [&](auto* dialog) { return including ? dialog->lastUpdate > cursor : dialog->lastUpdate >= cursor; });
     }
   }
   Page page;

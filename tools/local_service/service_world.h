@@ -13,7 +13,6 @@
 
 namespace wombat::local_service {
 
-
 // A user of the stand-in's application.
 struct WorldUser {
   std::string id;          // the service's user id ("101", "102", ...)

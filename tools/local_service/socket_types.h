@@ -29,9 +29,9 @@ struct SocketHandshake {
 // A close frame that a client sent.
 struct SocketClose {
   size_t connection = 0;
-  int code = 0;                    // 1005 when the frame carried no code
+  int code = 0;  // 1005 when the frame carried no code
   std::string reason;
-  bool answeringServer = false;    // the client answered a close the stand-in had started
+  bool answeringServer = false;  // the client answered a close the stand-in had started
 };
 
 // How the stand-in treats the next opening handshakes.

@@ -31,9 +31,7 @@ class ApiError : public std::exception {
   std::optional<std::string> errorDescription() const;
   const char* what() const noexcept override;
 
-  friend bool operator==(const ApiError& a, const ApiError& b) {
-    return a.kind_ == b.kind_ && a.text_ == b.text_;
-  }
+  friend bool operator==(const ApiError& a, const ApiError& b) { return a.kind_ == b.kind_ && a.text_ == b.text_; }
 
  private:
   ApiError(Kind kind, std::optional<std::string> text) : kind_(kind), text_(std::move(text)) {}

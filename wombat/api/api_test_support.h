@@ -13,9 +13,9 @@
 #include "tools/local_service/local_service.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/rx/single.h"
-#include "wombat/platform/runloop/main_queue.h"
 
 namespace wombat::testsupport {
 
@@ -46,9 +46,9 @@ class ApiTest : public ::testing::Test {
   template <class T>
   Events<T> run(const rx::Observable<T>& stream) {
     auto events = std::make_shared<Events<T>>();
-    auto subscription = stream.subscribe([events](const T& v) { events->values.push_back(v); },
-                                         [events](std::exception_ptr e) { events->error = e; },
-                                         [events] { events->completed = true; });
+    auto subscription =
+        stream.subscribe([events](const T& v) { events->values.push_back(v); },
+                         [events](std::exception_ptr e) { events->error = e; }, [events] { events->completed = true; });
     EXPECT_TRUE(scope.queue().runUntil([&] { return events->finished(); }, std::chrono::seconds(10)));
     return *events;
   }

@@ -39,13 +39,12 @@ rx::Observable<WBResult<WBResponse<SimpleId>>> ConversationService::start(std::s
   return provider_->request<SimpleId>(ConversationTraget{ConversationTraget::Start{std::move(message)}});
 }
 
-rx::Observable<WBResult<WBResponse<SimpleId>>> ConversationService::reply(std::string toDialog, std::string withMessage,
-                                                                          std::string withRandomId,
-                                                                          std::string withType,
-                                                                          std::optional<std::string> withBodyJson) const {
-  return provider_->request<SimpleId>(ConversationTraget{ConversationTraget::Reply{
-      isFromUser(), std::move(toDialog), std::move(withMessage), std::move(withRandomId), std::move(withType),
-      std::move(withBodyJson)}});
+rx::Observable<WBResult<WBResponse<SimpleId>>> ConversationService::reply(
+    std::string toDialog, std::string withMessage, std::string withRandomId, std::string withType,
+    std::optional<std::string> withBodyJson) const {
+  return provider_->request<SimpleId>(ConversationTraget{
+      ConversationTraget::Reply{isFromUser(), std::move(toDialog), std::move(withMessage), std::move(withRandomId),
+                                std::move(withType), std::move(withBodyJson)}});
 }
 
 rx::Observable<WBResult<WBResponse<std::optional<JsonValue>>>> ConversationService::markRead(

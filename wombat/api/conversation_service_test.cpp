@@ -7,8 +7,8 @@
 #include "wombat/api/api_error.h"
 #include "wombat/api/api_test_support.h"
 #include "wombat/api/path_segment.h"
-#include "wombat/platform/image/jpeg_recompression.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/image/jpeg_recompression.h"
 #include "wombat/platform/image/jpeg_test_support.h"
 
 namespace wombat {
@@ -49,9 +49,7 @@ TEST_F(ConversationServiceTest, DialogListQueryCarriesPagingAndRecipientType) {
     std::string cursor;
     std::string rawAfter;  // how "after" reaches the server, undecoded
   } cases[] = {
-      {"", ""},
-      {"1700000000.5", "1700000000.5"},
-      {"a b", "a%20b"},  // encoded once, not twice
+      {"", ""}, {"1700000000.5", "1700000000.5"}, {"a b", "a%20b"},  // encoded once, not twice
   };
   for (const auto& c : cases) {
     auto events = run(conversations->getDialogs(c.cursor));

@@ -13,7 +13,7 @@ rx::Observable<WBResult<WBResponse<JsonValue>>> EventPropService::sendOperations
 }
 
 rx::Observable<WBResult<WBResponse<JsonValue>>> EventPropService::trackEvent(std::string name,
-                                                                            std::string params) const {
+                                                                             std::string params) const {
   return provider_->request<JsonValue>(EventPropTarget::sendEvent(std::move(name), std::move(params)));
 }
 

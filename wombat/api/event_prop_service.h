@@ -18,9 +18,9 @@ class EventPropService : public WombatService<EventPropTarget> {
   /// Sends the operations as one JSON array (each in its own wire form, from its `encode()`).
   /// When the list cannot be encoded nothing is sent and the stream completes without a value.
   template <class Property>
-    requires requires(const Property& p) {
-      { p.encode() } -> std::convertible_to<JsonValue>;
-    }
+  requires requires(const Property& p) {
+    { p.encode() } -> std::convertible_to<JsonValue>;
+  }
   rx::Observable<WBResult<WBResponse<JsonValue>>> setUserProperty(const std::vector<Property>& properties) const {
     JsonArray operations;
     for (const auto& property : properties) operations.push_back(property.encode());

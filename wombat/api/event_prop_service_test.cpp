@@ -38,10 +38,18 @@ TEST_F(EventPropServiceTest, SendsEachEndpointExactly) {
        "event=paid%207&params=%7B%22sum%22%3A5%7D"},
       {"service event", [&] { run(events->trackServiceEvent("rated", "", {})); }, "apps/7/service_events",
        "admin_roles=%5B%5D&event_type=rated"},
-      {"service event with roles", [&] { run(events->trackServiceEvent("rated", "p", {"admin", "own/er"})); },
+      {"service event with roles",
+       [&] {
+         run(events->trackServiceEvent("rated", "p", {"admin", "own/er"}));
+       },
        "apps/7/service_events", "admin_roles=%5B%22admin%22%2C%22own%5C/er%22%5D&event_props=p&event_type=rated"},
-      {"properties", [&] { run(events->setUserProperty(std::vector<Operation>{{"name"}, {"age"}})); }, "users/u1/props",
-       "operations=%5B%7B%22op%22%3A%22set%22%2C%22key%22%3A%22name%22%7D%2C%7B%22op%22%3A%22set%22%2C%22key%22%3A%22age%22%7D%5D"},
+      {"properties",
+       [&] {
+         run(events->setUserProperty(std::vector<Operation>{{"name"}, {"age"}}));
+       },
+       "users/u1/props",
+       "operations=%5B%7B%22op%22%3A%22set%22%2C%22key%22%3A%22name%22%7D%2C%7B%22op%22%3A%22set%22%2C%22key%22%3A%"
+       "22age%22%7D%5D"},
       {"no properties", [&] { run(events->setUserProperty(std::vector<Operation>{})); }, "users/u1/props",
        "operations=%5B%5D"},
   };

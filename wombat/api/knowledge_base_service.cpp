@@ -49,8 +49,8 @@ http::RequestTask KnowledgeBaseTarget::task() const {
 
 KnowledgeBaseService::KnowledgeBaseService(std::shared_ptr<NetworkSettings> networkSettings, http::HttpClient& client)
     : provider_(std::make_shared<WombatProvider<KnowledgeBaseTarget>>(
-          std::move(networkSettings), std::vector<std::shared_ptr<http::Plugin>>{std::make_shared<http::RequestLogger>()},
-          client)) {}
+          std::move(networkSettings),
+          std::vector<std::shared_ptr<http::Plugin>>{std::make_shared<http::RequestLogger>()}, client)) {}
 
 rx::Observable<WBResult<WBResponse<KnowledgeBaseSettings>>> KnowledgeBaseService::getSettings() const {
   return provider_->request<KnowledgeBaseSettings>(KnowledgeBaseTarget{KnowledgeBaseTarget::GetSettings{}});
@@ -68,7 +68,8 @@ rx::Observable<WBResult<WBResponse<std::vector<KnowledgeBaseArticle>>>> Knowledg
 }
 
 rx::Observable<WBResult<WBResponse<KnowledgeBaseArticle>>> KnowledgeBaseService::getArticle(std::string withId) const {
-  return provider_->request<KnowledgeBaseArticle>(KnowledgeBaseTarget{KnowledgeBaseTarget::GetArticle{std::move(withId)}});
+  return provider_->request<KnowledgeBaseArticle>(
+      KnowledgeBaseTarget{KnowledgeBaseTarget::GetArticle{std::move(withId)}});
 }
 
 rx::Observable<WBResult<WBResponse<std::vector<KnowledgeBaseArticle>>>> KnowledgeBaseService::search(

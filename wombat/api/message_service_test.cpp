@@ -82,9 +82,8 @@ TEST_F(MessageServiceTest, AHistoryPageKeepsEveryMessageWhenOneHoldsHalfAnEmoji)
   };
   const std::string page = R"({"meta":{"status":200},"data":[)" + part("p1", R"("first")") + "," +
                            part("p2", R"("cut \ud83d")") + "," + part("p3", R"("third")") + "]}";
-  service.setRoute("GET", "conversations/*/parts", [page](const RecordedRequest&) {
-    return local_service::Response::json(200, page);
-  });
+  service.setRoute("GET", "conversations/*/parts",
+                   [page](const RecordedRequest&) { return local_service::Response::json(200, page); });
   auto answer = run(messages->getMessages(dialogId, std::nullopt));
   ASSERT_EQ(answer.values.size(), 1u);
   ASSERT_TRUE(answer.values[0].succeed());

@@ -11,17 +11,14 @@ using target_support::Overloaded;
 std::string MessageTarget::baseURL() const { return apiBaseUrl(); }
 
 std::string MessageTarget::path() const {
-  return std::visit(Overloaded{
-                        [](const GetMessages& c) {
-                          return "conversations/" + encodedPathSegment(c.conversationId) + "/parts";
-                        },
-                        [](const UpdateMessage& c) {
-                          return "conversationparts/" + encodedPathSegment(c.messageId) + "/meta_data";
-                        },
-                        [](const DeleteMessage& c) { return "conversationparts/" + encodedPathSegment(c.messageId); },
-                        [](const EditMessage& c) { return "conversationparts/" + encodedPathSegment(c.messageId); },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [](const GetMessages& c) { return "conversations/" + encodedPathSegment(c.conversationId) + "/parts"; },
+          [](const UpdateMessage& c) { return "conversationparts/" + encodedPathSegment(c.messageId) + "/meta_data"; },
+          [](const DeleteMessage& c) { return "conversationparts/" + encodedPathSegment(c.messageId); },
+          [](const EditMessage& c) { return "conversationparts/" + encodedPathSegment(c.messageId); },
+      },
+      value);
 }
 
 http::HttpMethod MessageTarget::method() const {

@@ -14,11 +14,8 @@ namespace wombat {
 /// itself known with a static `kPayloadName` or by specialising this template.
 template <class T>
 struct PayloadName {
-  static std::string get()
-    requires requires { T::kPayloadName; }
-  {
-    return std::string(T::kPayloadName);
-  }
+  static std::string get() requires requires { T::kPayloadName; }
+  { return std::string(T::kPayloadName); }
 };
 
 template <>

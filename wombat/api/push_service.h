@@ -13,7 +13,7 @@ class PushService : public WombatService<PushTarget> {
   using WombatService::WombatService;
 
   rx::Observable<WBResult<WBResponse<JsonValue>>> send(std::string token, std::string deviceId, std::string type,
-                                                      std::string userAgent) const {
+                                                       std::string userAgent) const {
     return provider_->request<JsonValue>(
         PushTarget::send(std::move(token), std::move(deviceId), std::move(type), std::move(userAgent)));
   }

@@ -39,7 +39,8 @@ TEST_F(PushServiceTest, SendsEachEndpointExactly) {
 
 TEST_F(PushServiceTest, ErrorsTravelAsResults) {
   service.setFault("*", "**",
-                   local_service::Fault::withStatus(500, R"({"meta":{"status":500,"error":"boom","error_message":"down"},"data":null})"));
+                   local_service::Fault::withStatus(
+                       500, R"({"meta":{"status":500,"error":"boom","error_message":"down"},"data":null})"));
   PushService push(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "T1", "7", "u1"));
   const auto events = run(push.send("t", "d", "mobile", ""));
   ASSERT_EQ(events.values.size(), 1u);

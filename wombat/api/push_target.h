@@ -33,7 +33,8 @@ struct PushTarget {
 
   std::string baseURL() const { return apiBaseUrl(); }
   std::string path() const {
-    return std::holds_alternative<Send>(value) ? "users/{user_id}/pushes_subscribe" : "users/{user_id}/pushes_unsubscribe";
+    return std::holds_alternative<Send>(value) ? "users/{user_id}/pushes_subscribe"
+                                               : "users/{user_id}/pushes_unsubscribe";
   }
   http::HttpMethod method() const { return http::HttpMethod::post; }
   http::RequestTask task() const {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "wombat/api/payload_name.h"
+#include "wombat/model/calendly_event.h"
 #include "wombat/model/dialog.h"
 #include "wombat/model/integrations.h"
-#include "wombat/model/calendly_event.h"
 #include "wombat/model/knowledge_base.h"
 #include "wombat/model/meeting.h"
 #include "wombat/model/message.h"

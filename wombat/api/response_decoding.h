@@ -5,8 +5,8 @@
 
 #include "wombat/api/api_error.h"
 #include "wombat/api/payload_name.h"
-#include "wombat/model/wb_response.h"
 #include "wombat/model/system_console.h"
+#include "wombat/model/wb_response.h"
 #include "wombat/model/wb_result.h"
 #include "wombat/platform/http/http_types.h"
 #include "wombat/platform/json/decoded.h"
@@ -53,13 +53,15 @@ rx::Observable<WBResult<WBResponse<T>>> decodeResponseResult(const http::HttpRes
   using Result = WBResult<WBResponse<T>>;
   if (response.statusCode > 399) {
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error(), response)));
+    if (!envelope)
+      return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error(), response)));
     return rx::Observable<Result>::just(Result::makeError(UIRepresentableError::custom(envelope->meta.errorText())));
   }
   auto envelope = WBResponse<T>::decode(std::string_view(response.body));
   if (!envelope) {
     SystemConsole::shared().write(envelope.error().describe(), "Decoding");
-    return rx::Observable<Result>::just(Result::makeError(UIRepresentableError::custom(streamDecodingFailureText<T>())));
+    return rx::Observable<Result>::just(
+        Result::makeError(UIRepresentableError::custom(streamDecodingFailureText<T>())));
   }
   return rx::Observable<Result>::just(Result::makeSuccess(std::move(*envelope)));
 }

@@ -30,7 +30,8 @@ struct Named {
 
 const std::string kOk = R"({"meta":{"status":200},"data":{"name":"x"}})";
 const std::string kNullData = R"({"meta":{"status":200},"data":null})";
-const std::string kError = R"({"meta":{"status":404,"error":"not_found","error_message":"Dialog not found"},"data":null})";
+const std::string kError =
+    R"({"meta":{"status":404,"error":"not_found","error_message":"Dialog not found"},"data":null})";
 const std::string kErrorNoMessage = R"({"meta":{"status":422,"error":"invalid"},"data":{}})";
 const std::string kNoData = R"({"meta":{"status":500}})";
 const std::string kNotJson = "<html>Bad gateway</html>";
@@ -44,12 +45,14 @@ struct Outcome {
 template <class T>
 Outcome streamOutcome(const http::HttpResponse& response) {
   Outcome outcome;
-  decodeResponseResult<T>(response).subscribe(
-      [&](const WBResult<WBResponse<T>>& r) {
-        outcome.succeeded = r.succeed();
-        if (auto e = r.error()) outcome.errorText = e->text();
-      },
-      [&](std::exception_ptr) { outcome.streamFailed = true; }).detach();
+  decodeResponseResult<T>(response)
+      .subscribe(
+          [&](const WBResult<WBResponse<T>>& r) {
+            outcome.succeeded = r.succeed();
+            if (auto e = r.error()) outcome.errorText = e->text();
+          },
+          [&](std::exception_ptr) { outcome.streamFailed = true; })
+      .detach();
   return outcome;
 }
 
@@ -176,7 +179,10 @@ class DecodingOverTheWireTest : public testsupport::ApiTest {
 
 TEST_F(DecodingOverTheWireTest, FaultsOfTheServerReachTheRightChannel) {
   using local_service::Fault;
-  service.setFault("*", "envelope", Fault::withStatus(401, R"({"meta":{"status":401,"error":"unauthorized","error_message":"Bad token"},"data":null})"));
+  service.setFault(
+      "*", "envelope",
+      Fault::withStatus(401,
+                        R"({"meta":{"status":401,"error":"unauthorized","error_message":"Bad token"},"data":null})"));
   // Without "data" the body is no envelope: the stream ends with the decoding error.
   service.setFault("*", "metaonly", Fault::withStatus(401, R"({"meta":{"status":401,"error":"unauthorized"}})"));
   service.setFault("*", "html", Fault::notJson(502));

@@ -41,10 +41,12 @@ class UserService : public WombatService<UserTarget> {
           if (auto failure = errorAnswer<Result>(response)) return *failure;
           const auto body = JsonValue::parse(response.body);
           auto user = body ? U::decode(*body) : Decoded<U>(body.error());
-          if (!user) return just(Result::makeError(custom("connect(withKey: withVersion:) Ошибка десериализации модели User")));
+          if (!user)
+            return just(Result::makeError(custom("connect(withKey: withVersion:) Ошибка десериализации модели User")));
           auto messenger = Messenger::decode(*body);
           if (!messenger) {
-            return just(Result::makeError(custom("connect(withKey: withVersion:) Ошибка десериализации модели Messenger")));
+            return just(
+                Result::makeError(custom("connect(withKey: withVersion:) Ошибка десериализации модели Messenger")));
           }
           return just(Result::makeSuccess(std::make_pair(std::move(*user), std::move(*messenger))));
         });
@@ -55,13 +57,13 @@ class UserService : public WombatService<UserTarget> {
   /// given messenger settings.
   template <UserRecord U>
   rx::Observable<WBResult<std::optional<std::pair<U, Messenger>>>> auth(std::string newUserId, Messenger messenger,
-                                                                       std::optional<U> oldUser,
-                                                                       const std::string& userAuthKey) const {
+                                                                        std::optional<U> oldUser,
+                                                                        const std::string& userAuthKey) const {
     using Result = WBResult<std::optional<std::pair<U, Messenger>>>;
     const std::string hash = authHash(newUserId, userAuthKey);
     return http::Provider<UserTarget>::request(provider_, UserTarget::auth(std::move(newUserId), hash))
-        .flatMap([messenger = std::move(messenger), oldUser = std::move(oldUser)](
-                     const http::HttpResponse& response) -> rx::Observable<Result> {
+        .flatMap([messenger = std::move(messenger),
+                  oldUser = std::move(oldUser)](const http::HttpResponse& response) -> rx::Observable<Result> {
           if (auto failure = errorAnswer<Result>(response)) return *failure;
           const auto token = authTokenOf(response.body);
           if (!token) return just(Result::makeError(custom(std::string(kAuthBodyError))));
@@ -124,7 +126,8 @@ class UserService : public WombatService<UserTarget> {
   static std::optional<rx::Observable<Result>> errorAnswer(const http::HttpResponse& response) {
     if (response.statusCode <= 399) return std::nullopt;
     auto envelope = WBResponse<JsonValue>::decode(std::string_view(response.body));
-    if (!envelope) return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error(), response)));
+    if (!envelope)
+      return rx::Observable<Result>::error(std::make_exception_ptr(DecodingError(envelope.error(), response)));
     return just(Result::makeError(custom(envelope->meta.errorText())));
   }
 

@@ -67,7 +67,8 @@ TEST_F(UserServiceTest, ConnectSendsTheSessionForm) {
   EXPECT_EQ(request.body,
             "api_key=test-api-key&browser=iOS%20sdk%201.2.3&device=Ann%27s%20phone&device_type=phone"
             "&include_auto_events=0&include_js_scripts=0&include_push_domain=0&os=iOS%2017.2&start_session=1"
-            "&start_session_random_id=" + users.sessionId() + "&token_type=usersdkios");
+            "&start_session_random_id=" +
+                users.sessionId() + "&token_type=usersdkios");
 }
 
 TEST_F(UserServiceTest, OneSessionIdPerService) {
@@ -99,7 +100,8 @@ TEST_F(UserServiceTest, ConnectReplies) {
       {500, "<html>oops</html>", std::nullopt, true},
       {200, R"({"meta":{"status":200},"data":{"auth_token":"t","user":)" + user + "}}",
        "connect(withKey: withVersion:) Ошибка десериализации модели Messenger", false},
-      {200, R"({"meta":{"status":200},"data":{}})", "connect(withKey: withVersion:) Ошибка десериализации модели User", false},
+      {200, R"({"meta":{"status":200},"data":{}})", "connect(withKey: withVersion:) Ошибка десериализации модели User",
+       false},
       {200, "not json", "connect(withKey: withVersion:) Ошибка десериализации модели User", false},
   };
   UserService users(settings, device);
@@ -150,11 +152,15 @@ TEST_F(UserServiceTest, AuthReplies) {
   const Case cases[] = {
       {"full", R"({"meta":{"status":200},"data":{"auth_token":"N",)" + user + "}}", false, std::nullopt, "u2", "N"},
       {"token only, old user", R"({"meta":{"status":200},"data":{"auth_token":"N"}})", true, std::nullopt, "old", "N"},
-      {"token only, no old user", R"({"meta":{"status":200},"data":{"auth_token":"N"}})", false, "Wrong old user", "", ""},
-      {"null token", R"({"meta":{"status":200},"data":{"auth_token":null,)" + user + "}}", false, std::nullopt, "u2", ""},
-      {"numeric token", R"({"meta":{"status":200},"data":{"auth_token":12,)" + user + "}}", false, std::nullopt, "u2", "12"},
+      {"token only, no old user", R"({"meta":{"status":200},"data":{"auth_token":"N"}})", false, "Wrong old user", "",
+       ""},
+      {"null token", R"({"meta":{"status":200},"data":{"auth_token":null,)" + user + "}}", false, std::nullopt, "u2",
+       ""},
+      {"numeric token", R"({"meta":{"status":200},"data":{"auth_token":12,)" + user + "}}", false, std::nullopt, "u2",
+       "12"},
       {"no token", R"({"meta":{"status":200},"data":{)" + user + "}}", true, "Wrong user serializator", "", ""},
-      {"data as JSON text", R"({"meta":{"status":200},"data":"{\"auth_token\":\"S\"}"})", true, std::nullopt, "old", "S"},
+      {"data as JSON text", R"({"meta":{"status":200},"data":"{\"auth_token\":\"S\"}"})", true, std::nullopt, "old",
+       "S"},
       {"no data", R"({"meta":{"status":200}})", true, bodyError, "", ""},
       {"not json", "<html>", true, bodyError, "", ""},
       {"empty object", "{}", true, bodyError, "", ""},
@@ -162,7 +168,8 @@ TEST_F(UserServiceTest, AuthReplies) {
   UserService users(settings, device);
   for (const auto& c : cases) {
     answer("auth/userappauth", 200, c.body);
-    const auto events = run(users.auth<TestUser>("host", messenger, c.withOldUser ? std::optional(old) : std::nullopt, "k"));
+    const auto events =
+        run(users.auth<TestUser>("host", messenger, c.withOldUser ? std::optional(old) : std::nullopt, "k"));
     ASSERT_EQ(events.values.size(), 1u) << c.name;
     const auto& result = events.values[0];
     if (c.errorText) {
@@ -191,8 +198,8 @@ TEST_F(UserServiceTest, PresenceAndReleasedService) {
   int values = 0;
   int errors = 0;
   int completions = 0;
-  auto subscription = stream.subscribe([&](const auto&) { ++values; }, [&](std::exception_ptr) { ++errors; },
-                                       [&] { ++completions; });
+  auto subscription =
+      stream.subscribe([&](const auto&) { ++values; }, [&](std::exception_ptr) { ++errors; }, [&] { ++completions; });
   UserService other(settings, device);
   run(other.setPresence());
   // The released service sent nothing, and its stream ended with an error instead of hanging.

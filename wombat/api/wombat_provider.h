@@ -199,10 +199,9 @@ class WombatProvider : public http::Provider<T>, public WombatProviderProtocol {
     if (!text) return joined;
     if (settings_) {
       if constexpr (usesPathRoot<T>()) {
-        provider_detail::replaceAll(*text, "{path_root}",
-                                    settings_->connection == NetworkSettings::ConnectionType::sdk
-                                        ? "users/{user_id}"
-                                        : "apps/{app_id}");
+        provider_detail::replaceAll(
+            *text, "{path_root}",
+            settings_->connection == NetworkSettings::ConnectionType::sdk ? "users/{user_id}" : "apps/{app_id}");
       }
       provider_detail::replaceAll(*text, "{app_id}", settings_->appId);
       provider_detail::replaceAll(*text, "{user_id}", settings_->userId);

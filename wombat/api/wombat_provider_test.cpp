@@ -47,7 +47,8 @@ class WombatProviderTest : public testsupport::ApiTest {
   /// Sends `target` through a provider with `settings` and returns what the stand-in saw.
   template <class Target>
   RecordedRequest sent(Target target, std::shared_ptr<NetworkSettings> settings) {
-    auto provider = std::make_shared<WombatProvider<Target>>(std::move(settings), std::vector<std::shared_ptr<http::Plugin>>{});
+    auto provider =
+        std::make_shared<WombatProvider<Target>>(std::move(settings), std::vector<std::shared_ptr<http::Plugin>>{});
     service.clearRequests();
     run(provider->template request<JsonValue>(target));
     EXPECT_EQ(service.requestCount(), 1u);
@@ -138,14 +139,16 @@ TEST_F(WombatProviderTest, BodyParametersAreSubstitutedButNotAuthorized) {
 }
 
 TEST_F(WombatProviderTest, ParametersFollowTheirEncoding) {
-  const RecordedRequest get = sent(
-      ProbeTarget{"p", http::RequestTask::withParameters({{"after", "1"}}, http::FormEncoding::byMethod()), http::HttpMethod::get},
-      sdkSettings());
+  const RecordedRequest get =
+      sent(ProbeTarget{"p", http::RequestTask::withParameters({{"after", "1"}}, http::FormEncoding::byMethod()),
+                       http::HttpMethod::get},
+           sdkSettings());
   EXPECT_EQ(get.method, "GET");
   EXPECT_EQ(get.rawQuery, "after=1&auth_token=tok%20en&id_as_string=1");
 
-  const RecordedRequest post = sent(
-      ProbeTarget{"p", http::RequestTask::withParameters({{"flag", true}}, http::FormEncoding::byMethod())}, sdkSettings());
+  const RecordedRequest post =
+      sent(ProbeTarget{"p", http::RequestTask::withParameters({{"flag", true}}, http::FormEncoding::byMethod())},
+           sdkSettings());
   EXPECT_EQ(post.rawQuery, "");
   EXPECT_EQ(post.body, "auth_token=tok%20en&flag=1&id_as_string=1");
 }
@@ -179,7 +182,8 @@ TEST_F(WombatProviderTest, DefaultBaseUrlWhenTheSettingIsMissing) {
 }
 
 TEST_F(WombatProviderTest, AReleasedProviderSendsNothingAndItsStreamsEndWithAnError) {
-  auto provider = std::make_shared<WombatProvider<ProbeTarget>>(sdkSettings(), std::vector<std::shared_ptr<http::Plugin>>{});
+  auto provider =
+      std::make_shared<WombatProvider<ProbeTarget>>(sdkSettings(), std::vector<std::shared_ptr<http::Plugin>>{});
   const auto stream = provider->request<JsonValue>(ProbeTarget{"connect"});
   const auto single = provider->requestSingle<JsonValue>(ProbeTarget{"connect"});
   provider.reset();
@@ -189,7 +193,8 @@ TEST_F(WombatProviderTest, AReleasedProviderSendsNothingAndItsStreamsEndWithAnEr
   auto b = single.subscribe([&](const auto&) { ++values; }, [&](std::exception_ptr) { ++errors; });
   EXPECT_EQ(errors, 2);  // the transport's cancellation, at once
   // A request sent afterwards is answered; the released ones never went out.
-  auto other = std::make_shared<WombatProvider<ProbeTarget>>(sdkSettings(), std::vector<std::shared_ptr<http::Plugin>>{});
+  auto other =
+      std::make_shared<WombatProvider<ProbeTarget>>(sdkSettings(), std::vector<std::shared_ptr<http::Plugin>>{});
   run(other->request<JsonValue>(ProbeTarget{"probe"}));
   EXPECT_EQ(values, 0);
   ASSERT_EQ(service.requestCount(), 1u);
@@ -202,8 +207,10 @@ TEST_F(WombatProviderTest, ServicesLogRequestsOnlyWhenTheSwitchIsExactlyOne) {
   struct ProbeService : WombatService<ProbeTarget> {
     using WombatService::WombatService;
   };
-  for (const auto& [value, expected] : std::vector<std::pair<std::string, std::size_t>>{
-           {"<key>requestLogging</key><string>1</string>", 1}, {"<key>requestLogging</key><string>true</string>", 0}, {"", 0}}) {
+  for (const auto& [value, expected] :
+       std::vector<std::pair<std::string, std::size_t>>{{"<key>requestLogging</key><string>1</string>", 1},
+                                                        {"<key>requestLogging</key><string>true</string>", 0},
+                                                        {"", 0}}) {
     writeSettings(value);
     ProbeService probe(sdkSettings());
     EXPECT_EQ(probe.provider()->plugins().size(), expected) << value;

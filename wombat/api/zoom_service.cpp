@@ -34,21 +34,22 @@ http::RequestTask ZoomTarget::task() const {
   using http::FormEncoding;
   using http::Parameters;
   using http::RequestTask;
-  return std::visit(Overloaded{
-                        [](const GetAuthLink& c) {
-                          return RequestTask::withParameters(Parameters{{"app", c.andAppId}}, FormEncoding::byMethod());
-                        },
-                        [](const CreateIntegration& c) {
-                          return RequestTask::bodyParametersWithQuery(
-                              Parameters{{"type", "zoom"}, {"settings", target_support::singleMemberJson("code", c.code)}},
-                              FormEncoding::body(), {});
-                        },
-                        [](const CreateMeeting&) {
-                          return RequestTask::bodyParametersWithQuery(Parameters{{"topic", "Zoom meeting"}},
-                                                                      FormEncoding::body(), {});
-                        },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [](const GetAuthLink& c) {
+            return RequestTask::withParameters(Parameters{{"app", c.andAppId}}, FormEncoding::byMethod());
+          },
+          [](const CreateIntegration& c) {
+            return RequestTask::bodyParametersWithQuery(
+                Parameters{{"type", "zoom"}, {"settings", target_support::singleMemberJson("code", c.code)}},
+                FormEncoding::body(), {});
+          },
+          [](const CreateMeeting&) {
+            return RequestTask::bodyParametersWithQuery(Parameters{{"topic", "Zoom meeting"}}, FormEncoding::body(),
+                                                        {});
+          },
+      },
+      value);
 }
 
 rx::Single<JsonValue> ZoomService::getAuthLink(std::string withIntegrationId, std::string andAppId) const {
@@ -57,7 +58,8 @@ rx::Single<JsonValue> ZoomService::getAuthLink(std::string withIntegrationId, st
 }
 
 rx::Single<DjangoUserIntegration> ZoomService::createIntegration(std::string withCode) const {
-  return provider_->requestSingle<DjangoUserIntegration>(ZoomTarget{ZoomTarget::CreateIntegration{std::move(withCode)}});
+  return provider_->requestSingle<DjangoUserIntegration>(
+      ZoomTarget{ZoomTarget::CreateIntegration{std::move(withCode)}});
 }
 
 rx::Single<DjangoUserIntegration> ZoomService::deleteIntegration(std::string) const {

@@ -264,12 +264,18 @@ void Hoverix::setObserver() {
   auto& center = ui::NotificationCenter::defaultCenter();
   // The subscriptions end in the destructor, so the raw pointer never outlives the button.
   Hoverix* raw = this;
-  notificationObservations_.push_back(center.observe(deviceOrientationDidChangeNotification)
-                                          .subscribe([raw](const ui::Notification& n) { raw->deviceOrientationDidChange(n); }));
-  notificationObservations_.push_back(center.observe(ui::keyboardWillShowNotification)
-                                          .subscribe([raw](const ui::Notification& n) { raw->keyboardWillShow(n); }));
-  notificationObservations_.push_back(center.observe(ui::keyboardWillHideNotification)
-                                          .subscribe([raw](const ui::Notification& n) { raw->keyboardWillHide(n); }));
+  notificationObservations_.push_back(
+      center.observe(deviceOrientationDidChangeNotification).subscribe([raw](const ui::Notification& n) {
+        raw->deviceOrientationDidChange(n);
+      }));
+  notificationObservations_.push_back(
+      center.observe(ui::keyboardWillShowNotification).subscribe([raw](const ui::Notification& n) {
+        raw->keyboardWillShow(n);
+      }));
+  notificationObservations_.push_back(
+      center.observe(ui::keyboardWillHideNotification).subscribe([raw](const ui::Notification& n) {
+        raw->keyboardWillHide(n);
+      }));
 }
 
 void Hoverix::stopObservingSuperview() {
@@ -296,11 +302,12 @@ void Hoverix::didMoveToSuperview() {
   for (auto ancestor = parent; ancestor; ancestor = ancestor->superview()) {
     if (!dynamic_cast<ui::ScrollView*>(ancestor.get())) continue;
     std::weak_ptr<View> weakAncestor = ancestor;
-    scrollObservations_.emplace_back(weakAncestor, ancestor->observe(ui::ObservedProperty::contentOffset, [raw, weakAncestor] {
-      // Only the direct superview's scrolling moves the button.
-      auto scrolled = weakAncestor.lock();
-      if (scrolled && scrolled == raw->superview()) raw->scrollViewDidScroll();
-    }));
+    scrollObservations_.emplace_back(weakAncestor,
+                                     ancestor->observe(ui::ObservedProperty::contentOffset, [raw, weakAncestor] {
+                                       // Only the direct superview's scrolling moves the button.
+                                       auto scrolled = weakAncestor.lock();
+                                       if (scrolled && scrolled == raw->superview()) raw->scrollViewDidScroll();
+                                     }));
   }
 }
 
@@ -381,9 +388,7 @@ Rect Hoverix::determineTapArea(HoverixItem& item) {
   return {x, bounds.y, width, bounds.height};
 }
 
-bool Hoverix::isTouched(const ui::TouchSet& touches) {
-  return touches.size() == 1 && touches.front()->tapCount() == 1;
-}
+bool Hoverix::isTouched(const ui::TouchSet& touches) { return touches.size() == 1 && touches.front()->tapCount() == 1; }
 
 void Hoverix::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
   View::touchesBegan(touches, event);
@@ -438,9 +443,10 @@ void Hoverix::open() {
     setOverlayView();
     if (overlayTarget_) overlayView_->removeTarget(*overlayTarget_);
     std::weak_ptr<Hoverix> weak = keep;
-    overlayTarget_ = overlayView_->addTarget(weak, ui::ControlEvents::touchUpInside, [weak](ui::Control&, const ui::Event*) {
-      if (auto button = weak.lock()) button->close();
-    });
+    overlayTarget_ =
+        overlayView_->addTarget(weak, ui::ControlEvents::touchUpInside, [weak](ui::Control&, const ui::Event*) {
+          if (auto button = weak.lock()) button->close();
+        });
     overlayViewDidCompleteOpenAnimation_ = false;
     group.enter();
     double angle = rotationDegrees_ / 180 * M_PI;

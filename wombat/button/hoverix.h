@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "wombat/button/hoverix_types.h"
-#include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/runloop/dispatch_group.h"
+#include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/ui/control.h"
 #include "wombat/platform/ui/image.h"
 #include "wombat/platform/ui/image_view.h"

@@ -70,17 +70,21 @@ void HoverixAnimations::open(Hoverix& button, runloop::DispatchGroup group) {
         setOriginY(*item, stackY);
         item->setTransform(shrunk);
         group.enter();
-        ui::animate(0.3, delay, itemSpring, {}, [item] {
-          item->setTransform(ui::AffineTransform::identity());
-          item->setAlpha(1);
-        }, leaving(group));
+        ui::animate(
+            0.3, delay, itemSpring, {},
+            [item] {
+              item->setTransform(ui::AffineTransform::identity());
+              item->setAlpha(1);
+            },
+            leaving(group));
         delay += button.animationSpeed();
         break;
       }
       case Type::fade:
         setOriginY(*item, stackY);
         group.enter();
-        ui::animate(0.4, delay, {}, [item] { item->setAlpha(1); }, leaving(group));
+        ui::animate(
+            0.4, delay, {}, [item] { item->setAlpha(1); }, leaving(group));
         delay += 2 * button.animationSpeed();
         break;
       case Type::slideFromRight: {
@@ -88,10 +92,13 @@ void HoverixAnimations::open(Hoverix& button, runloop::DispatchGroup group) {
         setOriginY(*item, stackY);
         const double endX = button.size() * 0.5 - button.itemSize() * 0.5;
         group.enter();
-        ui::animate(0.3, delay, itemSpring, {}, [item, endX] {
-          setOriginX(*item, endX);
-          item->setAlpha(1);
-        }, leaving(group));
+        ui::animate(
+            0.3, delay, itemSpring, {},
+            [item, endX] {
+              setOriginX(*item, endX);
+              item->setAlpha(1);
+            },
+            leaving(group));
         delay += button.animationSpeed();
         break;
       }
@@ -99,10 +106,13 @@ void HoverixAnimations::open(Hoverix& button, runloop::DispatchGroup group) {
       case Type::slideFromButtonSpaced: {
         const double y = up ? stackY : stackY + spacedStart;
         group.enter();
-        ui::animate(0.2, 0, {}, [item, y] {
-          setOriginY(*item, y);
-          item->setAlpha(1);
-        }, leaving(group));
+        ui::animate(
+            0.2, 0, {},
+            [item, y] {
+              setOriginY(*item, y);
+              item->setAlpha(1);
+            },
+            leaving(group));
         break;
       }
       case Type::none:
@@ -122,34 +132,44 @@ void HoverixAnimations::close(Hoverix& button, runloop::DispatchGroup group) {
     switch (type) {
       case Type::pop:
         group.enter();
-        ui::animate(0.15, delay, {}, [item] {
-          item->setTransform(shrunk);
-          item->setAlpha(0);
-        }, leaving(group));
+        ui::animate(
+            0.15, delay, {},
+            [item] {
+              item->setTransform(shrunk);
+              item->setAlpha(0);
+            },
+            leaving(group));
         delay += button.animationSpeed();
         break;
       case Type::fade:
         group.enter();
-        ui::animate(0.4, delay, {}, [item] { item->setAlpha(0); }, leaving(group));
+        ui::animate(
+            0.4, delay, {}, [item] { item->setAlpha(0); }, leaving(group));
         delay += 2 * button.animationSpeed();
         break;
       case Type::slideFromRight: {
         const double startX = rightEdgeStart(button);
         group.enter();
-        ui::animate(0.3, delay, {}, [item, startX] {
-          setOriginX(*item, startX);
-          item->setAlpha(0);
-        }, leaving(group));
+        ui::animate(
+            0.3, delay, {},
+            [item, startX] {
+              setOriginX(*item, startX);
+              item->setAlpha(0);
+            },
+            leaving(group));
         delay += button.animationSpeed();
         break;
       }
       case Type::slideFromButton:
       case Type::slideFromButtonSpaced:
         group.enter();
-        ui::animate(0.2, 0, {}, [item] {
-          setOriginY(*item, 0);
-          item->setAlpha(0);
-        }, leaving(group));
+        ui::animate(
+            0.2, 0, {},
+            [item] {
+              setOriginY(*item, 0);
+              item->setAlpha(0);
+            },
+            leaving(group));
         break;
       case Type::none:
         setOriginY(*item, 0);

@@ -72,7 +72,8 @@ void HoverixManager::hide(bool animated) {
     window->setHidden(true);
     return;
   }
-  ui::animate(0.3, [window] { window->setAlpha(0); }, [window](bool) { window->setHidden(true); });
+  ui::animate(
+      0.3, [window] { window->setAlpha(0); }, [window](bool) { window->setHidden(true); });
 }
 
 void HoverixManager::toggle(bool animated) {

@@ -26,9 +26,8 @@ Rgb pixelAt(const ui::Image& image, int x, int y) {
       std::abs(got.b - expected.b) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << got.r << "," << got.g << ","
-                                       << got.b << " expected " << expected.r << "," << expected.g << ","
-                                       << expected.b;
+  return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << got.r << "," << got.g << "," << got.b
+                                       << " expected " << expected.r << "," << expected.g << "," << expected.b;
 }
 
 const Rgb white{255, 255, 255};
@@ -50,9 +49,9 @@ TEST(HoverixRenderTest, ClosedAndOpenWithFourItems) {
   const int itemCentres[] = {707, 651, 595, 539};
   auto closed = ui::render(*f.window, options);
   ASSERT_TRUE(closed.bitmap);
-  EXPECT_TRUE(near(closed, 318, 770, blue));  // the disc, left of the plus sign
+  EXPECT_TRUE(near(closed, 318, 770, blue));              // the disc, left of the plus sign
   EXPECT_TRUE(near(closed, 333, 770, {51, 51, 51}, 40));  // the plus sign's crossing
-  EXPECT_TRUE(near(closed, 300, 770, white));  // outside the disc
+  EXPECT_TRUE(near(closed, 300, 770, white));             // outside the disc
   for (int y : itemCentres) EXPECT_TRUE(near(closed, 323, y, white)) << y;
 
   button->open();

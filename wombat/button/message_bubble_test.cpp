@@ -28,7 +28,7 @@ struct BubbleFixture : ButtonFixture {
 
 TEST(MessageBubbleTest, ShortTextSizesToTheTextAndStandsAboveTheParent) {
   BubbleFixture f;
-  f.bubble->setMessage("Hello");  // 35 wide, one line of 17
+  f.bubble->setMessage("Hello");         // 35 wide, one line of 17
   EXPECT_EQ(f.bubble->frame(), Rect());  // only at the next layout pass
   ui::LayoutCycle::runPendingPass();
   EXPECT_EQ(f.bubble->frame(), Rect(60 - 63, -(37 + 13), 63, 37));

@@ -16,8 +16,7 @@ std::optional<Dialog> newestUnread(const Dialogs& dialogs, const std::vector<std
   for (const auto& dialog : dialogs) {
     if (dialog.userUnreadCount <= 0) continue;
     // A dialog without a last message has nothing that could have been closed.
-    if (dialog.partLast &&
-        std::find(closedIds.begin(), closedIds.end(), dialog.partLast->id) != closedIds.end()) {
+    if (dialog.partLast && std::find(closedIds.begin(), closedIds.end(), dialog.partLast->id) != closedIds.end()) {
       continue;
     }
     if (!newest || dialog.lastUpdate > newest->lastUpdate) newest = &dialog;
@@ -28,7 +27,8 @@ std::optional<Dialog> newestUnread(const Dialogs& dialogs, const std::vector<std
 
 }  // namespace
 
-std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, const std::vector<std::string>& closedIds) {
+std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs,
+                                         const std::vector<std::string>& closedIds) {
   return newestUnread(dialogs, closedIds);
 }
 
@@ -40,10 +40,9 @@ rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog(const DialogRepo
                                                                 const CurrentStateRepository& currentState) {
   auto closed = currentState.closedMessages().asObservable().compactMap(
       [](const std::optional<std::vector<std::string>>& ids) { return ids; });
-  return rx::combineLatest(dialogs.dialogs().asObservable(), closed,
-                           [](const ListedDialogs& list, const std::vector<std::string>& ids) {
-                             return newestUnreadDialog(list, ids);
-                           });
+  return rx::combineLatest(
+      dialogs.dialogs().asObservable(), closed,
+      [](const ListedDialogs& list, const std::vector<std::string>& ids) { return newestUnreadDialog(list, ids); });
 }
 
 }  // namespace wombat

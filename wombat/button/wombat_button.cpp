@@ -76,8 +76,8 @@ std::optional<ui::Image> WombatButton::brandIcon(const InfoPlist& plist) {
 // The steps that need the shared button: the delegate, the presenter and its subscriptions.
 void WombatButton::setUp() {
   global().setFont(ui::Font::systemFont(15));
-  setButtonColor(colors::uiColor(context_.repositories.messenger ? context_.repositories.messenger->mainColor()
-                                                                 : Color{}));
+  setButtonColor(
+      colors::uiColor(context_.repositories.messenger ? context_.repositories.messenger->mainColor() : Color{}));
   insertSubview(overlay_, 0);
   setPaddingX(kPadding);
   setPaddingY(kPadding);
@@ -145,10 +145,11 @@ void WombatButton::open() {
 
   std::weak_ptr<WombatButton> weak = keep;
   auto imageView = buttonImageView();
-  ui::animate(0.25, [imageView] { imageView->setTransform(ui::AffineTransform::scale(0.1, 0.1)); },
-              [weak](bool) {
-                if (auto button = weak.lock()) button->showPencilIcon();
-              });
+  ui::animate(
+      0.25, [imageView] { imageView->setTransform(ui::AffineTransform::scale(0.1, 0.1)); },
+      [weak](bool) {
+        if (auto button = weak.lock()) button->showPencilIcon();
+      });
   Hoverix::open();
 }
 
@@ -161,10 +162,11 @@ void WombatButton::close() {
   });
   std::weak_ptr<WombatButton> weak = keep;
   auto imageView = buttonImageView();
-  ui::animate(0.25, [imageView] { imageView->setTransform(ui::AffineTransform::scale(0.9, 0.9)); },
-              [weak](bool) {
-                if (auto button = weak.lock()) button->showBrandIcon();
-              });
+  ui::animate(
+      0.25, [imageView] { imageView->setTransform(ui::AffineTransform::scale(0.9, 0.9)); },
+      [weak](bool) {
+        if (auto button = weak.lock()) button->showBrandIcon();
+      });
   Hoverix::close();
 }
 
@@ -196,15 +198,17 @@ void WombatButton::showBrandIcon() {
 
 void WombatButton::closeBubble(const std::string& messageId) {
   std::weak_ptr<WombatButton> weak = self();
-  ui::animate(0.3, 0, kBubbleSpring, {}, [this] { showBubble(); }, [weak, messageId](bool) {
-    auto button = weak.lock();
-    if (!button) return;
-    // Hidden before the message counts as closed: recording it picks the next newest dialog at
-    // once, and that bubble must stay shown.
-    button->bubble_->setHidden(true);
-    button->closeButton_->setHidden(true);
-    if (auto state = button->context_.repositories.currentState) state->closeMessage(messageId);
-  });
+  ui::animate(
+      0.3, 0, kBubbleSpring, {}, [this] { showBubble(); },
+      [weak, messageId](bool) {
+        auto button = weak.lock();
+        if (!button) return;
+        // Hidden before the message counts as closed: recording it picks the next newest dialog at
+        // once, and that bubble must stay shown.
+        button->bubble_->setHidden(true);
+        button->closeButton_->setHidden(true);
+        if (auto state = button->context_.repositories.currentState) state->closeMessage(messageId);
+      });
 }
 
 void WombatButton::setCount(int count) {

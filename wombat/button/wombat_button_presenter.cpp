@@ -42,10 +42,14 @@ const std::array<MessengerRow, 4>& messengerRows() {
 
 std::string_view linkPrefix(MessengerApp app) {
   switch (app) {
-    case MessengerApp::vk: return "https://vk.me/";
-    case MessengerApp::viber: return "viber://pa?chatURI=";
-    case MessengerApp::facebook: return "https://m.me/";
-    case MessengerApp::telegram: return "https://t.me/";
+    case MessengerApp::vk:
+      return "https://vk.me/";
+    case MessengerApp::viber:
+      return "viber://pa?chatURI=";
+    case MessengerApp::facebook:
+      return "https://m.me/";
+    case MessengerApp::telegram:
+      return "https://t.me/";
   }
   return {};
 }
@@ -102,12 +106,11 @@ void WombatButtonPresenter::attach(std::shared_ptr<WombatButton> button) {
 
   auto prepare = button->context().prepareDialogOpening;
   auto openFlow = button->context().createFlowAndOpen;
-  disposeBag_.insert(bubblePresenter_->openDialogAction.asObservable()
-                         .compactMap([](const std::optional<Dialog>& tapped) { return tapped; })
-                         .flatMap([prepare](const Dialog& tapped) {
-                           return prepare(std::optional<std::string>(tapped.id));
-                         })
-                         .subscribe([openFlow](const rx::Unit&) { openFlow(); }, [](std::exception_ptr) {}));
+  disposeBag_.insert(
+      bubblePresenter_->openDialogAction.asObservable()
+          .compactMap([](const std::optional<Dialog>& tapped) { return tapped; })
+          .flatMap([prepare](const Dialog& tapped) { return prepare(std::optional<std::string>(tapped.id)); })
+          .subscribe([openFlow](const rx::Unit&) { openFlow(); }, [](std::exception_ptr) {}));
 
   disposeBag_.insert(button->overlay()->tapAction().asObservable().subscribe([weak](const rx::Unit&) {
     auto self = weak.lock();

@@ -75,8 +75,9 @@ TEST(WombatButtonPresenterTest, ItemsMirrorTheLatestMessengerSettings) {
 
   f.repositories.messenger->update(messengerWith(true, true, true, true));
   f.advance(0);
-  EXPECT_EQ(titles(*button), (std::vector<std::string>{localizedWriteUsVkontakteText(), localizedWriteUsViberText(),
-                                                       localizedWriteUsFacebookText(), localizedWriteUsTelegramText()}));
+  EXPECT_EQ(titles(*button),
+            (std::vector<std::string>{localizedWriteUsVkontakteText(), localizedWriteUsViberText(),
+                                      localizedWriteUsFacebookText(), localizedWriteUsTelegramText()}));
 
   f.repositories.messenger->update(messengerWith(false, false, false, false));
   f.advance(0);
@@ -93,8 +94,8 @@ TEST(WombatButtonPresenterTest, ItemsOpenTheirLinksThroughTheOpener) {
   ASSERT_EQ(button->items().size(), 4u);
   for (const auto& item : button->items()) item->handler()(*item);
   // Facebook has an empty identifier: its item opens nothing.
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://vk.me/club1", "viber://pa?chatURI=shop",
-                                              "https://t.me/wombat%20bot"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"https://vk.me/club1", "viber://pa?chatURI=shop", "https://t.me/wombat%20bot"}));
 }
 
 TEST(WombatButtonPresenterTest, TappedItemClosesTheMenuAndOpensItsLink) {

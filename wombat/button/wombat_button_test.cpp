@@ -198,7 +198,8 @@ TEST(WombatButtonTest, CloseButtonSitsAboveTheBubbleAndClosesItsMessage) {
   EXPECT_TRUE(button->bubble()->isHidden());
   EXPECT_TRUE(button->closeButton()->isHidden()) << "no dialog to show";
 
-  f.repositories.dialogs->appendNew({ChatButtonFixture::dialog("a", 1, "m1", 5), ChatButtonFixture::dialog("b", 2, "m2", 3)});
+  f.repositories.dialogs->appendNew(
+      {ChatButtonFixture::dialog("a", 1, "m1", 5), ChatButtonFixture::dialog("b", 2, "m2", 3)});
   EXPECT_FALSE(button->bubble()->isHidden());
   EXPECT_FALSE(button->closeButton()->isHidden());
   button->setHostIcon(ui::Image::ofSize({30, 30}));

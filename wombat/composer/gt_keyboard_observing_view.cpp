@@ -26,8 +26,7 @@ void GTKeyboardObservingView::willMoveToSuperview(ui::View* newSuperview) {
     lastCenter_ = observed->center();
     // The centre moves through both its own setter and the frame's; a frame change that keeps
     // the centre (a resize about it) is no move.
-    auto weak = std::weak_ptr<GTKeyboardObservingView>(
-        std::static_pointer_cast<GTKeyboardObservingView>(sharedView()));
+    auto weak = std::weak_ptr<GTKeyboardObservingView>(std::static_pointer_cast<GTKeyboardObservingView>(sharedView()));
     centerObservation_ = observed->observe(ui::ObservedProperty::center, [weak] {
       if (auto self = weak.lock()) self->superviewMoved();
     });

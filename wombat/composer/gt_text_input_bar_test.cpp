@@ -4,12 +4,12 @@
 
 #include <vector>
 
+#include "wombat/composer/composer_test_support.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/ui/animation.h"
-#include "wombat/platform/ui/image_codec.h"
-#include "wombat/composer/composer_test_support.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
+#include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/ui_test_support.h"
 
 namespace wombat {

@@ -131,9 +131,12 @@ void GTTextView::layoutSubviews() {
 
 double defaultNumberOfLines() {
   switch (ui::Device::current().userInterfaceIdiom()) {
-    case ui::UserInterfaceIdiom::pad: return 8;
-    case ui::UserInterfaceIdiom::phone: return ui::Screen::main().bounds().height < 568 ? 4 : 6;
-    default: return 6;
+    case ui::UserInterfaceIdiom::pad:
+      return 8;
+    case ui::UserInterfaceIdiom::phone:
+      return ui::Screen::main().bounds().height < 568 ? 4 : 6;
+    default:
+      return 6;
   }
 }
 

@@ -177,9 +177,9 @@ TEST(DefaultNumberOfLinesTest, DependsOnTheIdiomAndThePhoneScreenHeight) {
     double lines;
   };
   const Case cases[] = {
-      {ui::UserInterfaceIdiom::phone, 480, 4},  {ui::UserInterfaceIdiom::phone, 567.5, 4},
-      {ui::UserInterfaceIdiom::phone, 568, 6},  {ui::UserInterfaceIdiom::phone, 812, 6},
-      {ui::UserInterfaceIdiom::pad, 480, 8},    {ui::UserInterfaceIdiom::pad, 1024, 8},
+      {ui::UserInterfaceIdiom::phone, 480, 4},       {ui::UserInterfaceIdiom::phone, 567.5, 4},
+      {ui::UserInterfaceIdiom::phone, 568, 6},       {ui::UserInterfaceIdiom::phone, 812, 6},
+      {ui::UserInterfaceIdiom::pad, 480, 8},         {ui::UserInterfaceIdiom::pad, 1024, 8},
       {ui::UserInterfaceIdiom::unspecified, 480, 6}, {ui::UserInterfaceIdiom::tv, 1080, 6},
   };
   const auto savedIdiom = ui::Device::current().userInterfaceIdiom();

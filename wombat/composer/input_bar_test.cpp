@@ -96,7 +96,8 @@ TEST_F(InputBarTest, TheBackdropReachesOverTheBottomSafeArea) {
 
 TEST_F(InputBarTest, TheTextStreamStartsWithTheCurrentTextAndFollowsEveryEdit) {
   std::vector<std::optional<std::string>> texts;
-  auto subscription = bar->textChangedAction().subscribe([&](const std::optional<std::string>& t) { texts.push_back(t); });
+  auto subscription =
+      bar->textChangedAction().subscribe([&](const std::optional<std::string>& t) { texts.push_back(t); });
   EXPECT_EQ(texts, (std::vector<std::optional<std::string>>{""}));
 
   bar->textView()->insertText("h");

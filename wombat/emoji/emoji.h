@@ -50,7 +50,5 @@ class Emoji {
 // Hashes only the case index.
 template <>
 struct std::hash<wombat::Emoji> {
-  std::size_t operator()(wombat::Emoji emoji) const noexcept {
-    return std::hash<std::uint16_t>{}(emoji.index());
-  }
+  std::size_t operator()(wombat::Emoji emoji) const noexcept { return std::hash<std::uint16_t>{}(emoji.index()); }
 };

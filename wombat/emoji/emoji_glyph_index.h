@@ -33,9 +33,9 @@ class EmojiGlyphIndex {
     const std::size_t n = text.size();
     std::size_t i = from;
     // Eight table reads joined by one test let plain text pass at close to memory speed.
-    while (i + 8 <= n && (leadBytes_[b[i]] | leadBytes_[b[i + 1]] | leadBytes_[b[i + 2]] | leadBytes_[b[i + 3]] |
-                          leadBytes_[b[i + 4]] | leadBytes_[b[i + 5]] | leadBytes_[b[i + 6]] |
-                          leadBytes_[b[i + 7]]) == 0) {
+    while (i + 8 <= n &&
+           (leadBytes_[b[i]] | leadBytes_[b[i + 1]] | leadBytes_[b[i + 2]] | leadBytes_[b[i + 3]] |
+            leadBytes_[b[i + 4]] | leadBytes_[b[i + 5]] | leadBytes_[b[i + 6]] | leadBytes_[b[i + 7]]) == 0) {
       i += 8;
     }
     while (i < n && leadBytes_[b[i]] == 0) ++i;
@@ -51,7 +51,7 @@ class EmojiGlyphIndex {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   static constexpr std::uint16_t kNoCase = 0xFFFFu;
   static constexpr std::uint16_t kDense = 0xFFFFu;  // edgeCount of a node whose children sit in dense_
-  static constexpr std::size_t kDenseFrom = 9;     // fan-out from which a node gets a dense table
+  static constexpr std::size_t kDenseFrom = 9;      // fan-out from which a node gets a dense table
 
   struct Node {
     std::uint32_t firstEdge = 0;        // index into edgeLabels_/edgeTargets_, or into dense_

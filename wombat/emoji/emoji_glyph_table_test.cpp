@@ -156,8 +156,7 @@ TEST(EmojiGlyphTableTest, Keycaps) {
   int keycapGlyphs = 0;
   for (std::size_t i = 0; i < keycaps.size(); ++i) {
     char32_t c = chars[i];
-    EXPECT_EQ(glyphCodePoints(keycaps[i].first),
-              (std::vector<std::u32string>{{c, kVs16, kKeycap}, {c, kKeycap}}));
+    EXPECT_EQ(glyphCodePoints(keycaps[i].first), (std::vector<std::u32string>{{c, kVs16, kKeycap}, {c, kKeycap}}));
     if (keycaps[i].second != keycaps[i].first) {
       EXPECT_EQ(glyphCodePoints(keycaps[i].second), (std::vector<std::u32string>{{c}, {c, kVs16}}));
     }
@@ -207,8 +206,7 @@ TEST(EmojiGlyphTableTest, SkinTones) {
     } else if (modifierAlone) {
       EXPECT_EQ(first, std::u32string{char32_t(0x1F3FA + name.back() - '0')});
     } else {
-      for (const auto& g : glyphCodePoints(e))
-        EXPECT_EQ(std::count_if(g.begin(), g.end(), isModifier), 0) << name;
+      for (const auto& g : glyphCodePoints(e)) EXPECT_EQ(std::count_if(g.begin(), g.end(), isModifier), 0) << name;
     }
   }
   EXPECT_EQ(variants, 1140);

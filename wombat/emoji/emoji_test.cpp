@@ -18,9 +18,7 @@ TEST(EmojiTest, AllCasesListsEveryCaseInDeclarationOrder) {
   for (std::size_t i = 0; i < cases.size(); ++i) ASSERT_EQ(cases[i].index(), i);
 }
 
-TEST(EmojiTest, TwoReadsOfAllCasesAreEqual) {
-  EXPECT_EQ(Emoji::allCases(), Emoji::allCases());
-}
+TEST(EmojiTest, TwoReadsOfAllCasesAreEqual) { EXPECT_EQ(Emoji::allCases(), Emoji::allCases()); }
 
 TEST(EmojiTest, EqualityAndHashFollowTheCaseIndex) {
   EXPECT_NE(Emoji::zero, Emoji::digit_zero);

@@ -90,8 +90,7 @@ TEST(EmojiTextConversionTest, EscapeGlyphs) {
 
 TEST(EmojiTextConversionTest, EscapingThenUnescapingGivesTheFirstGlyph) {
   EXPECT_EQ(emojiUnescapedString(emojiEscapedString("\u263A\uFE0F")), "\u263A");
-  EXPECT_EQ(emojiUnescapedString(emojiEscapedString("hi \U0001F3C3\u2640\uFE0F!")),
-            "hi \U0001F3C3\u200D\u2640\uFE0F!");
+  EXPECT_EQ(emojiUnescapedString(emojiEscapedString("hi \U0001F3C3\u2640\uFE0F!")), "hi \U0001F3C3\u200D\u2640\uFE0F!");
 }
 
 // `text` between `before` and `after`. Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).

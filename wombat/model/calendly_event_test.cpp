@@ -56,7 +56,8 @@ TEST(CalendlyEventTest, OneBadEventFailsTheWholeList) {
       {R"("name": "n", "duration": 30, "active": true)", false},
   };
   for (const auto& c : cases) {
-    const std::string good = R"({"type": "t", "id": "g", "attributes": {)" + base + R"(, "duration": 1, "active": true}})";
+    const std::string good =
+        R"({"type": "t", "id": "g", "attributes": {)" + base + R"(, "duration": 1, "active": true}})";
     const std::string list = "[" + good + R"(, {"type": "t", "id": "x", "attributes": {)" + c.attributes + "}}]";
     EXPECT_EQ(decodeText<EventsContainer>(list).ok(), c.decodes) << c.attributes;
   }

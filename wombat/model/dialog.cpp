@@ -5,8 +5,8 @@
 
 namespace wombat {
 
-Dialog::Dialog(std::string id, std::int64_t created, bool replied, std::optional<std::string> message,
-               std::string type, std::string replyType, std::shared_ptr<Message> partLast, std::int64_t partsCount,
+Dialog::Dialog(std::string id, std::int64_t created, bool replied, std::optional<std::string> message, std::string type,
+               std::string replyType, std::shared_ptr<Message> partLast, std::int64_t partsCount,
                std::shared_ptr<Admin> lastAdmin, std::int64_t lastUpdate, std::int64_t unreadPartsCount,
                std::optional<JsonValue> bodyJson, std::int64_t userUnreadCount)
     : id(std::move(id)),

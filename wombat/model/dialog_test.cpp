@@ -103,8 +103,7 @@ TEST(DialogEncode, RoundTrip) {
   d->partLast->expirationTime = 123454321;
   const std::string text = *d->encode().asString();
   EXPECT_EQ(text.rfind(R"({"id":"9001","created":1699990000,"replied":true,"message":null,"type":"chat",)", 0), 0u);
-  EXPECT_NE(text.find(R"("last_admin":{"id":"17","type":"admin","name":"Анна","avatar":"17.png"})"),
-            std::string::npos);
+  EXPECT_NE(text.find(R"("last_admin":{"id":"17","type":"admin","name":"Анна","avatar":"17.png"})"), std::string::npos);
   EXPECT_EQ(text.find("123454321"), std::string::npos);  // the last message's expiration is not written
   EXPECT_NE(text.find(R"("expiration_time":1700086400})"), std::string::npos);
 

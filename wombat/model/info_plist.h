@@ -96,7 +96,6 @@ class InfoPlist {
 /// The localised text of `key`: from `bundle` when given and it has the key, else from the
 /// bundle of `type`, where a missing key reads as the key itself; the empty text when that
 /// bundle cannot be found.
-std::string localize(const std::string& key, AppType type,
-                     const std::optional<bundle::Bundle>& bundle = std::nullopt);
+std::string localize(const std::string& key, AppType type, const std::optional<bundle::Bundle>& bundle = std::nullopt);
 
 }  // namespace wombat

@@ -92,14 +92,10 @@ TEST(DjangoUserIntegrationTest, DjangoUserIsTextOrAWholeNumber) {
     std::optional<std::string> id;
   };
   const Case cases[] = {
-      {R"("django_user": "abc")", "abc"},
-      {R"("django_user": 42)", "42"},
-      {R"("django_user": 42.0)", "42"},
-      {R"("django_user": -9223372036854775808)", "-9223372036854775808"},
-      {R"("django_user": 4.5)", std::nullopt},
-      {R"("django_user": null)", std::nullopt},
-      {R"("django_user": true)", std::nullopt},
-      {R"("django_user": 1e30)", std::nullopt},
+      {R"("django_user": "abc")", "abc"},       {R"("django_user": 42)", "42"},
+      {R"("django_user": 42.0)", "42"},         {R"("django_user": -9223372036854775808)", "-9223372036854775808"},
+      {R"("django_user": 4.5)", std::nullopt},  {R"("django_user": null)", std::nullopt},
+      {R"("django_user": true)", std::nullopt}, {R"("django_user": 1e30)", std::nullopt},
       {R"("other": 1)", std::nullopt},
   };
   for (const auto& c : cases) {

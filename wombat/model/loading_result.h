@@ -83,10 +83,9 @@ template <class T>
 rx::Observable<T> ifThenElse(const rx::Observable<bool>& condition, const rx::Observable<T>& thenStream,
                              const rx::Observable<T>& elseStream) {
   return condition.flatMap([thenStream, elseStream](bool flag) {
-    return rx::combineLatest(rx::Observable<bool>::just(flag), thenStream, elseStream,
-                             [](bool chosen, const T& whenTrue, const T& whenFalse) {
-                               return chosen ? whenTrue : whenFalse;
-                             });
+    return rx::combineLatest(
+        rx::Observable<bool>::just(flag), thenStream, elseStream,
+        [](bool chosen, const T& whenTrue, const T& whenFalse) { return chosen ? whenTrue : whenFalse; });
   });
 }
 

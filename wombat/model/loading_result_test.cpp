@@ -55,7 +55,9 @@ TEST(LoadingResultTest, DataLoadingAndErrorsReadTheMonitoredStreamBack) {
   EXPECT_TRUE(errs.values.empty());
 
   Recorder<std::exception_ptr> failed;
-  failed.subscribe(errors(monitorLoading(rx::Observable<int>::just(1).mergeWith(rx::Observable<int>::error(failure()))))).detach();
+  failed
+      .subscribe(errors(monitorLoading(rx::Observable<int>::just(1).mergeWith(rx::Observable<int>::error(failure())))))
+      .detach();
   ASSERT_EQ(failed.values.size(), 1u);
   EXPECT_EQ(failed.errors, 0);
 }
@@ -78,8 +80,8 @@ TEST(LoadingResultTest, IfThenElseChoosesPerBooleanOnceBothBranchesEmitted) {
   subscription.dispose();
 
   Recorder<int> never;
-  auto waiting = never.subscribe(ifThenElse(rx::Observable<bool>::from({false, true}),
-                                            rx::Observable<int>::never(), rx::Observable<int>::just(1)));
+  auto waiting = never.subscribe(ifThenElse(rx::Observable<bool>::from({false, true}), rx::Observable<int>::never(),
+                                            rx::Observable<int>::just(1)));
   EXPECT_TRUE(never.values.empty());
   waiting.dispose();
 }

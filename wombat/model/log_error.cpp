@@ -1,7 +1,7 @@
 #include "wombat/model/log_error.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace wombat {
 namespace {
@@ -16,9 +16,8 @@ std::string formatTime(std::chrono::system_clock::time_point time) {
   std::tm local{};
   localtime_r(&t, &local);
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<long long>(millis));
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<long long>(millis));
   return buffer;
 }
 

@@ -20,8 +20,8 @@ class LogError : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
 
   /// The stamped text for a given time, in the local time zone.
-  static std::string format(std::chrono::system_clock::time_point time, std::string_view message,
-                            std::string_view file, std::string_view function, long long line);
+  static std::string format(std::chrono::system_clock::time_point time, std::string_view message, std::string_view file,
+                            std::string_view function, long long line);
 
  private:
   std::string message_;

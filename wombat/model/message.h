@@ -23,10 +23,9 @@ class Message : public Model {
   /// Stores the given values; `actions` stays absent.
   Message(std::string id, std::int64_t randomId, std::string body, std::string type, std::int64_t created,
           std::string direction, bool read, std::string sentVia, std::string replyType, JsonValue from,
-          std::optional<std::string> conversation, std::optional<JsonValue> bodyJson,
-          std::optional<JsonValue> metaData, std::optional<JsonValue> attachments,
-          std::optional<std::int64_t> expirationTime, std::optional<std::int64_t> edited,
-          std::optional<std::int64_t> removed);
+          std::optional<std::string> conversation, std::optional<JsonValue> bodyJson, std::optional<JsonValue> metaData,
+          std::optional<JsonValue> attachments, std::optional<std::int64_t> expirationTime,
+          std::optional<std::int64_t> edited, std::optional<std::int64_t> removed);
 
   /// Reads a message. Fails when the value is not an object, when "body", "type", "created",
   /// "direction", "sent_via", "reply_type" or "from" is missing or mistyped, or when
@@ -71,7 +70,5 @@ std::shared_ptr<Message> find(const std::vector<std::shared_ptr<Message>>& list,
 
 template <>
 struct std::hash<wombat::Message> {
-  std::size_t operator()(const wombat::Message& message) const noexcept {
-    return std::hash<std::string>()(message.id);
-  }
+  std::size_t operator()(const wombat::Message& message) const noexcept { return std::hash<std::string>()(message.id); }
 };

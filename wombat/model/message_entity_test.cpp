@@ -25,20 +25,13 @@ TEST(AttachmentEntityDecode, Table) {
     const char* status = "";
   };
   const Case cases[] = {
-      {"id", "981", true},
-      {"id", R"("f-981")", true, "f-981"},
-      {"id", "true", false},
-      {"id", "9.5", false},
-      {"id", std::nullopt, false},
-      {"status", R"("loaded")", true, "981", "loaded"},
-      {"status", "5", true},
-      {"status", "null", true},
-      {"size", std::nullopt, false},
-      {"size", R"("20480")", false},
-      {"created", "null", false},
-      {"type", std::nullopt, false},
-      {"filename", "1", false},
-      {"mime_type", std::nullopt, false},
+      {"id", "981", true},           {"id", R"("f-981")", true, "f-981"},
+      {"id", "true", false},         {"id", "9.5", false},
+      {"id", std::nullopt, false},   {"status", R"("loaded")", true, "981", "loaded"},
+      {"status", "5", true},         {"status", "null", true},
+      {"size", std::nullopt, false}, {"size", R"("20480")", false},
+      {"created", "null", false},    {"type", std::nullopt, false},
+      {"filename", "1", false},      {"mime_type", std::nullopt, false},
       {"url", "{}", false},
   };
   for (const auto& c : cases) {
@@ -69,17 +62,15 @@ TEST(AttachmentEntityEncode, IdIsAlwaysAStringAndRoundTrips) {
 std::shared_ptr<MessageEntity> entityFromFixture(std::string status) {
   auto message = *decodeJsonText<std::shared_ptr<Message>>(fixtures::kAdminMessage);
   auto attachments = decodeValue<std::vector<AttachmentEntity>>(*message->attachments);
-  return std::make_shared<MessageEntity>(std::move(status), message->id, message->randomId, message->body,
-                                         message->type, message->created, message->direction, message->read,
-                                         message->sentVia, message->replyType, message->from, message->conversation,
-                                         message->bodyJson, message->metaData, *attachments, message->edited,
-                                         message->removed);
+  return std::make_shared<MessageEntity>(
+      std::move(status), message->id, message->randomId, message->body, message->type, message->created,
+      message->direction, message->read, message->sentVia, message->replyType, message->from, message->conversation,
+      message->bodyJson, message->metaData, *attachments, message->edited, message->removed);
 }
 
 TEST(MessageEntityEncode, WritesSeventeenMembersWithNulls) {
-  MessageEntity e("loading", "1700000200", 1700000200, "hi", "reply_user", 1700000200, "u2a", false, "sdk_ios",
-                  "text", JsonValue(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                  std::nullopt);
+  MessageEntity e("loading", "1700000200", 1700000200, "hi", "reply_user", 1700000200, "u2a", false, "sdk_ios", "text",
+                  JsonValue(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   EXPECT_EQ(e.encode().asString(),
             R"({"id":"1700000200","random_id":1700000200,"body":"hi","type":"reply_user","created":1700000200,)"
             R"("direction":"u2a","read":false,"sent_via":"sdk_ios","reply_type":"text","from":null,)"

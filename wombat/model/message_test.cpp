@@ -165,7 +165,9 @@ TEST(MessageEncode, RoundTripDropsOnlyTheUnwrittenFields) {
   EXPECT_EQ(text.find("expiration_time"), std::string::npos);
   EXPECT_EQ(text.find("actions"), std::string::npos);
   EXPECT_NE(text.find(R"("avatar":"https:\/\/cdn.example.com\/a\/17.png")"), std::string::npos);
-  EXPECT_EQ(text.rfind(R"({"id":"4711","random_id":0,"body":"<p>Hello! How can we help?<\/p>","type":"reply_admin",)", 0), 0u);
+  EXPECT_EQ(
+      text.rfind(R"({"id":"4711","random_id":0,"body":"<p>Hello! How can we help?<\/p>","type":"reply_admin",)", 0),
+      0u);
 
   auto again = decodeText(text);
   ASSERT_TRUE(again);
@@ -183,8 +185,8 @@ TEST(MessageEncode, RoundTripDropsOnlyTheUnwrittenFields) {
 }
 
 TEST(MessageEncode, AbsentOptionalsAreNull) {
-  Message m("1", 0, "hi", "reply_user", 10, "u2a", false, "sdk_ios", "text", JsonValue(), std::nullopt,
-            std::nullopt, std::nullopt, std::nullopt, 3, 4, 5);
+  Message m("1", 0, "hi", "reply_user", 10, "u2a", false, "sdk_ios", "text", JsonValue(), std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, 3, 4, 5);
   EXPECT_EQ(m.encode().asString(),
             R"({"id":"1","random_id":0,"body":"hi","type":"reply_user","created":10,"direction":"u2a","read":false,)"
             R"("sent_via":"sdk_ios","reply_type":"text","from":null,"conversation":null,"body_json":null,)"

@@ -11,18 +11,23 @@ std::string_view Messenger::rawValue(RootKeys) { return "data"; }
 std::string_view Messenger::rawValue(DataCodingKeys) { return "app"; }
 std::string_view Messenger::rawValue(AppCodingKeys key) {
   switch (key) {
-    case AppCodingKeys::settings: return "settings";
-    case AppCodingKeys::name: return "name";
-    case AppCodingKeys::id: return "id";
+    case AppCodingKeys::settings:
+      return "settings";
+    case AppCodingKeys::name:
+      return "name";
+    case AppCodingKeys::id:
+      return "id";
   }
   return {};
 }
 std::string_view Messenger::rawValue(SettingsCodingKeys key) {
   static constexpr std::array<std::string_view, 12> kTexts = {
-      "messenger_collapsed_color",    "messenger_avatar",           "messenger_icon_vk_show",
-      "messenger_icon_vk_text",       "messenger_icon_viber_show",  "messenger_icon_viber_text",
-      "messenger_icon_facebook_show", "messenger_icon_facebook_text", "messenger_icon_telegram_show",
-      "messenger_icon_telegram_text", "messenger_welcome_message",  "messenger_show_powered_by",
+      "messenger_collapsed_color",    "messenger_avatar",
+      "messenger_icon_vk_show",       "messenger_icon_vk_text",
+      "messenger_icon_viber_show",    "messenger_icon_viber_text",
+      "messenger_icon_facebook_show", "messenger_icon_facebook_text",
+      "messenger_icon_telegram_show", "messenger_icon_telegram_text",
+      "messenger_welcome_message",    "messenger_show_powered_by",
   };
   const auto index = static_cast<std::size_t>(key);
   return index < kTexts.size() ? kTexts[index] : std::string_view();

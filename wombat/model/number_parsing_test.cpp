@@ -13,11 +13,28 @@ TEST(NumberParsingTest, DoubleFromText) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"1.5", 1.5},       {"-2e3", -2000.0},  {"0x1p4", 16.0},          {"+7", 7.0},
-      {".5", 0.5},        {"1e999", INFINITY}, {"inf", INFINITY},        {" 1", std::nullopt},
-      {"1 ", std::nullopt}, {"\t1", std::nullopt}, {"", std::nullopt},   {std::nullopt, std::nullopt},
-      {"1,5", std::nullopt}, {"abc", std::nullopt}, {std::string("1\0" "2", 3), std::nullopt},
-      {std::string("\0" "1", 2), std::nullopt},
+      {"1.5", 1.5},
+      {"-2e3", -2000.0},
+      {"0x1p4", 16.0},
+      {"+7", 7.0},
+      {".5", 0.5},
+      {"1e999", INFINITY},
+      {"inf", INFINITY},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"\t1", std::nullopt},
+      {"", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {"1,5", std::nullopt},
+      {"abc", std::nullopt},
+      {std::string("1\0"
+                   "2",
+                   3),
+       std::nullopt},
+      {std::string("\0"
+                   "1",
+                   2),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(doubleFromText(c.text), c.value) << c.text.value_or("<absent>");

@@ -25,8 +25,7 @@ TEST(PopupTest, KeepsTheBodyTextUnparsed) {
   auto popup = decodeText<Popup>(kPopupMessage);
   ASSERT_TRUE(popup) << popup.error().describe();
   EXPECT_EQ(popup->id, "7731");
-  EXPECT_EQ(popup->json,
-            R"({"title":"Sale","buttons":[{"text":"Go","url":"https://shop.example.com/sale"}]})");
+  EXPECT_EQ(popup->json, R"({"title":"Sale","buttons":[{"text":"Go","url":"https://shop.example.com/sale"}]})");
   EXPECT_TRUE(popup->images.empty());
   expectRoundTrip<Popup>(kPopupMessage);
 }
@@ -76,15 +75,14 @@ constexpr const char* kMeeting = R"({
 TEST(MeetingTest, DecodesTheNestedMeetingObject) {
   auto meeting = decodeText<Meeting>(kMeeting);
   ASSERT_TRUE(meeting) << meeting.error().describe();
-  EXPECT_EQ(*meeting, (Meeting{"q2Hk3v==", 84512037711, "Support call",
-                               "https://zoom.example.com/s/84512037711?zak=abc",
-                               "https://zoom.example.com/j/84512037711?pwd=xyz", "x1y2z3"}));
+  EXPECT_EQ(*meeting,
+            (Meeting{"q2Hk3v==", 84512037711, "Support call", "https://zoom.example.com/s/84512037711?zak=abc",
+                     "https://zoom.example.com/j/84512037711?pwd=xyz", "x1y2z3"}));
   expectRoundTrip<Meeting>(kMeeting);
 }
 
 TEST(MeetingTest, DecodeCases) {
-  const std::string members =
-      R"("uuid": "u", "topic": "t", "start_url": "s", "join_url": "j", "password": "p")";
+  const std::string members = R"("uuid": "u", "topic": "t", "start_url": "s", "join_url": "j", "password": "p")";
   struct Case {
     std::string json;
     bool decodes;

@@ -27,8 +27,8 @@ struct DocDeleter {
 };
 
 bool isBlockElement(const char* name) {
-  static const char* kBlocks[] = {"p",  "div", "h1", "h2",    "h3",    "h4", "h5", "h6", "li",
-                                  "tr", "ul",  "ol", "table", "title", "pre", "blockquote"};
+  static const char* kBlocks[] = {"p",  "div", "h1", "h2", "h3",    "h4",    "h5",  "h6",
+                                  "li", "tr",  "ul", "ol", "table", "title", "pre", "blockquote"};
   for (const char* block : kBlocks) {
     if (std::strcmp(name, block) == 0) return true;
   }
@@ -45,8 +45,7 @@ class TextCollector {
         if (node->content) append(reinterpret_cast<const char*>(node->content), preformatted);
       } else if (node->type == XML_ELEMENT_NODE) {
         const char* name = reinterpret_cast<const char*>(node->name);
-        if (std::strcmp(name, "script") == 0 || std::strcmp(name, "style") == 0 ||
-            std::strcmp(name, "title") == 0) {
+        if (std::strcmp(name, "script") == 0 || std::strcmp(name, "style") == 0 || std::strcmp(name, "title") == 0) {
           continue;
         }
         if (std::strcmp(name, "br") == 0) {
@@ -110,9 +109,11 @@ std::string URLEncode(std::string_view text) {
 std::vector<std::string> graphemeClusters(std::string_view text) {
   std::vector<std::string> clusters;
   if (text.empty()) return clusters;
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString unicode =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> breaks(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status) || !breaks) {
     // Without break rules every code point stands alone.
     for (int32_t i = 0; i < unicode.length();) {
@@ -174,8 +175,8 @@ std::optional<std::string> htmlToPlainText(std::string_view html) {
   if (!text::isValidUtf8(html)) return std::nullopt;
   if (html.empty()) return std::string();
   if (html.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
-  constexpr int kOptions = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER |
-                           HTML_PARSE_COMPACT;
+  constexpr int kOptions =
+      HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER | HTML_PARSE_COMPACT;
   std::unique_ptr<xmlDoc, DocDeleter> doc(
       htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", kOptions));
   if (!doc) return std::nullopt;

@@ -1,6 +1,5 @@
 #include "wombat/model/url_helpers.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -42,20 +41,20 @@ bool isAsciiAlnum(unsigned char c) { return c < 0x80 && std::isalnum(c); }
 // A character that may stand in a link after its host (path, query, fragment).
 bool isLinkTailChar(unsigned char c) {
   if (c >= 0x80) return true;  // letters of other scripts in paths
-  return c > 0x20 && c != 0x7F && c != '<' && c != '>' && c != '"' && c != '`' && c != '{' && c != '}' &&
-         c != '|' && c != '\\' && c != '^';
+  return c > 0x20 && c != 0x7F && c != '<' && c != '>' && c != '"' && c != '`' && c != '{' && c != '}' && c != '|' &&
+         c != '\\' && c != '^';
 }
 
 // Whether `label` names a top-level domain a link without a scheme may end in: a two-letter
 // country code, a common generic domain, or a label of another script. File extensions such as
 // "png" or "jpg" are none, so a bare file name is no link.
 bool isKnownTopLevelDomain(std::string_view label) {
-  static const char* kGeneric[] = {"com",  "net",    "org",   "edu",  "gov",     "mil",   "int",    "info",
-                                   "biz",  "name",   "pro",   "mobi", "app",     "dev",   "shop",   "store",
-                                   "online", "site", "tech",  "xyz",  "club",    "cloud", "blog",   "news",
-                                   "live", "media",  "email", "space", "website", "group", "team",   "world",
-                                   "today", "life",  "agency", "digital", "company", "services", "solutions",
-                                   "network", "travel", "museum", "aero", "coop", "jobs", "asia", "tel", "page"};
+  static const char* kGeneric[] = {
+      "com",    "net",    "org",   "edu",  "gov",    "mil",     "int",     "info",     "biz",       "name",
+      "pro",    "mobi",   "app",   "dev",  "shop",   "store",   "online",  "site",     "tech",      "xyz",
+      "club",   "cloud",  "blog",  "news", "live",   "media",   "email",   "space",    "website",   "group",
+      "team",   "world",  "today", "life", "agency", "digital", "company", "services", "solutions", "network",
+      "travel", "museum", "aero",  "coop", "jobs",   "asia",    "tel",     "page"};
   if (label.size() == 2) {
     return isAsciiAlpha(static_cast<unsigned char>(label[0])) && isAsciiAlpha(static_cast<unsigned char>(label[1]));
   }
@@ -153,8 +152,8 @@ std::optional<std::map<std::string, std::string>> queryDictionary(std::string_vi
   if (question == std::string_view::npos) return std::nullopt;
   auto fragment = url.find('#');
   if (fragment != std::string_view::npos && fragment < question) return std::nullopt;
-  auto query = url.substr(question + 1, fragment == std::string_view::npos ? std::string_view::npos
-                                                                             : fragment - question - 1);
+  auto query =
+      url.substr(question + 1, fragment == std::string_view::npos ? std::string_view::npos : fragment - question - 1);
   std::map<std::string, std::string> result;
   size_t start = 0;
   while (start <= query.size()) {
@@ -181,12 +180,14 @@ std::optional<std::string> typeIdentifier(std::string_view url) {
   if (error || !fs::exists(status)) return std::nullopt;
   if (fs::is_directory(status)) return "public.folder";
   static const std::pair<const char*, const char*> kTypes[] = {
-      {".png", "public.png"},        {".jpg", "public.jpeg"},          {".jpeg", "public.jpeg"},
-      {".gif", "com.compuserve.gif"}, {".heic", "public.heic"},         {".pdf", "com.adobe.pdf"},
-      {".txt", "public.plain-text"}, {".html", "public.html"},          {".htm", "public.html"},
-      {".json", "public.json"},      {".xml", "public.xml"},           {".zip", "public.zip-archive"},
-      {".mp4", "public.mpeg-4"},     {".mov", "com.apple.quicktime-movie"}, {".mp3", "public.mp3"},
-      {".csv", "public.comma-separated-values-text"},
+      {".png", "public.png"},        {".jpg", "public.jpeg"},
+      {".jpeg", "public.jpeg"},      {".gif", "com.compuserve.gif"},
+      {".heic", "public.heic"},      {".pdf", "com.adobe.pdf"},
+      {".txt", "public.plain-text"}, {".html", "public.html"},
+      {".htm", "public.html"},       {".json", "public.json"},
+      {".xml", "public.xml"},        {".zip", "public.zip-archive"},
+      {".mp4", "public.mpeg-4"},     {".mov", "com.apple.quicktime-movie"},
+      {".mp3", "public.mp3"},        {".csv", "public.comma-separated-values-text"},
   };
   auto extension = lowered(path->extension().string());
   for (const auto& [suffix, type] : kTypes) {

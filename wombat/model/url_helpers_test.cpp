@@ -34,16 +34,15 @@ TEST(UrlHelpersTest, QueryDictionary) {
 }
 
 TEST(UrlHelpersTest, IsValidUrlNeedsOneLinkCoveringTheWholeText) {
-  for (const char* link : {"https://example.com", "http://localhost:8080/a?b=c#d", "www.example.com",
-                           "example.com/path", "ftp://files.example.org/x.zip", "mailto:a@b.com", "a.b@c.org",
-                           "https://пример.рф/путь", "http://127.0.0.1:3000", "пример.рф", "shop.example.io/a",
-                           "https://cdn.example.com/avatars/x.png"}) {
+  for (const char* link :
+       {"https://example.com", "http://localhost:8080/a?b=c#d", "www.example.com", "example.com/path",
+        "ftp://files.example.org/x.zip", "mailto:a@b.com", "a.b@c.org", "https://пример.рф/путь",
+        "http://127.0.0.1:3000", "пример.рф", "shop.example.io/a", "https://cdn.example.com/avatars/x.png"}) {
     EXPECT_TRUE(isValidUrl(link)) << link;
   }
-  for (const char* text : {"", "https://example.com is here", " https://example.com", "hello", "example",
-                           "http://", "https://exa mple.com", "1.2", "example.c", "http://a.com:99999999",
-                           "\xFF\xFE", "avatar.png", "photo_12.jpg", "uploads/avatar.png", "5f2a.webp",
-                           "file.unknowntld"}) {
+  for (const char* text : {"", "https://example.com is here", " https://example.com", "hello", "example", "http://",
+                           "https://exa mple.com", "1.2", "example.c", "http://a.com:99999999", "\xFF\xFE",
+                           "avatar.png", "photo_12.jpg", "uploads/avatar.png", "5f2a.webp", "file.unknowntld"}) {
     EXPECT_FALSE(isValidUrl(text)) << text;
   }
 }

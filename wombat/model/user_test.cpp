@@ -37,7 +37,8 @@ TEST(UserTest, DecodeCases) {
     std::optional<std::string> token = std::nullopt;
     std::string failurePath = "";
   };
-  const char* user = R"("user": {"id": "u", "is_banned": true, "has_conversations": false, "conversations_unread": []})";
+  const char* user =
+      R"("user": {"id": "u", "is_banned": true, "has_conversations": false, "conversations_unread": []})";
   auto body = [&](const std::string& data) { return R"({"data": {)" + data + "}}"; };
   const std::string noToken = body(user);
   const std::string numericToken = body(std::string(R"("auth_token": 42, )") + user);
@@ -48,9 +49,8 @@ TEST(UserTest, DecodeCases) {
       {"numeric token", numericToken.c_str(), true},
       {"null token", nullToken.c_str(), true},
       {"object token", objectToken.c_str(), true},
-      {"no conversations_unread",
-       R"({"data": {"user": {"id": "u", "is_banned": true, "has_conversations": false}}})", false, std::nullopt,
-       "data.user.conversations_unread"},
+      {"no conversations_unread", R"({"data": {"user": {"id": "u", "is_banned": true, "has_conversations": false}}})",
+       false, std::nullopt, "data.user.conversations_unread"},
       {"number in conversations_unread",
        R"({"data": {"user": {"id": "u", "is_banned": true, "has_conversations": false, "conversations_unread": [1]}}})",
        false, std::nullopt, "data.user.conversations_unread[0]"},
@@ -101,8 +101,7 @@ TEST(AuthTest, DecodeCases) {
       {"user_changing complete",
        R"({"data": {"result": "user_changing", "auth_token": "t", "user": {"id": "u2", "is_banned": 1}}})",
        "user_changing"},
-      {"user_changing without token", R"({"data": {"result": "user_changing", "user": {"id": "u2"}}})",
-       std::nullopt},
+      {"user_changing without token", R"({"data": {"result": "user_changing", "user": {"id": "u2"}}})", std::nullopt},
       {"user_changing with numeric token",
        R"({"data": {"result": "user_changing", "auth_token": 1, "user": {"id": "u2"}}})", std::nullopt},
       {"user_changing without user id", R"({"data": {"result": "user_changing", "auth_token": "t", "user": {}}})",

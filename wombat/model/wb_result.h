@@ -17,10 +17,10 @@ class WBResult {
   static WBResult makeError(UIRepresentableError error) { return WBResult(std::in_place_index<1>, std::move(error)); }
 
   WBResult(T value)  // NOLINT: implicit so that a service can return its value
-    requires(!std::is_same_v<T, UIRepresentableError>)
+      requires(!std::is_same_v<T, UIRepresentableError>)
       : state_(std::in_place_index<0>, std::move(value)) {}
   WBResult(UIRepresentableError error)  // NOLINT: implicit so that a service can return its error
-    requires(!std::is_same_v<T, UIRepresentableError>)
+      requires(!std::is_same_v<T, UIRepresentableError>)
       : state_(std::in_place_index<1>, std::move(error)) {}
 
   /// The value of a success; absent for an error.

@@ -32,7 +32,9 @@ Response picture(int side, std::uint8_t red) {
   return response;
 }
 
-Person personWith(std::optional<std::string> avatar) { return Person(std::string("7"), "admin", "Ann", std::move(avatar)); }
+Person personWith(std::optional<std::string> avatar) {
+  return Person(std::string("7"), "admin", "Ann", std::move(avatar));
+}
 
 // The colour of the pixel at the centre, and the alpha of the top-left pixel.
 const std::uint8_t* centre(const ui::Image& image) {

@@ -9,9 +9,7 @@
 
 namespace wombat {
 
-std::shared_ptr<flow::Presentable> PlainChatWindow::rootViewController() const {
-  return ui::rootViewController(*this);
-}
+std::shared_ptr<flow::Presentable> PlainChatWindow::rootViewController() const { return ui::rootViewController(*this); }
 
 void PlainChatWindow::setRootViewController(std::shared_ptr<flow::Presentable> root) {
   ui::setRootViewController(*this, std::dynamic_pointer_cast<ui::ViewController>(root));

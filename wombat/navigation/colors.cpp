@@ -4,10 +4,10 @@
 
 namespace wombat::colors {
 
-#define WOMBAT_COLOR(function, red, green, blue, alpha)                 \
-  const ui::Color& function() {                                         \
+#define WOMBAT_COLOR(function, red, green, blue, alpha)                        \
+  const ui::Color& function() {                                                \
     static const ui::Color color = ui::Color::rgb255(red, green, blue, alpha); \
-    return color;                                                       \
+    return color;                                                              \
   }
 
 WOMBAT_COLOR(inputPlaceholder, 0, 0, 0, 0.3)

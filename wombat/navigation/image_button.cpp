@@ -20,9 +20,8 @@ ImageButton::~ImageButton() { relaySubscription_.dispose(); }
 
 void ImageButton::subscribeToRelay() {
   // The subscription belongs to the button and ends with it, so it may reach the button directly.
-  relaySubscription_.set(isEnabledRelay_.asObservable().observeOnMain().subscribe([this](bool enabled) {
-    applyEnabled(enabled);
-  }));
+  relaySubscription_.set(
+      isEnabledRelay_.asObservable().observeOnMain().subscribe([this](bool enabled) { applyEnabled(enabled); }));
 }
 
 void ImageButton::setIsEnabledRelay(rx::Cell<bool> relay) {

@@ -8,7 +8,8 @@ namespace wombat {
 
 std::shared_ptr<MenuButton> MenuButton::make(ui::Color tint) {
   auto button = std::make_shared<MenuButton>(Construction{}, tint);
-  if (auto menu = ui::libraryImage("menu")) button->setImage(menu->withRenderingMode(ui::RenderingMode::alwaysTemplate));
+  if (auto menu = ui::libraryImage("menu"))
+    button->setImage(menu->withRenderingMode(ui::RenderingMode::alwaysTemplate));
   button->addSubview(button->backView);
   button->addSubview(button->counter);
   return button;

@@ -29,7 +29,8 @@ TEST(PoweredByViewTest, TheLogoFollowsTheBrandExactly) {
     const char* logo;
   };
   const Case cases[] = {
-      {"Vantor", "logo_v"}, {"vantor", "logo_wb"}, {"Vantor ", "logo_wb"}, {"Wombat", "logo_wb"}, {std::nullopt, "logo_wb"},
+      {"Vantor", "logo_v"},  {"vantor", "logo_wb"},     {"Vantor ", "logo_wb"},
+      {"Wombat", "logo_wb"}, {std::nullopt, "logo_wb"},
   };
   for (const auto& c : cases) EXPECT_EQ(PoweredByView::logoName(c.provider), c.logo) << c.provider.value_or("none");
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "wombat/navigation/navigation_bar_presenter.h"
@@ -183,7 +183,8 @@ TEST(NavigationBarRenderTest, TheHeaderIsDrawnAsLaidOut) {
   fx.bar->layoutIfNeeded();
   const ui::Image image = ui::render(*fx.bar, {1, ui::Color::white()});
   ASSERT_TRUE(image.bitmap);
-  if (const char* dir = std::getenv("WOMBAT_RENDER_DIR")) ui::writePng(image, std::filesystem::path(dir) / "chat_header.png");
+  if (const char* dir = std::getenv("WOMBAT_RENDER_DIR"))
+    ui::writePng(image, std::filesystem::path(dir) / "chat_header.png");
 
   auto dark = [](const std::uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; };
   auto red = [](const std::uint8_t* p) { return p[0] > 200 && p[1] < 110 && p[2] < 100; };

@@ -52,7 +52,8 @@ class ChromeFixture : public ui::uitest::UiFixture {
 
   /// Reports the network as up or down and lets the report arrive.
   void setOnline(bool online) {
-    source->set(online ? reachability::NetworkState::reachableViaWiredOrWiFi : reachability::NetworkState::notReachable);
+    source->set(online ? reachability::NetworkState::reachableViaWiredOrWiFi
+                       : reachability::NetworkState::notReachable);
     scope.queue().runPending();
   }
 

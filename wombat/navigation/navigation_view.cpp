@@ -13,13 +13,16 @@ constexpr double kFadeDuration = 0.25;
 
 std::shared_ptr<NavigationView> NavigationView::make(ReachabilityService* reachability,
                                                      std::optional<rx::Observable<double>> keyboardHeights) {
-  auto view = std::make_shared<NavigationView>(Construction{}, reachability ? *reachability : ReachabilityService::shared());
+  auto view =
+      std::make_shared<NavigationView>(Construction{}, reachability ? *reachability : ReachabilityService::shared());
   const rx::Observable<double> heights =
       keyboardHeights ? *keyboardHeights : ui::KeyboardTracker::shared().visibleHeight();
   // The next layout pass uses the height; a change alone asks for none.
-  heights.subscribe([weak = std::weak_ptr<NavigationView>(view)](double height) {
-    if (auto self = weak.lock()) self->keyboardHeight_ = height;
-  }).disposed(view->disposeBag_);
+  heights
+      .subscribe([weak = std::weak_ptr<NavigationView>(view)](double height) {
+        if (auto self = weak.lock()) self->keyboardHeight_ = height;
+      })
+      .disposed(view->disposeBag_);
   return view;
 }
 
@@ -58,8 +61,9 @@ void NavigationView::show(const NavigationViewState& state) {
       return;
     case NavigationViewState::Kind::serverError:
       // A server error while the network is down is really a connection error.
-      showError(reachability_.connection() == ReachabilityService::Status::online ? state
-                                                                                   : NavigationViewState::connectError());
+      showError(reachability_.connection() == ReachabilityService::Status::online
+                    ? state
+                    : NavigationViewState::connectError());
       return;
     case NavigationViewState::Kind::hide: {
       std::weak_ptr<NavigationView> weak = std::static_pointer_cast<NavigationView>(sharedView());

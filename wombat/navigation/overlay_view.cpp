@@ -6,8 +6,8 @@ namespace wombat {
 
 std::shared_ptr<OverlayView> OverlayView::make() {
   auto view = std::make_shared<OverlayView>(Construction{});
-  view->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-      [taps = view->tapAction_](ui::GestureRecognizer& recognizer) mutable {
+  view->addGestureRecognizer(
+      std::make_shared<ui::TapGestureRecognizer>([taps = view->tapAction_](ui::GestureRecognizer& recognizer) mutable {
         if (recognizer.state() == ui::GestureState::ended) taps.accept(rx::Unit{});
       }));
   return view;

@@ -8,7 +8,8 @@
 namespace wombat {
 
 NavigationController::NavigationController(ReachabilityService* reachability)
-    : presenter(std::make_shared<NavigationViewPresenter>(reachability)), navigationView(NavigationView::make(reachability)) {}
+    : presenter(std::make_shared<NavigationViewPresenter>(reachability)),
+      navigationView(NavigationView::make(reachability)) {}
 
 NavigationController::~NavigationController() = default;
 

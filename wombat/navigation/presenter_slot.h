@@ -12,7 +12,7 @@ namespace wombat::detail {
 /// subscriptions. The base views and the base controllers differ only in the hooks that renew and
 /// release the presenter (moving into a window; will-appear and will-disappear).
 template <class T, class Base>
-  requires std::derived_from<T, WBPresenter>
+requires std::derived_from<T, WBPresenter>
 class PresenterSlot : public Base {
  public:
   using Base::Base;

@@ -16,10 +16,12 @@ TEST(StartPresenterTest, AsksForTheMessageListOnceEachTimeTheStartScreenHasAppea
   presenter->attach(start);
   std::vector<SdkStep::Kind> steps;
   rx::DisposeBag bag;
-  presenter->steps.subscribe([&](const flow::Step& step) {
-    ASSERT_TRUE(step.is<SdkStep>());
-    steps.push_back(step.as<SdkStep>()->kind());
-  }).disposed(bag);
+  presenter->steps
+      .subscribe([&](const flow::Step& step) {
+        ASSERT_TRUE(step.is<SdkStep>());
+        steps.push_back(step.as<SdkStep>()->kind());
+      })
+      .disposed(bag);
 
   auto navigation = std::make_shared<NavigationController>();
   navigation->pushViewController(start, false);

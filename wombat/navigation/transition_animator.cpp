@@ -47,8 +47,8 @@ void TransitionAnimator::animateTransition(const std::shared_ptr<ui::TransitionC
     return;
   }
   auto container = context->containerView();
-  auto destination = std::dynamic_pointer_cast<WBChangeNavigationBarProtocol>(
-      context->viewController(ui::TransitionKey::to));
+  auto destination =
+      std::dynamic_pointer_cast<WBChangeNavigationBarProtocol>(context->viewController(ui::TransitionKey::to));
   const auto& bar = navigationBar_;
   const bool presenting = presenting_;
   const double d = presenting ? -1 : 1;

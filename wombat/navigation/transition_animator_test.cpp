@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "wombat/navigation/navigation_test_support.h"
+#include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/transition_coordinators.h"
 #include "wombat/navigation/wb_change_navigation_bar_protocol.h"
 #include "wombat/navigation/wb_navigation_bar.h"
 #include "wombat/navigation/wb_navigation_controller.h"
-#include "wombat/navigation/navigation_view_presenter.h"
-#include "wombat/navigation/navigation_test_support.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/ui_test_support.h"
 

@@ -50,8 +50,7 @@ std::shared_ptr<flow::Stepper> getNavigationBarStepper(ui::NavigationController&
 std::shared_ptr<ui::AlertController> makeAlertController(std::optional<ui::AttributedString> attributedTitle,
                                                          std::optional<ui::AttributedString> attributedMessage,
                                                          ui::AlertStyle preferredStyle) {
-  return ui::AlertController::makeAttributed(std::move(attributedTitle), std::move(attributedMessage),
-                                             preferredStyle);
+  return ui::AlertController::makeAttributed(std::move(attributedTitle), std::move(attributedMessage), preferredStyle);
 }
 
 void presentOnTop(const std::shared_ptr<ui::AlertController>& alert, bool animated, std::function<void()> completion) {

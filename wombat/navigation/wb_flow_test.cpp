@@ -32,7 +32,8 @@ struct FlowFixture {
 }  // namespace
 
 TEST(WBFlowTest, EveryStepClearsBothSwipeActionsAndOnlyBaseStepsNavigate) {
-  for (const flow::Step& step : {flow::Step(WBStep::openImage({}, 0)), flow::Step(SdkStep::dialogList()), flow::Step()}) {
+  for (const flow::Step& step :
+       {flow::Step(WBStep::openImage({}, 0)), flow::Step(SdkStep::dialogList()), flow::Step()}) {
     FlowFixture f;
     auto& navigation = *f.flow->navigationController;
     navigation.initLeftSwipe(WBSwipeAction::pop());
@@ -74,7 +75,11 @@ TEST(WBFlowTest, ImageViewerShowsTheWebPicturesWithEncodedFileNames) {
        3,
        {"https://e.com/1.png", "https://e.com/2.png"},
        1},
-      {"start beyond the list clamped", {"https://e.com/1.png", "https://e.com/2.png"}, 7, {"https://e.com/1.png", "https://e.com/2.png"}, 1},
+      {"start beyond the list clamped",
+       {"https://e.com/1.png", "https://e.com/2.png"},
+       7,
+       {"https://e.com/1.png", "https://e.com/2.png"},
+       1},
       {"negative start clamped", {"https://e.com/1.png"}, -3, {"https://e.com/1.png"}, 0},
   };
   for (const auto& c : cases) {
@@ -104,7 +109,8 @@ TEST(WBFlowTest, ShareSheetOffersTheFileAndAnchorsItsPopoverOnTheNavigationView)
     Device::current().setUserInterfaceIdiom(idiom);
     FlowFixture f;
     f.flow->navigate(WBStep::openFile("file:///tmp/report.pdf"));
-    auto sheet = std::dynamic_pointer_cast<ActivityViewController>(f.flow->navigationController->presentedViewController());
+    auto sheet =
+        std::dynamic_pointer_cast<ActivityViewController>(f.flow->navigationController->presentedViewController());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->activityItems(), std::vector<std::string>{"file:///tmp/report.pdf"});
     EXPECT_EQ(f.ui.services->requests().back().kind, HostRequestKind::showShareSheet);

@@ -1,9 +1,8 @@
 #include "wombat/navigation/wb_navigation_bar.h"
 
-#include "wombat/navigation/wb_navigation_bar_presenter.h"
-
 #include <gtest/gtest.h>
 
+#include "wombat/navigation/wb_navigation_bar_presenter.h"
 #include "wombat/platform/ui/button.h"
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/touch_driver.h"

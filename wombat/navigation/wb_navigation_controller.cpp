@@ -18,12 +18,13 @@ class OtherScreen final : public ChatScreen {
 }  // namespace
 
 WBNavigationController::WBNavigationController(ReachabilityService* reachability)
-    : presenter(std::make_shared<NavigationViewPresenter>(reachability)), navigationView(NavigationView::make(reachability)) {}
+    : presenter(std::make_shared<NavigationViewPresenter>(reachability)),
+      navigationView(NavigationView::make(reachability)) {}
 
 WBNavigationController::~WBNavigationController() = default;
 
 std::shared_ptr<WBNavigationController> WBNavigationController::make(const std::shared_ptr<ui::ViewController>& root,
-                                                                    ReachabilityService* reachability) {
+                                                                     ReachabilityService* reachability) {
   auto controller = std::make_shared<WBNavigationController>(reachability);
   if (root) controller->pushViewController(root, false);
   controller->setup();
@@ -42,8 +43,7 @@ void WBNavigationController::setup() {
   root->addSubview(navigationView);
   root->setBackgroundColor(ui::Color::white());
 
-  std::weak_ptr<WBNavigationController> weak =
-      std::static_pointer_cast<WBNavigationController>(sharedController());
+  std::weak_ptr<WBNavigationController> weak = std::static_pointer_cast<WBNavigationController>(sharedController());
   auto addEdgePan = [&](std::uint32_t edge, void (WBNavigationController::*handler)(ui::PanGestureRecognizer&)) {
     auto pan = std::make_shared<ui::ScreenEdgePanGestureRecognizer>();
     pan->setEdges({edge});

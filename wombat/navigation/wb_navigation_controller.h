@@ -52,7 +52,9 @@ class WBNavigationController : public ui::NavigationController, public ChatNavig
   /// The delegate, when it also holds the edge pans' interaction controller; none otherwise.
   std::shared_ptr<IteractionCoordinatorProtocol> coordinator() const;
   /// Makes `coordinator` the delegate (held weakly, as every delegate).
-  void setCoordinator(const std::shared_ptr<ui::NavigationControllerDelegate>& coordinator) { setDelegate(coordinator); }
+  void setCoordinator(const std::shared_ptr<ui::NavigationControllerDelegate>& coordinator) {
+    setDelegate(coordinator);
+  }
 
   /// Attaches the presenter, replaces the system bar by the navigation view, adds the edge pans.
   void setup();

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "wombat/navigation/chat_ui_window.h"
+#include "wombat/navigation/navigation_test_support.h"
 #include "wombat/navigation/navigation_view.h"
-#include "wombat/navigation/start_controller.h"
 #include "wombat/navigation/navigation_view_presenter.h"
+#include "wombat/navigation/start_controller.h"
 #include "wombat/navigation/transition_coordinators.h"
 #include "wombat/navigation/wb_change_navigation_bar_protocol.h"
 #include "wombat/navigation/wb_navigation_bar.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/touch_driver.h"
-#include "wombat/navigation/navigation_test_support.h"
 #include "wombat/platform/ui/ui_test_support.h"
 #include "wombat/screens_core/sdk_step.h"
 
@@ -50,10 +50,12 @@ struct SwipeFixture {
     navigation->presenter->setNavigationBar(bar);
     bar->centerView()->addSubview(first->makeCenterView());
     navigation->initLeftSwipe(WBSwipeAction::step(SdkStep::dialogList()));
-    navigation->steps.subscribe([this](const flow::Step& step) {
-      if (const auto* s = step.as<SdkStep>()) steps.push_back(s->kind());
-      navigation->pushViewController(pushed, true);
-    }).disposed(bag);
+    navigation->steps
+        .subscribe([this](const flow::Step& step) {
+          if (const auto* s = step.as<SdkStep>()) steps.push_back(s->kind());
+          navigation->pushViewController(pushed, true);
+        })
+        .disposed(bag);
     ui.show(navigation);
   }
   double width() const { return ui.window->bounds().width; }
@@ -183,7 +185,10 @@ TEST(WBNavigationControllerTest, RuntimeFindsTheStackThroughTheChatWindowsRoot) 
   // Both presentable faces report the controller's own visibility.
   bool visible = false;
   rx::DisposeBag bag;
-  std::static_pointer_cast<ChatNavigation>(navigation)->visibility().subscribe([&](bool v) { visible = v; }).disposed(bag);
+  std::static_pointer_cast<ChatNavigation>(navigation)
+      ->visibility()
+      .subscribe([&](bool v) { visible = v; })
+      .disposed(bag);
   EXPECT_TRUE(visible);
   window->setHidden(true);
   EXPECT_FALSE(visible);

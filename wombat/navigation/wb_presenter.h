@@ -28,9 +28,9 @@ class WBPresenter {
 
   /// Builds a `P` for `view` and runs its `setup(view)` once.
   template <class P>
-    requires std::derived_from<P, WBPresenter> &&
-             std::constructible_from<P, Construction, const std::shared_ptr<ui::Responder>&>
-  static std::shared_ptr<P> make(const std::shared_ptr<ui::Responder>& view) {
+  requires std::derived_from<P, WBPresenter> && std::constructible_from < P, Construction,
+      const std::shared_ptr<ui::Responder>
+  & > static std::shared_ptr<P> make(const std::shared_ptr<ui::Responder>& view) {
     auto presenter = std::make_shared<P>(Construction{}, view);
     static_cast<WBPresenter&>(*presenter).setup(view);
     return presenter;

@@ -44,7 +44,9 @@ class WithoutSetup : public WBPresenter {
 };
 
 template <class P>
-concept Makeable = requires(const std::shared_ptr<ui::Responder>& v) { WBPresenter::make<P>(v); };
+concept Makeable = requires(const std::shared_ptr<ui::Responder>& v) {
+  WBPresenter::make<P>(v);
+};
 static_assert(Makeable<CountingPresenter>);
 static_assert(!Makeable<WithoutSetup>, "a presenter must implement setup");
 

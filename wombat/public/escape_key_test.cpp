@@ -82,7 +82,7 @@ TEST_F(EscapeKeyTest, EachEscapeClosesTheTopmostOfPopupMenuAndChat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "pop-up " << c.shown.popup << ", menu " << c.shown.menu << ", chat "
-                                    << c.shown.chat);
+                                      << c.shown.chat);
     EXPECT_EQ(pressUntilNothingCloses(c.shown), c.closed);
   }
 }

@@ -36,8 +36,8 @@ class ScreenFactoryWiringTest : public ::testing::Test, public ui::uitest::UiFix
     service.start();
     libraryBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string>");
     bundle::setLibraryBundleDirectory(libraryBundle.directory());
-    reachability = std::make_unique<ReachabilityService>(std::make_shared<reachability::ManualReachabilitySource>(
-        reachability::NetworkState::reachableViaWiredOrWiFi));
+    reachability = std::make_unique<ReachabilityService>(
+        std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi));
     graph = std::make_unique<sdk_test::RuntimeGraph>();
     Wombat::Environment environment;
     environment.app = graph->app.get();

@@ -66,8 +66,8 @@ struct Side {
 class TwoFacadesTest : public ::testing::Test, public ui::uitest::UiFixture {
  protected:
   sdk_test::ScopedDefaultsFolder folder;
-  ReachabilityService reachability{std::make_shared<reachability::ManualReachabilitySource>(
-      reachability::NetworkState::reachableViaWiredOrWiFi)};
+  ReachabilityService reachability{
+      std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi)};
   std::unique_ptr<Side> first;
   std::unique_ptr<Side> second;
 

@@ -12,10 +12,10 @@
 #include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/platform/ui/window.h"
-#include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/public/screen_wiring.h"
 #include "wombat/realtime/repository_realtime_state.h"
@@ -81,8 +81,8 @@ class WebKitChatRoadTest : public ::testing::Test {
   sdk_test::ScopedDefaultsFolder folder;
   local_service::LocalService service;
   bundle::TemporaryBundle library;
-  ReachabilityService reachability{std::make_shared<reachability::ManualReachabilitySource>(
-      reachability::NetworkState::reachableViaWiredOrWiFi)};
+  ReachabilityService reachability{
+      std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi)};
   std::unique_ptr<RoadGraph> graph;
 
   void SetUp() override {
@@ -171,8 +171,7 @@ TEST_F(WebKitChatRoadTest, TheUserWritesTheOperatorAnswersOverTheSocketAndTheUse
   ASSERT_TRUE(waitForPage("standIn.calls.some(function (c) { return c.name === 'initDialogue'; })", "true"));
   EXPECT_EQ(page("standIn.settings.app.name"), "\"Stand-in Support\"");
   ASSERT_TRUE(waitForPage(rowWith("Hello! How can we help?"), "\"a2u: Hello! How can we help?\""));
-  auto navigation =
-      std::dynamic_pointer_cast<WBNavigationController>(app().windowChat()->rootViewController());
+  auto navigation = std::dynamic_pointer_cast<WBNavigationController>(app().windowChat()->rootViewController());
   ASSERT_NE(navigation, nullptr);
   ASSERT_TRUE(navigation->navigationView->state());
   EXPECT_EQ(navigation->navigationView->state()->kind(), NavigationViewState::Kind::hide)

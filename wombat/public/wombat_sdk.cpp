@@ -3,12 +3,12 @@
 #include <array>
 #include <utility>
 
+#include "wombat/model/system_console.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/notifications/user_info_value.h"
-#include "wombat/model/system_console.h"
 #include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/platform/ui/image_codec.h"
 #include "wombat/public/screen_wiring.h"
 #include "wombat/sdk/wombat.h"
 #include "wombat/sdk/wombat_notification_service.h"
@@ -78,7 +78,8 @@ void WombatSdk::logout() { state_->facade->logout(); }
 void WombatSdk::setUserProperty(const std::vector<UserPropertyChange>& changes) {
   std::vector<UserProperty> properties;
   properties.reserve(changes.size());
-  for (const auto& change : changes) properties.emplace_back(change.key, change.value, internalOperation(change.operation));
+  for (const auto& change : changes)
+    properties.emplace_back(change.key, change.value, internalOperation(change.operation));
   state_->facade->setUserProperty(properties);
 }
 

@@ -1,9 +1,9 @@
 // What a host reaches through the one public header alone.
-#include "wombat/public/wombat_sdk.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "wombat/public/wombat_sdk.h"
 
 namespace {
 

@@ -60,7 +60,9 @@ void RepositoryRealtimeState::publishTypingIndicator(const std::shared_ptr<Messa
 void RepositoryRealtimeState::publishDialogAdmin(const std::shared_ptr<Admin>& admin,
                                                  const std::optional<std::string>& dialogId) {
   // Synchronous: the admin is in the cell before this returns.
-  currentState_->publishDialogAdmin(rx::Observable<DialogAdmin>::just(DialogAdmin(admin, dialogId))).subscribe().detach();
+  currentState_->publishDialogAdmin(rx::Observable<DialogAdmin>::just(DialogAdmin(admin, dialogId)))
+      .subscribe()
+      .detach();
 }
 
 }  // namespace wombat

@@ -22,7 +22,8 @@ class RepositoryRealtimeState : public RealtimeState {
   static std::shared_ptr<RepositoryRealtimeState> overSharedRepositories();
 
   RepositoryRealtimeState(std::shared_ptr<DialogRepository> dialogs, std::shared_ptr<MessagesManager> messages,
-                          std::shared_ptr<CurrentStateRepository> currentState, std::shared_ptr<PopupRepository> popups);
+                          std::shared_ptr<CurrentStateRepository> currentState,
+                          std::shared_ptr<PopupRepository> popups);
 
   std::shared_ptr<Message> findMessage(const std::string& dialogId, const Message& message) override;
   bool holdsMessage(const std::string& dialogId, const std::string& messageId) override;

@@ -7,8 +7,9 @@ namespace wombat {
 
 RtsManager::RtsManager()
     : RtsManager(AppStateService::shared().onBackground(), AppStateService::shared().onForeground(),
-                 ReachabilityService::shared().isReachable.asObservable().map(
-                     [](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })) {}
+                 ReachabilityService::shared().isReachable.asObservable().map([](ReachabilityService::Status status) {
+                   return status == ReachabilityService::Status::online;
+                 })) {}
 
 RtsManager::RtsManager(rx::Observable<rx::Unit> onBackground, rx::Observable<rx::Unit> onForeground,
                        rx::Observable<bool> isOnline) {
@@ -28,8 +29,7 @@ RtsManager::RtsManager(rx::Observable<rx::Unit> onBackground, rx::Observable<rx:
 RtsManager::~RtsManager() { disposeBag_.dispose(); }
 
 std::shared_ptr<WombatSocket> RtsManager::startRts(const NetworkSettings& settings,
-                                                   const std::vector<Channel>& channels,
-                                                   RtsServiceProtocol* service) {
+                                                   const std::vector<Channel>& channels, RtsServiceProtocol* service) {
   if (auto it = sockets_.find(settings.appId); it != sockets_.end()) {
     it->second->settings = settings;
     it->second->connect();

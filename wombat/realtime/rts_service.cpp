@@ -50,7 +50,8 @@ void RtsService::installSharedDependencies(RtsServiceDependencies dependencies) 
 }
 
 RtsService::RtsService(RtsServiceDependencies dependencies) : dependencies_(std::move(dependencies)) {
-  disposeBag.insert(newMessageSelf.subscribe([this](const std::shared_ptr<Message>& message) { mergeMessage(message); }));
+  disposeBag.insert(
+      newMessageSelf.subscribe([this](const std::shared_ptr<Message>& message) { mergeMessage(message); }));
   std::weak_ptr<bool> alive = alive_;
   disposeBag.insert(newDialogSelf.subscribe([this, alive](const Dialog& dialog) {
     if (dependencies_.state) dependencies_.state->addDialogs({dialog});
@@ -130,9 +131,9 @@ void RtsService::handleConversation(const JsonValue& payload) {
     if (!state.isChatOpen()) dialog->userUnreadCount = 0;
     state.addDialogs({*dialog});
     if (dependencies_.markRead) {
-      disposeBag.insert(markDialogAsRead(rx::Observable<std::optional<std::string>>::just(dialog->id),
-                                         dependencies_.markRead)
-                            .subscribe([](const std::string&) {}));
+      disposeBag.insert(
+          markDialogAsRead(rx::Observable<std::optional<std::string>>::just(dialog->id), dependencies_.markRead)
+              .subscribe([](const std::string&) {}));
     }
   }
   if (type == "popup_chat") {

@@ -1,8 +1,8 @@
 // The dispatcher over the real state repositories, fed by the stand-in over a real socket.
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tools/local_service/local_service.h"
 #include "wombat/api/conversation_service.h"
@@ -53,8 +53,8 @@ class RtsServiceOverStateTest : public ::testing::Test {
       loaded = true;
     });
     ASSERT_TRUE(waitFor([&] { return loaded; }));
-    socket = manager.startRts(*settings, {Channel::conversationReply, Channel::conversationReplyChanged,
-                                          Channel::conversation},
+    socket = manager.startRts(*settings,
+                              {Channel::conversationReply, Channel::conversationReplyChanged, Channel::conversation},
                               dispatcher.get());
     ASSERT_TRUE(socket);
     ASSERT_TRUE(waitFor([&] { return socket->isConnected(); }));
@@ -110,7 +110,8 @@ TEST_F(RtsServiceOverStateTest, AnOperatorsAnswerLandsInTheOpenDialogAfterTheEch
 
   service.world().setOperatorAnswer("We are on it");
   auto conversations = std::make_shared<ConversationService>(settings);
-  auto sent = conversations->reply(dialogId, "Where is my order?", "1700000123", "reply_user", std::nullopt).subscribe();
+  auto sent =
+      conversations->reply(dialogId, "Where is my order?", "1700000123", "reply_user", std::nullopt).subscribe();
   ASSERT_TRUE(waitFor([&] { return notifications->offered.size() == 2; }));
   watcher.dispose();
 
@@ -139,7 +140,8 @@ TEST_F(RtsServiceOverStateTest, AFrameWithHalfAnEmojiIsDeliveredAndCostsNoOtherF
   const auto part = [&](const std::string& id, const std::string& bodyJson) {
     return R"({"id":")" + id + R"(","random_id":0,"body":)" + bodyJson +
            R"(,"type":"reply_admin","created":1,"direction":"a2u","sent_via":"web","reply_type":"text",)"
-           R"("from":{"id":"42","type":"admin"},"conversation":")" + dialogId + R"("})";
+           R"("from":{"id":"42","type":"admin"},"conversation":")" +
+           dialogId + R"("})";
   };
   // The fixture: the message text ends in a lone escaped surrogate, as JSON.stringify writes half an emoji.
   ASSERT_EQ(service.sendSocketEvent("conversation_reply", part("half-1", R"("see \ud83d")")), 1u);
@@ -160,13 +162,13 @@ TEST_F(RtsServiceOverStateTest, AnEditedMessageReplacesItsCopyWithoutCountingOrO
   ::testing::internal::CaptureStdout();
   log::ScopedLogCapture log;
   ASSERT_TRUE(service.world().editMessage(answer->id, "Your order has shipped today"));
-  const bool arrived = waitFor([&] { return !messages().empty() && messages()[0]->body == "Your order has shipped today"; });
+  const bool arrived =
+      waitFor([&] { return !messages().empty() && messages()[0]->body == "Your order has shipped today"; });
   const std::string printed = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(arrived);
   EXPECT_EQ(printed, "");
   const auto entries = log.entries();
-  EXPECT_TRUE(
-      std::any_of(entries.begin(), entries.end(), [](const log::LogEntry& e) { return e.text == "changed"; }));
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const log::LogEntry& e) { return e.text == "changed"; }));
   EXPECT_EQ(messageIds(), Ids{answer->id});
   EXPECT_EQ(dialog(dialogId)->userUnreadCount, counted.userUnreadCount);
   EXPECT_EQ(notifications->offered, Ids{answer->id});
@@ -177,13 +179,17 @@ TEST_F(RtsServiceOverStateTest, APopupOverTheSocketIsShownAddedAndMarkedReadAtTh
   // A campaign pop-up whose dialog this device does not list yet; the chat is closed.
   const std::string popupDialog = service.world().addDialog(user.id, "campaign", true);
   const std::string payload =
-      R"({"id":")" + popupDialog + R"(","type":"block_popup_small","recipient_type":"sdk_i","body_json":"{\"title\":\"Sale\"}",)"
+      R"({"id":")" + popupDialog +
+      R"(","type":"block_popup_small","recipient_type":"sdk_i","body_json":"{\"title\":\"Sale\"}",)"
       R"("created":1,"reply_type":"text","part_last":{"id":"p1","random_id":0,"body":"Sale","type":"reply_admin",)"
       R"("created":1,"direction":"a2u","sent_via":"web","reply_type":"text","from":{"id":"42","type":"admin"},)"
-      R"("conversation":")" + popupDialog + R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin"},)"
+      R"("conversation":")" +
+      popupDialog +
+      R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin"},)"
       R"("last_update":5,"unread_parts_count":1,"user_unread_count":3})";
   Ids shown;
-  auto popupWatcher = popups->incomingPopup().subscribe([&](const std::shared_ptr<Popup>& p) { shown.push_back(p->id); });
+  auto popupWatcher =
+      popups->incomingPopup().subscribe([&](const std::shared_ptr<Popup>& p) { shown.push_back(p->id); });
   ASSERT_EQ(service.sendSocketEvent("conversation", payload), 1u);
 
   ASSERT_TRUE(waitFor([&] { return dialog(popupDialog) && dialog(popupDialog)->lastUpdate == 6; }));

@@ -1,4 +1,3 @@
-#include "wombat/platform/log/log_capture.h"
 #include "wombat/realtime/rts_service.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/rx/subjects.h"
 
 namespace wombat {
@@ -87,16 +87,17 @@ std::string frame(std::string_view channel, std::string_view payload) {
 }
 
 std::string messageJson(std::string_view id, std::int64_t randomId, std::string_view type,
-                        std::string_view conversation, std::string_view from = R"({"id":"17","type":"admin","name":"Ann"})") {
+                        std::string_view conversation,
+                        std::string_view from = R"({"id":"17","type":"admin","name":"Ann"})") {
   return R"({"id":")" + std::string(id) + R"(","random_id":)" + std::to_string(randomId) + R"(,"body":"hi","type":")" +
-         std::string(type) + R"(","created":1700000000,"direction":"a2u","sent_via":"web","reply_type":"text","from":)" +
+         std::string(type) +
+         R"(","created":1700000000,"direction":"a2u","sent_via":"web","reply_type":"text","from":)" +
          std::string(from) + R"(,"conversation":)" + std::string(conversation) + "}";
 }
 
 std::string dialogPayload(std::string_view type, std::string_view recipient, std::string_view id = "77") {
   return R"({"id":")" + std::string(id) + R"(","type":")" + std::string(type) + R"(","recipient_type":")" +
-         std::string(recipient) +
-         R"(","body_json":"{\"a\":1}","created":1,"reply_type":"text","part_last":)" +
+         std::string(recipient) + R"(","body_json":"{\"a\":1}","created":1,"reply_type":"text","part_last":)" +
          messageJson("p1", 0, "reply_admin", "\"77\"") +
          R"(,"parts_count":1,"last_admin":{"id":"17","type":"admin"},"last_update":5,"unread_parts_count":1,"user_unread_count":3})";
 }
@@ -121,8 +122,8 @@ TEST_F(RtsServiceTest, TheEchoOfTheUsersMessageReplacesItsLocalCopy) {
                                          "sdk_ios", "text", JsonValue::string(""), "12", std::nullopt, std::nullopt,
                                          std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   state->lists["12"] = {local};
-  service.handleSocketText(
-      frame("conversation_reply", messageJson("m9", 1700000000, "reply_user", "\"12\"", R"({"id":"u5","type":"user"})")));
+  service.handleSocketText(frame(
+      "conversation_reply", messageJson("m9", 1700000000, "reply_user", "\"12\"", R"({"id":"u5","type":"user"})")));
   EXPECT_EQ(state->log, (std::vector<std::string>{"replace 12 1700000000 m9", "update m9", "notify m9"}));
   EXPECT_EQ(state->lists["12"][0]->id, "m9");
 }
@@ -136,8 +137,7 @@ TEST_F(RtsServiceTest, AMessageAlreadyHeldUnderItsIdIsReplacedWithoutCountingOrO
   ::testing::internal::CaptureStdout();
   {
     log::ScopedLogCapture log;
-    service.handleSocketText(
-        frame("conversation_reply_changed", messageJson("m1", 0, "reply_admin", "\"12\"")));
+    service.handleSocketText(frame("conversation_reply_changed", messageJson("m1", 0, "reply_admin", "\"12\"")));
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].text, "changed");
   }
@@ -194,7 +194,8 @@ TEST_F(RtsServiceTest, TypingFramesBecomeIndicators) {
     const char* conversation;
     JsonValue from;
   } cases[] = {
-      {R"({"conversation":"12","admin":{"id":5,"name":"Ann"}})", "5", "12", *JsonValue::parse(R"({"id":5,"name":"Ann"})")},
+      {R"({"conversation":"12","admin":{"id":5,"name":"Ann"}})", "5", "12",
+       *JsonValue::parse(R"({"id":5,"name":"Ann"})")},
       {R"({"conversation":12,"admin":{"id":"a7"}})", "a7", "0", *JsonValue::parse(R"({"id":"a7"})")},
       {R"({"conversation":"12","admin":{"id":null}})", "0", "12", *JsonValue::parse(R"({"id":null})")},
       {R"({"conversation":"12","admin":{}})", "0", "12", *JsonValue::parse(R"({})")},
@@ -250,7 +251,8 @@ TEST_F(RtsServiceTest, APopupMarksItsDialogReadWhenTheAnswerArrives) {
 }
 
 TEST_F(RtsServiceTest, APopupWhosePayloadIsNoDialogAddsNothing) {
-  service.handleSocketText(frame("conversation", R"({"type":"block_popup_small","recipient_type":"sdk","id":"77","body_json":"{}"})"));
+  service.handleSocketText(
+      frame("conversation", R"({"type":"block_popup_small","recipient_type":"sdk","id":"77","body_json":"{}"})"));
   EXPECT_TRUE(state->log.empty());
   EXPECT_TRUE(markRead->requested.empty());
 }

@@ -7,7 +7,8 @@ RtsServiceDependencies makeRtsServiceDependencies(std::shared_ptr<RepositoryReal
                                                   ServiceMarkReadActions::SettingsSupplier settings,
                                                   http::HttpClient& client) {
   if (!state) return RtsServiceDependencies{nullptr, std::move(notifications), nullptr};
-  auto markRead = std::make_shared<ServiceMarkReadActions>(std::move(settings), state->dialogs(), state->messages(), client);
+  auto markRead =
+      std::make_shared<ServiceMarkReadActions>(std::move(settings), state->dialogs(), state->messages(), client);
   return RtsServiceDependencies{std::move(state), std::move(notifications), std::move(markRead)};
 }
 

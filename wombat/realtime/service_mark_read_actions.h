@@ -20,7 +20,8 @@ class ServiceMarkReadActions : public MarkReadActions {
   using SettingsSupplier = std::function<std::shared_ptr<NetworkSettings>()>;
 
   ServiceMarkReadActions(SettingsSupplier settings, std::shared_ptr<DialogRepository> dialogs,
-                         std::shared_ptr<MessagesManager> messages, http::HttpClient& client = http::HttpClient::shared());
+                         std::shared_ptr<MessagesManager> messages,
+                         http::HttpClient& client = http::HttpClient::shared());
 
   /// Built on subscription with the settings of that moment. The stream holds the service it
   /// makes until the request ends. Without settings it completes without a value, so nothing is

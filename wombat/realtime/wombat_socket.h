@@ -67,8 +67,7 @@ class WombatSocket : public websocket::Connection, public std::enable_shared_fro
   const websocket::ReconnectBackoff& backoff() const { return backoff_; }
 
  private:
-  WombatSocket(NetworkSettings settings, std::vector<Channel> channels, RtsServiceProtocol* service,
-               std::string url);
+  WombatSocket(NetworkSettings settings, std::vector<Channel> channels, RtsServiceProtocol* service, std::string url);
   void start();
   void storeResumePoint(const std::string& text);
   void forwardEvent(const websocket::Event& event);

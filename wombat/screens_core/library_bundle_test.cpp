@@ -5,22 +5,30 @@
 #include <vector>
 
 #include "wombat/model/info_plist.h"
-#include "wombat/screens_core/localized_texts.h"
 #include "wombat/platform/bundle/bundle.h"
+#include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
 namespace {
 
 // Every key the screens, the chat button and the facade look up.
 const std::vector<std::string> kKeys = {
-    "wb_sdk.messages.write_message",   "wb_sdk.bot_answer_hint",
-    "wb_sdk.button.write_us_vkontakte", "wb_sdk.button.write_us_viber",
-    "wb_sdk.button.write_us_telegram",  "wb_sdk.button.write_us_facebook",
-    "wb_sdk.dialogs.title",             "wb_sdk.dialogs.empty",
-    "wb_sdk.dialogs.empty_details",     "wb_sdk.messages.operator_feedback",
-    "wb_sdk.powered_by",                "wb_lib.no_internet",
-    "wb_lib.no_internet_details",       "wb_lib.server_error",
-    "wb_lib.server_error_details",      "wb_lib.retry",
+    "wb_sdk.messages.write_message",
+    "wb_sdk.bot_answer_hint",
+    "wb_sdk.button.write_us_vkontakte",
+    "wb_sdk.button.write_us_viber",
+    "wb_sdk.button.write_us_telegram",
+    "wb_sdk.button.write_us_facebook",
+    "wb_sdk.dialogs.title",
+    "wb_sdk.dialogs.empty",
+    "wb_sdk.dialogs.empty_details",
+    "wb_sdk.messages.operator_feedback",
+    "wb_sdk.powered_by",
+    "wb_lib.no_internet",
+    "wb_lib.no_internet_details",
+    "wb_lib.server_error",
+    "wb_lib.server_error_details",
+    "wb_lib.retry",
 };
 // Keys that are Russian sentences; their text is the sentence itself in every language.
 const std::vector<std::string> kRussianKeys = {"Отправка заблокирована", "Повторить попытку"};
@@ -76,7 +84,7 @@ TEST_F(LibraryBundleTest, LanguageFollowsTheUsersPreferenceWithEnglishAsFallback
       {{"ru-RU"}, "Нет подключения к интернету"},
       {{"en-GB"}, "No internet connection"},
       {{"de-DE", "ru"}, "Нет подключения к интернету"},  // the first language the bundle has
-      {{"de-DE"}, "No internet connection"},              // none: the development region
+      {{"de-DE"}, "No internet connection"},             // none: the development region
       {{}, "No internet connection"},
   };
   for (const auto& c : cases) {

@@ -10,10 +10,10 @@ std::string lookUpNoInternetText() { return lookUpLocalizedText("wb_lib.no_inter
 
 // One function-local constant per text: each is created once, on its own first read, even when
 // two threads read it first at the same moment.
-#define WOMBAT_LOCALIZED_TEXT(function, key)              \
-  const std::string& function() {                         \
+#define WOMBAT_LOCALIZED_TEXT(function, key)                  \
+  const std::string& function() {                             \
     static const std::string text = lookUpLocalizedText(key); \
-    return text;                                          \
+    return text;                                              \
   }
 
 WOMBAT_LOCALIZED_TEXT(localizedWriteMessageText, "wb_sdk.messages.write_message")

@@ -29,9 +29,9 @@ TEST(LocalizedTextsTest, LookUpAnswersKnownKeysMissingKeysAndTheRussianKey) {
     const char* key;
     const char* text;
   };
-  for (const Case& c : {Case{"wb_lib.retry", "Try again"},
-                        Case{"wb_sdk.powered_by", "wb_sdk.powered_by"},  // missing: the key itself
-                        Case{"Отправка заблокирована", "Отправка заблокирована"}}) {
+  for (const Case& c :
+       {Case{"wb_lib.retry", "Try again"}, Case{"wb_sdk.powered_by", "wb_sdk.powered_by"},  // missing: the key itself
+        Case{"Отправка заблокирована", "Отправка заблокирована"}}) {
     EXPECT_EQ(lookUpLocalizedText(c.key), c.text) << c.key;
   }
   bundle::setLibraryBundleDirectory(sdk.directory() / "gone");

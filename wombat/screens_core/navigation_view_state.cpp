@@ -1,9 +1,9 @@
 #include "wombat/screens_core/navigation_view_state.h"
 
 #include <mutex>
+#include <optional>
 
 #include "wombat/model/info_plist.h"
-#include <optional>
 
 namespace wombat {
 namespace {

@@ -19,7 +19,16 @@ struct AlertAction {
 /// A step of the chat's navigation: a component emits it, the chat flow turns it into screens.
 class SdkStep {
  public:
-  enum class Kind { openActionSheet, openCalendly, openChat, closeChat, messageList, dialogList, showProgress, hideProgress };
+  enum class Kind {
+    openActionSheet,
+    openCalendly,
+    openChat,
+    closeChat,
+    messageList,
+    dialogList,
+    showProgress,
+    hideProgress
+  };
 
   /// The meeting URL and the signature of the scheduling screen.
   struct Calendly {

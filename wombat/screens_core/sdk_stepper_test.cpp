@@ -28,8 +28,8 @@ TEST(SdkStepperTest, OpensTheChatOnEveryReadyCallForTheListenersOfThatMoment) {
   stepper.readyToEmitSteps();
   stepper.readyToEmitSteps();
   stepper.steps.accept(SdkStep::closeChat());
-  EXPECT_EQ(kinds(seen), (std::vector<SdkStep::Kind>{SdkStep::Kind::openChat, SdkStep::Kind::openChat,
-                                                     SdkStep::Kind::closeChat}));
+  EXPECT_EQ(kinds(seen),
+            (std::vector<SdkStep::Kind>{SdkStep::Kind::openChat, SdkStep::Kind::openChat, SdkStep::Kind::closeChat}));
   subscription.dispose();
 }
 

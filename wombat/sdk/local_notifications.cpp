@@ -32,8 +32,8 @@ void notifyIfNeeded(const SdkApp& app, const Message& message, notifications::No
   showLocalNotification(center, preview.title, preview.body, preview.conversationId, preview.messageId);
 }
 
-void showLocalNotification(notifications::NotificationCenter& center, const std::string& title,
-                           const std::string& body, const std::string& conversationId, const std::string& id) {
+void showLocalNotification(notifications::NotificationCenter& center, const std::string& title, const std::string& body,
+                           const std::string& conversationId, const std::string& id) {
   notifications::NotificationContent content;
   content.title = title;
   content.body = body;
@@ -71,9 +71,10 @@ void removeDeliveredNotifications(const std::shared_ptr<notifications::Notificat
                                   const std::optional<std::string>& conversationId) {
   if (!center) return;
   std::weak_ptr<notifications::NotificationCenter> weak = center;
-  center->getDeliveredNotifications([weak, conversationId](std::vector<notifications::DeliveredNotification> delivered) {
-    if (auto strong = weak.lock()) removeDeliveredNotifications(*strong, delivered, conversationId);
-  });
+  center->getDeliveredNotifications(
+      [weak, conversationId](std::vector<notifications::DeliveredNotification> delivered) {
+        if (auto strong = weak.lock()) removeDeliveredNotifications(*strong, delivered, conversationId);
+      });
 }
 
 }  // namespace wombat

@@ -21,8 +21,8 @@ bool isOutsideOpenDialog(const SdkApp& app, const Message& message, const std::o
 void notifyIfNeeded(const SdkApp& app, const Message& message, notifications::NotificationCenter& center);
 /// Adds a local notification, delivered after 1 second, that the push checks recognise as the
 /// library's.
-void showLocalNotification(notifications::NotificationCenter& center, const std::string& title,
-                           const std::string& body, const std::string& conversationId, const std::string& id);
+void showLocalNotification(notifications::NotificationCenter& center, const std::string& title, const std::string& body,
+                           const std::string& conversationId, const std::string& id);
 /// Removes the delivered notifications of `conversationId`. Without an id it removes only the
 /// library's own notifications that carry no conversation.
 void removeDeliveredNotifications(notifications::NotificationCenter& center,

@@ -13,8 +13,8 @@
 namespace wombat {
 namespace {
 
-using test_support::spawnHelper;
 using test_support::helperSucceeded;
+using test_support::spawnHelper;
 
 using notifications::UserInfo;
 using sdk_test::notificationWith;
@@ -134,7 +134,8 @@ TEST_F(PushCheckerTest, ShownEarlierRecordsTheId) {
   auto n = notificationWith({{"id", "n1"}});
   checker->isShownEarlier(n, std::string(kSuite), [&](bool shown) { answers.push_back(shown); });
   checker->isShownEarlier(n, std::string(kSuite), [&](bool shown) { answers.push_back(shown); });
-  checker->isShownEarlier(notificationWith({{"id", 5}}), std::string(kSuite), [&](bool shown) { answers.push_back(shown); });
+  checker->isShownEarlier(notificationWith({{"id", 5}}), std::string(kSuite),
+                          [&](bool shown) { answers.push_back(shown); });
   EXPECT_EQ(answers, (std::vector<bool>{false, true, false}));
 }
 
@@ -164,8 +165,8 @@ TEST_F(PushCheckerTest, PresentAlwaysCallsTheHandler) {
   checker->present(notificationWith({{"id", "p1"}}), std::string(kSuite), record);
   checker->present(notificationWith({{"id", "p1"}}), std::string(kSuite), record);
   checker->present(notificationWith({}), std::nullopt, record);
-  EXPECT_EQ(given, (std::vector<notifications::PresentationOptions>{kAlertAndSound, notifications::PresentationOptions::none,
-                                                                     kAlertAndSound}));
+  EXPECT_EQ(given, (std::vector<notifications::PresentationOptions>{
+                       kAlertAndSound, notifications::PresentationOptions::none, kAlertAndSound}));
 }
 
 TEST_F(PushCheckerTest, DuplicateRemovedOnlyInBackground) {
@@ -182,7 +183,6 @@ TEST_F(PushCheckerTest, DuplicateRemovedOnlyInBackground) {
   EXPECT_EQ(center->removed, (std::vector<std::string>{"r1"}));
   EXPECT_EQ(storedList(), (std::vector<std::string>{"d1"}));
 }
-
 
 // The application and its notification extension record handled ids in one app-group suite at
 // the same time: none is lost, and each sees what the other recorded.

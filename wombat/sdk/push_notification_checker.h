@@ -41,7 +41,8 @@ class PushNotificationChecker {
   /// the message list of its conversation.
   bool needsPresentation(const notifications::DeliveredNotification& notification);
   /// Drops the delivered copy of a notification that arrives again while in the background.
-  void deleteDuplicateNotification(const notifications::NotificationContent& content, const std::string& appGroupDomain);
+  void deleteDuplicateNotification(const notifications::NotificationContent& content,
+                                   const std::string& appGroupDomain);
   /// The presentation decision; `completionHandler` is always called: with alert and sound, or
   /// with no options when the notification was shown already.
   void present(const notifications::DeliveredNotification& notification,

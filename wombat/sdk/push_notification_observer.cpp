@@ -28,16 +28,17 @@ PushNotificationObserver& PushNotificationObserver::shared() {
   return *instance;
 }
 
-std::shared_ptr<storage::UserDefaults> PushNotificationObserver::open(const std::optional<std::string>& appGroupDomain) {
+std::shared_ptr<storage::UserDefaults> PushNotificationObserver::open(
+    const std::optional<std::string>& appGroupDomain) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (appGroupDomain) defaults_ = storage::UserDefaults::suite(*appGroupDomain);
   return defaults_;
 }
 
 std::vector<std::string> PushNotificationObserver::storedIds(const storage::UserDefaults& defaults) const {
-  return defaults.array(key).has_value() ? storage::Value(*defaults.array(key)).asStringArray().value_or(
-                                               std::vector<std::string>{})
-                                         : std::vector<std::string>{};
+  return defaults.array(key).has_value()
+             ? storage::Value(*defaults.array(key)).asStringArray().value_or(std::vector<std::string>{})
+             : std::vector<std::string>{};
 }
 
 void PushNotificationObserver::add(const std::string& id, const std::optional<std::string>& appGroupDomain) {

@@ -25,8 +25,9 @@ SdkApp::SdkApp(Environment environment)
     : repositories_(environment.repositories.complete() ? environment.repositories : SdkRepositories::shared()),
       ui_(environment.ui ? environment.ui : std::make_shared<HeadlessChatUiFactory>()),
       realtime_(std::move(environment.realtime)),
-      appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults
-                                                     : [] { return storage::UserDefaults::suite(sdkAppGroupDomain()); }) {
+      appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults : [] {
+        return storage::UserDefaults::suite(sdkAppGroupDomain());
+      }) {
   auto messenger = repositories_.messenger->messenger();
   isInit_ = messenger.asObservable().map([](const std::optional<Messenger>& m) { return m.has_value(); });
   appId_ = messenger.asObservable().compactMap([](const std::optional<Messenger>& m) -> std::optional<std::string> {
@@ -48,9 +49,10 @@ SdkApp::SdkApp(Environment environment)
   disposeBag_.insert(appState.onForeground().subscribe([this, alive](const rx::Unit&) {
     if (alive.lock()) saveBackgroundFlag(false);
   }));
-  disposeBag_.insert(repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
-    if (alive.lock() && popup) popupArrived(popup->id);
-  }));
+  disposeBag_.insert(
+      repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
+        if (alive.lock() && popup) popupArrived(popup->id);
+      }));
 }
 
 SdkApp::~SdkApp() {

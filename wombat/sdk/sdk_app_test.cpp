@@ -35,7 +35,8 @@ TEST(SdkAppTest, EverySettingsValueRestartsTheChannelOnTheFourChannels) {
   graph.app->setNetworkSetting(settings);
   graph.app->setNetworkSetting(settings);
   graph.app->setNetworkSetting(nullptr);
-  const std::string start = "start 7/101: conversation_reply conversation_reply_changed conversation_typing conversation";
+  const std::string start =
+      "start 7/101: conversation_reply conversation_reply_changed conversation_typing conversation";
   EXPECT_EQ(channel->calls, (std::vector<std::string>{"stopAll", start, "stopAll", start}));
 }
 

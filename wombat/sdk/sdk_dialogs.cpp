@@ -32,7 +32,8 @@ rx::Observable<bool> loadAllDialogs(const SdkApp& app) {
   return loadAllDialogs(std::move(source), app.repositories().dialogs);
 }
 
-rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds, const SdkApp& app) {
+rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds,
+                                        const SdkApp& app) {
   // Without settings only listed dialogs (and the placeholder) are found.
   return dialogObservable(dialogIds, sourceFor(app), app.repositories().dialogs);
 }

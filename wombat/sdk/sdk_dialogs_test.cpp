@@ -29,7 +29,8 @@ class DialogOpeningTest : public ::testing::Test {
     b.lastAdmin = std::make_shared<Admin>();
     b.lastAdmin->name = "Bob";
     graph.repositories.dialogs->appendNew({a, b});
-    for (const char* id : {"0", "a", "b"}) graph.repositories.messages->repository(id)->add(std::make_shared<Message>());
+    for (const char* id : {"0", "a", "b"})
+      graph.repositories.messages->repository(id)->add(std::make_shared<Message>());
     center->deliver("for-a", {{"conversation_id", "a"}, {"is_wombat", true}, {"localPushType", "sdk"}});
     center->deliver("ours-no-dialog", {{"is_wombat", true}, {"localPushType", "sdk"}});
     center->deliver("hosts", {{"title", "the host's own"}});
@@ -41,8 +42,8 @@ class DialogOpeningTest : public ::testing::Test {
   std::vector<std::string> open(std::vector<std::optional<std::string>> ids) {
     std::vector<std::string> admins;
     rx::DisposeBag bag;
-    auto stream = rx::Observable<std::optional<std::string>>::create(
-        [ids](rx::Observer<std::optional<std::string>> observer) {
+    auto stream =
+        rx::Observable<std::optional<std::string>>::create([ids](rx::Observer<std::optional<std::string>> observer) {
           for (const auto& id : ids) observer.onNext(id);
           return rx::Disposable();
         });

@@ -40,11 +40,11 @@ RtsServiceDependencies sdkRealtimeDependencies(SdkApp& app, std::function<Wombat
 
 std::shared_ptr<RealtimeChannel> makeSharedRealtimeChannel() {
   // Called while the process's runtime is being made: everything of it is reached late.
-  RtsService::installSharedDependencies(makeSharedRtsServiceDependencies(
-      std::make_shared<NotificationServiceSink>([]() -> WombatNotificationService& {
-        return WombatNotificationService::shared();
-      }),
-      [] { return SdkApp::shared().networkSetting().value(); }));
+  RtsService::installSharedDependencies(
+      makeSharedRtsServiceDependencies(std::make_shared<NotificationServiceSink>([]() -> WombatNotificationService& {
+                                         return WombatNotificationService::shared();
+                                       }),
+                                       [] { return SdkApp::shared().networkSetting().value(); }));
   return std::make_shared<RtsRealtimeChannel>(std::make_shared<RtsManager>(), &RtsService::shared());
 }
 

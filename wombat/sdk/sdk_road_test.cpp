@@ -45,8 +45,8 @@ class SdkRoadTest : public ::testing::Test {
 
   void SetUp() override {
     service.start();
-    libraryBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string><key>wssUrl</key><string>" +
-                                 service.socketUrl() + "</string>");
+    libraryBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() +
+                                 "</string><key>wssUrl</key><string>" + service.socketUrl() + "</string>");
     bundle::setLibraryBundleDirectory(libraryBundle.directory());
     reachability = std::make_unique<ReachabilityService>(network);
     graph = std::make_unique<sdk_test::RuntimeGraph>();
@@ -97,7 +97,8 @@ class SdkRoadTest : public ::testing::Test {
   /// The message bodies of a dialog's list.
   std::vector<std::string> bodiesOf(const std::string& dialogId) const {
     std::vector<std::string> bodies;
-    for (const auto& m : graph->repositories.messages->repository(dialogId)->messages().value()) bodies.push_back(m->body);
+    for (const auto& m : graph->repositories.messages->repository(dialogId)->messages().value())
+      bodies.push_back(m->body);
     return bodies;
   }
 };
@@ -121,8 +122,8 @@ TEST_F(SdkRoadTest, FromSetupToLogoutWithTheOperatorsReplyShownLocally) {
   ASSERT_TRUE(run([&] { return socketOpenFor(identified->userId); }));
 
   service.clearRequests();
-  sdk->setUserProperty({WombatUserProperty(WombatUserProperty::Property::name, "Ann",
-                                           WombatUserProperty::Operations::updateOrCreate)});
+  sdk->setUserProperty(
+      {WombatUserProperty(WombatUserProperty::Property::name, "Ann", WombatUserProperty::Operations::updateOrCreate)});
   sdk->trackEvent("opened", R"({"from":"test"})");
   ASSERT_TRUE(run([&] {
     return !service.requests("POST", "users/*/events").empty() && !service.requests("POST", "users/*/props").empty();

@@ -133,12 +133,13 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
   if (reachability_->connection() != ReachabilityService::Status::online) {
     SystemConsole::shared().write("Setup waits for the network before it connects", "Wombat");
   }
-  auto chain = reachability_->isReachable.asObservable()
-                   .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })
-                   .take(1)
-                   .flatMap([service, apiKey, version](ReachabilityService::Status) {
-                     return service->connect<User>(apiKey, version).take(1);
-                   });
+  auto chain =
+      reachability_->isReachable.asObservable()
+          .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })
+          .take(1)
+          .flatMap([service, apiKey, version](ReachabilityService::Status) {
+            return service->connect<User>(apiKey, version).take(1);
+          });
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<SessionPair>& result) {
         if (alive.lock()) handleConnectResult(result, successHandler, errorHandler);
@@ -212,12 +213,13 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
           });
   // Without a session the call waits for a setup to succeed; once the latest setup has failed
   // there is nothing to wait for, and the host hears so instead of never hearing back.
-  auto setupFailed = setupFailed_.asObservable()
-                         .filter([this, alive](const bool& failed) {
-                           return failed && alive.lock() && !app_->repositories().messenger->messenger().value();
-                         })
-                         .take(1)
-                         .map([](const bool&) { return Result::makeError(UIRepresentableError::custom(kSetupNotSucceeded)); });
+  auto setupFailed =
+      setupFailed_.asObservable()
+          .filter([this, alive](const bool& failed) {
+            return failed && alive.lock() && !app_->repositories().messenger->messenger().value();
+          })
+          .take(1)
+          .map([](const bool&) { return Result::makeError(UIRepresentableError::custom(kSetupNotSucceeded)); });
   auto chain = session.mergeWith(setupFailed).take(1);
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<std::optional<SessionPair>>& result) {
@@ -265,13 +267,14 @@ void Wombat::logout() {
   repositories.forgetUser();
   stopPresence();
   if (auto current = app_->networkSetting().value()) {
-    auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "", current->appId,
-                                                      current->userId);
+    auto settings =
+        std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "", current->appId, current->userId);
     settings->apiBaseUrl = current->apiBaseUrl;
     app_->setNetworkSetting(settings);
     userService_ = std::make_shared<UserService>(settings);
   }
-  setup(key_, [] {}, [](const std::string&) {});
+  setup(
+      key_, [] {}, [](const std::string&) {});
 }
 
 rx::Observable<rx::Unit> Wombat::prepareDialogOpening(const std::optional<std::string>& dialogId) {
@@ -303,8 +306,8 @@ void Wombat::setUserProperty(const std::vector<UserProperty>& properties) {
     SystemConsole::shared().write("User properties dropped: the library is not set up yet", "Wombat");
     return;
   }
-  disposeBag_.insert(eventPropertyService_->setUserProperty(properties).subscribe(
-      [](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
+  disposeBag_.insert(eventPropertyService_->setUserProperty(properties)
+                         .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
 
 void Wombat::trackEvent(const std::string& name, const std::string& params) {
@@ -323,7 +326,8 @@ void Wombat::showButton(const std::shared_ptr<HostView>& view) {
   std::weak_ptr<bool> alive = alive_;
   SdkApp* app = app_;
   UserStore store = userStore_;
-  auto loaded = app_->isInit().filter([](bool ready) { return ready; })
+  auto loaded = app_->isInit()
+                    .filter([](bool ready) { return ready; })
                     .flatMap([store](bool) { return currentUserObservable(store); })
                     .flatMap([app, alive](const User&) {
                       if (!alive.lock()) return rx::Observable<bool>::empty();
@@ -372,9 +376,7 @@ void Wombat::getUreadConversations(std::function<void(int)> handler) {
   WOMBAT_ASSERT_MAIN();
   if (!handler) return;
   disposeBag_.insert(app_->repositories().dialogs->dialogs().asObservable().subscribe(
-      [handler](const ListedDialogs& dialogs) {
-        handler(unreadDialogCount(dialogs));
-      }));
+      [handler](const ListedDialogs& dialogs) { handler(unreadDialogCount(dialogs)); }));
 }
 
 void Wombat::show(const notifications::DeliveredNotification& notification,

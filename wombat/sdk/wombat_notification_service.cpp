@@ -40,7 +40,8 @@ Wombat& WombatNotificationService::facade() const {
   return environment_.facade ? *environment_.facade : Wombat::shared();
 }
 std::shared_ptr<notifications::NotificationCenter> WombatNotificationService::center() const {
-  return environment_.notificationCenter ? environment_.notificationCenter : notifications::NotificationCenter::current();
+  return environment_.notificationCenter ? environment_.notificationCenter
+                                         : notifications::NotificationCenter::current();
 }
 
 std::string WombatNotificationService::deviceId() const {

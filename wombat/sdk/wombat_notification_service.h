@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "wombat/api/push_service.h"
 #include "wombat/model/message.h"
 #include "wombat/platform/device/device_info.h"
 #include "wombat/platform/notifications/notification_center.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/sdk/push_notification_checker.h"
-#include "wombat/api/push_service.h"
 
 namespace wombat {
 

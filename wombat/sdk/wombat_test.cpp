@@ -119,7 +119,8 @@ TEST_F(WombatFacadeTest, OfflineSetupSendsNothingUntilReachabilityReportsOnline)
   network->set(NetworkState::notReachable);
   scope.queue().runPending();
   bool done = false;
-  sdk->setup(service.config().apiKey, [&] { done = true; }, [&](const std::string&) { done = true; });
+  sdk->setup(
+      service.config().apiKey, [&] { done = true; }, [&](const std::string&) { done = true; });
   advance(60s);
   scope.queue().runPending();
   EXPECT_EQ(service.requestCount(), 0u);
@@ -157,8 +158,9 @@ TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnlyWithTheServersStat
     service.setFault("POST", "connect", c.fault);
     int successes = 0;
     std::vector<std::string> errors;
-    sdk->setup(c.apiKey.empty() ? service.config().apiKey : c.apiKey, [&] { ++successes; },
-               [&](const std::string& e) { errors.push_back(e); });
+    sdk->setup(
+        c.apiKey.empty() ? service.config().apiKey : c.apiKey, [&] { ++successes; },
+        [&](const std::string& e) { errors.push_back(e); });
     ASSERT_TRUE(run([&] { return !errors.empty() || successes > 0; }));
     EXPECT_EQ(successes, 0);
     ASSERT_EQ(errors.size(), 1u);
@@ -197,13 +199,15 @@ TEST_F(WombatFacadeTest, AuthAfterAFailedSetupCallsItsErrorHandlerOnce) {
     SCOPED_TRACE(c.why);
     Answers& answer = answers[i];
     const auto callAuth = [&] {
-      sdk->auth("host-user-1", "key", [&answer] { ++answer.successes; },
-                [&answer](const std::string& e) { answer.errors.push_back(e); });
+      sdk->auth(
+          "host-user-1", "key", [&answer] { ++answer.successes; },
+          [&answer](const std::string& e) { answer.errors.push_back(e); });
     };
     int setupErrors = 0;
     network->set(NetworkState::notReachable);
     scope.queue().runPending();
-    sdk->setup("wrong-key", [] {}, [&](const std::string&) { ++setupErrors; });
+    sdk->setup(
+        "wrong-key", [] {}, [&](const std::string&) { ++setupErrors; });
     if (c.authFirst) {
       callAuth();
       scope.queue().runPending();
@@ -324,8 +328,8 @@ TEST_F(WombatFacadeTest, ButtonAppearsOnceTheDialogsAreLoaded) {
 TEST_F(WombatFacadeTest, UnreadCountAndUserDataBeforeSetup) {
   // Events and properties before the first setup are dropped, also later.
   sdk->trackEvent("too-early", "");
-  sdk->setUserProperty({WombatUserProperty(WombatUserProperty::Property::email, "a@b.c",
-                                           WombatUserProperty::Operations::setOnce)});
+  sdk->setUserProperty(
+      {WombatUserProperty(WombatUserProperty::Property::email, "a@b.c", WombatUserProperty::Operations::setOnce)});
   std::vector<int> first;
   std::vector<int> second;
   sdk->getUreadConversations([&](int count) { first.push_back(count); });

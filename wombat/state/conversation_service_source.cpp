@@ -5,7 +5,8 @@ namespace wombat {
 std::shared_ptr<ConversationServiceSource> ConversationServiceSource::make(std::shared_ptr<NetworkSettings> settings,
                                                                            http::HttpClient& client) {
   if (!settings) return nullptr;
-  return std::make_shared<ConversationServiceSource>(std::make_shared<ConversationService>(std::move(settings), client));
+  return std::make_shared<ConversationServiceSource>(
+      std::make_shared<ConversationService>(std::move(settings), client));
 }
 
 ConversationServiceSource::ConversationServiceSource(std::shared_ptr<ConversationService> service)

@@ -131,8 +131,9 @@ TEST_F(ConversationServiceSourceTest, ARequestStreamKeepsItsServiceAfterTheSourc
   ASSERT_TRUE(fetched.values[0]);
   EXPECT_EQ(fetched.values[0]->id, expected[2]);
 
-  service.setFault("GET", "conversations/999999",
-                   Fault::withStatus(404, R"({"meta":{"status":404,"error":"not_found","error_message":"No dialog"},"data":null})"));
+  service.setFault(
+      "GET", "conversations/999999",
+      Fault::withStatus(404, R"({"meta":{"status":404,"error":"not_found","error_message":"No dialog"},"data":null})"));
   auto unknown = run(missing);  // an error result is no dialog, and no failure
   EXPECT_TRUE(unknown.completed);
   ASSERT_EQ(unknown.values.size(), 1u);

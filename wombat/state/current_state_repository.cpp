@@ -13,8 +13,8 @@ constexpr const char* kClosedMessagesKey = "closedMessages";
 }  // namespace
 
 const std::shared_ptr<CurrentStateRepository>& CurrentStateRepository::sharedPtr() {
-  static const auto* instance =
-      new std::shared_ptr<CurrentStateRepository>(std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard()));
+  static const auto* instance = new std::shared_ptr<CurrentStateRepository>(
+      std::make_shared<CurrentStateRepository>(storage::UserDefaults::standard()));
   return *instance;
 }
 

@@ -43,13 +43,11 @@ class CurrentStateRepository : public std::enable_shared_from_this<CurrentStateR
   rx::ReadOnlyCell<std::optional<std::string>> dialogId() const { return dialogId_.readOnly(); }
   rx::ReadOnlyCell<std::shared_ptr<Admin>> admin() const { return admin_.readOnly(); }
   rx::ReadOnlyEventStream<NavigationViewState> state() const { return state_.readOnly(); }
-  rx::ReadOnlyEventStream<std::shared_ptr<Message>> typingIndicator() const {
-    return typingIndicator_.readOnly();
+  rx::ReadOnlyEventStream<std::shared_ptr<Message>> typingIndicator() const { return typingIndicator_.readOnly(); }
+  rx::ReadOnlyEventStream<MessageStatusUpdate> updateMessageStatus() const { return updateMessageStatus_.readOnly(); }
+  rx::ReadOnlyCell<std::optional<std::vector<std::string>>> closedMessages() const {
+    return closedMessages_.readOnly();
   }
-  rx::ReadOnlyEventStream<MessageStatusUpdate> updateMessageStatus() const {
-    return updateMessageStatus_.readOnly();
-  }
-  rx::ReadOnlyCell<std::optional<std::vector<std::string>>> closedMessages() const { return closedMessages_.readOnly(); }
   rx::ReadOnlyCell<bool> isOpen() const { return isOpen_.readOnly(); }
 
   /// Where the next older page of the open dialog's messages starts.

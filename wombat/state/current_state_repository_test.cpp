@@ -42,7 +42,8 @@ TEST_F(CurrentStateRepositoryTest, StoredClosedMessagesAreReadAtCreation) {
 TEST_F(CurrentStateRepositoryTest, ClosingBubbles) {
   auto repo = make();
   std::vector<Ids> published;
-  auto subscription = repo->closedMessages().subscribe([&](const std::optional<Ids>& ids) { published.push_back(*ids); });
+  auto subscription =
+      repo->closedMessages().subscribe([&](const std::optional<Ids>& ids) { published.push_back(*ids); });
   repo->closeMessage("m1");
   repo->closeMessage("m1");
   repo->closeMessage(std::nullopt);
@@ -81,7 +82,9 @@ TEST_F(CurrentStateRepositoryTest, ObserversFromBeforeResetHearNothingMore) {
   repo->reset();
   auto c = repo->dialogId().subscribe([&](const std::optional<std::string>& id) { fresh.push_back(id); });
   repo->saveOpenDialogId("d2");
-  repo->publishDialogAdmin(rx::Observable<DialogAdmin>::just({std::make_shared<Admin>(), "d2"})).subscribe([](auto&) {}).detach();
+  repo->publishDialogAdmin(rx::Observable<DialogAdmin>::just({std::make_shared<Admin>(), "d2"}))
+      .subscribe([](auto&) {})
+      .detach();
   EXPECT_EQ(old, (std::vector<std::optional<std::string>>{"d1"}));
   EXPECT_EQ(fresh, (std::vector<std::optional<std::string>>{std::nullopt, "d2"}));
   EXPECT_EQ(oldAdmins, 1);
@@ -113,8 +116,10 @@ TEST_F(CurrentStateRepositoryTest, EachTriggerFollowsTheCellOfItsMoment) {
   auto repo = make();
   rx::EventStream<int> triggers;
   std::vector<std::optional<std::string>> seen;
-  auto subscription = repo->currentDialogIdObservable(triggers.asObservable())
-                          .subscribe([&](const std::optional<std::string>& id) { seen.push_back(id); });
+  auto subscription =
+      repo->currentDialogIdObservable(triggers.asObservable()).subscribe([&](const std::optional<std::string>& id) {
+        seen.push_back(id);
+      });
   triggers.accept(1);
   repo->saveOpenDialogId("d1");
   triggers.accept(2);

@@ -108,9 +108,9 @@ rx::Observable<Dialog> findOrFetch(const std::optional<std::string>& id, const D
   // The caller holds the service until it subscribed; once sent, the request needs it no more.
   // A service released before that ends the stream with a `cancelled` error.
   return service->get(*id).compactMap([repository](const std::optional<Dialog>& fetched) -> std::optional<Dialog> {
-        if (fetched && repository) AddDialogs({*fetched}, repository).execute();
-        return fetched;
-      });
+    if (fetched && repository) AddDialogs({*fetched}, repository).execute();
+    return fetched;
+  });
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class ScriptedConversations : public ConversationsSource {
     std::optional<Page> page;  // none: the request fails in transport
   };
   std::deque<Answer> answers;
-  std::shared_ptr<std::vector<std::string>> afters = std::make_shared<std::vector<std::string>>();  // outlives the service
+  std::shared_ptr<std::vector<std::string>> afters =
+      std::make_shared<std::vector<std::string>>();  // outlives the service
   std::map<std::string, std::optional<Dialog>> dialogs;
   int dialogRequests = 0;
 
@@ -51,8 +52,8 @@ class ScriptedConversations : public ConversationsSource {
   }
 };
 
-ConversationsSource::Page page(std::vector<Dialog> dialogs, std::optional<std::string> nextAfter, std::int64_t status = 200,
-                               bool success = true) {
+ConversationsSource::Page page(std::vector<Dialog> dialogs, std::optional<std::string> nextAfter,
+                               std::int64_t status = 200, bool success = true) {
   return ConversationsSource::Page{success, status, std::move(nextAfter), std::move(dialogs)};
 }
 
@@ -110,9 +111,9 @@ TEST_F(DialogLoadingTest, AFailedPageStopsTheLoadingSilently) {
     std::weak_ptr<ScriptedConversations> weakService = service;
     int values = 0;
     bool ended = false;
-    auto subscription = loadAllDialogs(service, repo_).subscribe([&](const bool&) { ++values; },
-                                                                  [&](std::exception_ptr) { ended = true; },
-                                                                  [&] { ended = true; });
+    auto subscription = loadAllDialogs(service, repo_)
+                            .subscribe([&](const bool&) { ++values; }, [&](std::exception_ptr) { ended = true; },
+                                       [&] { ended = true; });
     drain();
     EXPECT_EQ(service->afters->size(), 2u) << name;
     EXPECT_EQ(values, 0) << name;

@@ -57,9 +57,7 @@ class DialogRepository : public std::enable_shared_from_this<DialogRepository> {
   void scheduleExpiry(const Dialog& dialog);
 
   /// The id `markRead` marked read.
-  rx::ReadOnlyEventStream<std::optional<std::string>> dialogReaded() const {
-    return dialogReaded_.readOnly();
-  }
+  rx::ReadOnlyEventStream<std::optional<std::string>> dialogReaded() const { return dialogReaded_.readOnly(); }
   rx::ReadOnlyCell<ListedDialogs> dialogs() const { return dialogs_.readOnly(); }
   rx::ReadOnlyCell<bool> loading() const { return loading_.readOnly(); }
   /// The "after" position of the next page of the conversation list.

@@ -46,12 +46,10 @@ TEST_F(DialogRepositoryTest, MarkReadMovesTheDialogToTheEndThenAnnouncesIt) {
   first.userUnreadCount = 2;
   repo_->appendNew({first, makeDialog("b"), makeDialog("c")});
   std::vector<std::string> order;
-  auto lists = repo_->dialogs().asObservable().skip(1).subscribe([&](const ListedDialogs& l) {
-    order.push_back("list:" + ids(l).back());
-  });
-  auto readed = repo_->dialogReaded().subscribe([&](const std::optional<std::string>& id) {
-    order.push_back("read:" + id.value_or("none"));
-  });
+  auto lists = repo_->dialogs().asObservable().skip(1).subscribe(
+      [&](const ListedDialogs& l) { order.push_back("list:" + ids(l).back()); });
+  auto readed = repo_->dialogReaded().subscribe(
+      [&](const std::optional<std::string>& id) { order.push_back("read:" + id.value_or("none")); });
   repo_->markRead("a");
   repo_->markRead("zzz");
   EXPECT_EQ(order, (std::vector<std::string>{"list:a", "read:a"}));
@@ -103,9 +101,9 @@ TEST_F(DialogRepositoryTest, UpdatesThatPublishNothing) {
   repo_->appendNew({d});
   int published = 0;
   auto subscription = repo_->dialogs().asObservable().skip(1).subscribe([&](const ListedDialogs&) { ++published; });
-  repo_->update(makeMessage(d.partLast->id, "d"));     // already the last message
-  repo_->update(makeMessage("x", std::nullopt));        // no conversation
-  repo_->update(makeMessage("x", "unknown"));           // no such dialog
+  repo_->update(makeMessage(d.partLast->id, "d"));  // already the last message
+  repo_->update(makeMessage("x", std::nullopt));    // no conversation
+  repo_->update(makeMessage("x", "unknown"));       // no such dialog
   repo_->incrementUnread(std::nullopt);
   repo_->incrementUnread("unknown");
   EXPECT_EQ(published, 0);

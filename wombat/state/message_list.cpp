@@ -30,7 +30,8 @@ void recountNode(NodeT& node) {
 /// The child of an inner node holding `index`, and the index within it.
 template <class NodeT>
 std::pair<std::size_t, std::size_t> childHolding(const NodeT& node, std::size_t index) {
-  const auto child = static_cast<std::size_t>(std::upper_bound(node.ends.begin(), node.ends.end(), index) - node.ends.begin());
+  const auto child =
+      static_cast<std::size_t>(std::upper_bound(node.ends.begin(), node.ends.end(), index) - node.ends.begin());
   return {child, index - (child == 0 ? 0 : node.ends[child - 1])};
 }
 
@@ -305,7 +306,7 @@ std::optional<MessageList::Changes> MessageList::changesSince(const MessageList&
       node = node->children[chosen].get();
     }
     kept = position + static_cast<size_type>(std::upper_bound(node->stamps.begin(), node->stamps.end(), last) -
-                                              node->stamps.begin());
+                                             node->stamps.begin());
   }
   // Everything before `kept` must have been in the earlier list.
   if (kept != earlier.size() - changes.removed.size()) return std::nullopt;

@@ -65,7 +65,7 @@ TEST(MessageListTest, AppendsAndErasesAcrossChunkBoundaries) {
   }
   model.erase(model.expected.size() - 1);
   model.check();
-  EXPECT_FALSE(model.list.positionOf(1));  // erased
+  EXPECT_FALSE(model.list.positionOf(1));           // erased
   EXPECT_FALSE(model.list.positionOf(model.next));  // never given
   EXPECT_THROW((void)model.list.at(model.list.size()), std::out_of_range);
 }

@@ -53,10 +53,10 @@ rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerReposito
   });
 }
 
-std::shared_ptr<Message> typingIndicator(const std::string& adminId, const std::string& conversationId, JsonValue from) {
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+std::shared_ptr<Message> typingIndicator(const std::string& adminId, const std::string& conversationId,
+                                         JsonValue from) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return std::make_shared<Message>(adminId, 0, "", "typing_admin", static_cast<std::int64_t>(now), "u2a", true,
                                    "sdk_ios", "text", std::move(from), conversationId, std::nullopt, std::nullopt,
                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt);

@@ -29,7 +29,9 @@ class MessageStoringTest : public ::testing::Test {
     }
     return -1;
   }
-  std::vector<std::string> listOf(const std::string& id) { return messageIds(messages_->repository(id)->messages().value()); }
+  std::vector<std::string> listOf(const std::string& id) {
+    return messageIds(messages_->repository(id)->messages().value());
+  }
 };
 
 TEST_F(MessageStoringTest, AppendsReplacesAndCountsOnlyNewOperatorMessages) {

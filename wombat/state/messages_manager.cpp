@@ -1,6 +1,5 @@
 #include "wombat/state/messages_manager.h"
 
-
 namespace wombat {
 
 const std::shared_ptr<MessagesManager>& MessagesManager::sharedPtr() {
@@ -38,17 +37,18 @@ rx::Observable<std::shared_ptr<Message>> messageObservable(const std::string& di
 rx::Observable<std::shared_ptr<Message>> getMessageUseCase(const std::string& messageId, MessagesManager& manager) {
   std::vector<rx::Observable<MessageList>> lists;
   for (const auto& [id, repo] : manager.repositories()) lists.push_back(repo->messages().asObservable());
-  return rx::Observable<std::shared_ptr<Message>>::create([lists, messageId](rx::Observer<std::shared_ptr<Message>> observer) {
-    rx::CompositeDisposable bag;
-    for (const auto& stream : lists) {
-      bag.add(stream.subscribe([observer, messageId](const MessageList& list) {
-        for (const auto& message : list) {
-          if (message && message->id == messageId) observer.onNext(message);
+  return rx::Observable<std::shared_ptr<Message>>::create(
+      [lists, messageId](rx::Observer<std::shared_ptr<Message>> observer) {
+        rx::CompositeDisposable bag;
+        for (const auto& stream : lists) {
+          bag.add(stream.subscribe([observer, messageId](const MessageList& list) {
+            for (const auto& message : list) {
+              if (message && message->id == messageId) observer.onNext(message);
+            }
+          }));
         }
-      }));
-    }
-    return rx::Disposable::create([bag] { bag.dispose(); });
-  });
+        return rx::Disposable::create([bag] { bag.dispose(); });
+      });
 }
 
 }  // namespace wombat

@@ -44,7 +44,6 @@ rx::Observable<std::shared_ptr<Message>> messageObservable(const std::string& di
 
 /// The messages with id `messageId` in every repository the manager holds now, emitted on every
 /// publication of their lists.
-rx::Observable<std::shared_ptr<Message>> getMessageUseCase(const std::string& messageId,
-                                                           MessagesManager& manager);
+rx::Observable<std::shared_ptr<Message>> getMessageUseCase(const std::string& messageId, MessagesManager& manager);
 
 }  // namespace wombat

@@ -14,7 +14,8 @@ struct Recorder {
   std::vector<std::vector<std::string>> lists;
   rx::Disposable subscription;
   explicit Recorder(const std::shared_ptr<MessagesRepository>& repo)
-      : subscription(repo->messages().subscribe([this](const MessageList& list) { lists.push_back(messageIds(list)); })) {}
+      : subscription(
+            repo->messages().subscribe([this](const MessageList& list) { lists.push_back(messageIds(list)); })) {}
   ~Recorder() { subscription.dispose(); }
 };
 
@@ -33,7 +34,8 @@ TEST(MessagesManagerTest, PagesAppendOnlyUnlistedIdsAndPublishOnce) {
   repo->add(makeMessage("1"));
   Recorder recorder(repo);
   manager.addMessages({makeMessage("2"), makeMessage("1"), makeMessage("3"), makeMessage("3")}, "d1")
-      .subscribe([](const rx::Unit&) {}).detach();
+      .subscribe([](const rx::Unit&) {})
+      .detach();
   manager.addMessages({}, "d1").subscribe([](const rx::Unit&) {}).detach();
   EXPECT_EQ(recorder.lists, (std::vector<std::vector<std::string>>{{"1"}, {"1", "2", "3", "3"}, {"1", "2", "3", "3"}}));
 }
@@ -119,9 +121,8 @@ TEST(MessagesManagerTest, MarkAllReadPublishesReadCopiesAndLeavesPublishedMessag
 
   int published = 0;
   manager.markAllRead("never-seen").subscribe([](const rx::Unit&) {}).detach();
-  auto subscription = manager.repository("never-seen")->messages().subscribe([&](const MessageList& l) {
-    published += l.empty();
-  });
+  auto subscription =
+      manager.repository("never-seen")->messages().subscribe([&](const MessageList& l) { published += l.empty(); });
   EXPECT_EQ(published, 1);
   subscription.dispose();
 }
@@ -138,7 +139,7 @@ TEST(MessagesManagerTest, FindMatchesByIdOrByRandomIdAndType) {
     std::string found;  // empty: none
   };
   const std::vector<Case> cases = {
-      {"9", 7, "reply_user", "2"}, {"9", 7, "text", ""}, {"1", 0, "x", "1"},
+      {"9", 7, "reply_user", "2"}, {"9", 7, "text", ""},        {"1", 0, "x", "1"},
       {"9", 0, "reply_user", ""},  {"1", 7, "reply_user", "1"},  // of two matches the earlier wins
   };
   for (const Case& c : cases) {

@@ -43,7 +43,8 @@ std::map<std::string, rx::ReadOnlyCell<std::shared_ptr<PopupEntity>>> PopupRepos
   return views;
 }
 
-std::optional<rx::ReadOnlyCell<std::shared_ptr<PopupEntity>>> PopupRepository::activePopup(const std::string& id) const {
+std::optional<rx::ReadOnlyCell<std::shared_ptr<PopupEntity>>> PopupRepository::activePopup(
+    const std::string& id) const {
   auto it = activePopups_.find(id);
   if (it == activePopups_.end()) return std::nullopt;
   return it->second.readOnly();

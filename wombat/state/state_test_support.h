@@ -52,8 +52,8 @@ inline std::shared_ptr<Message> makeMessage(std::string id, std::optional<std::s
   return message;
 }
 
-inline Dialog makeDialog(std::string id, std::int64_t lastUpdate = 0, std::optional<std::int64_t> expirationTime = std::nullopt,
-                         std::string type = "chat") {
+inline Dialog makeDialog(std::string id, std::int64_t lastUpdate = 0,
+                         std::optional<std::int64_t> expirationTime = std::nullopt, std::string type = "chat") {
   Dialog dialog;
   dialog.id = std::move(id);
   dialog.type = std::move(type);

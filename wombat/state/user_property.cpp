@@ -14,9 +14,10 @@ constexpr std::array<std::string_view, 3> kDataCodingKeys = {"op", "key", "value
 constexpr std::array<std::string_view, 3> kCodingKeys = {"operation", "key", "value"};
 constexpr std::array<std::string_view, 3> kWombatProperties = {"$name", "$phone", "$email"};
 constexpr std::array<std::string_view, 13> kEcommerceProperties = {
-    "$cart_amount", "$viewed_products", "$cart_items", "$last_order_status", "$last_payment",
-    "$revenue",     "$profit",          "$group",      "$discount",          "$orders_count",
-    "$ordered_items", "$ordered_categories", "$viewed_categories"};
+    "$cart_amount",      "$viewed_products", "$cart_items",    "$last_order_status",
+    "$last_payment",     "$revenue",         "$profit",        "$group",
+    "$discount",         "$orders_count",    "$ordered_items", "$ordered_categories",
+    "$viewed_categories"};
 
 Decoded<std::string> stringMember(const JsonObject& object, std::string_view key) {
   const std::optional<JsonValue>* member = object.find(key);
@@ -49,9 +50,8 @@ Decoded<UserProperty> UserProperty::decode(const JsonValue& json) {
   if (!operation) return operation.error();
   std::optional<Operations> known = operationFromRawValue(*operation);
   if (!known) {
-    return std::move(
-        DecodeError::dataCorrupted("Cannot initialize Operations from invalid String value " + *operation)
-            .prefixed(rawValue(CodingKeys::operation)));
+    return std::move(DecodeError::dataCorrupted("Cannot initialize Operations from invalid String value " + *operation)
+                         .prefixed(rawValue(CodingKeys::operation)));
   }
   Decoded<std::string> key = stringMember(*object, rawValue(CodingKeys::key));
   if (!key) return key.error();

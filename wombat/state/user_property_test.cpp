@@ -20,16 +20,19 @@ TEST(UserPropertyTest, WrittenFormHasOpKeyValueInOrder) {
       EcommerceUserProperty(EcommerceUserProperty::Property::discount, "5", Op::add),
       UserProperty("a/b", "x", Op::exclude),
   };
-  EXPECT_EQ(json(encodeUserProperties(list)),
-            R"([{"op":"union","key":"$viewed_categories","value":"shoes"},)"
-            R"({"op":"add","key":"$discount","value":"5"},)"
-            R"({"op":"exclude","key":"a\/b","value":"x"}])");
+  EXPECT_EQ(json(encodeUserProperties(list)), R"([{"op":"union","key":"$viewed_categories","value":"shoes"},)"
+                                              R"({"op":"add","key":"$discount","value":"5"},)"
+                                              R"({"op":"exclude","key":"a\/b","value":"x"}])");
 }
 
 TEST(UserPropertyTest, RawValuesOfEveryCase) {
-  const std::vector<std::pair<Op, std::string>> ops = {
-      {Op::updateOrCreate, "update_or_create"}, {Op::setOnce, "set_once"}, {Op::add, "add"},
-      {Op::delete_, "delete"}, {Op::append, "append"}, {Op::union_, "union"}, {Op::exclude, "exclude"}};
+  const std::vector<std::pair<Op, std::string>> ops = {{Op::updateOrCreate, "update_or_create"},
+                                                       {Op::setOnce, "set_once"},
+                                                       {Op::add, "add"},
+                                                       {Op::delete_, "delete"},
+                                                       {Op::append, "append"},
+                                                       {Op::union_, "union"},
+                                                       {Op::exclude, "exclude"}};
   for (const auto& [op, raw] : ops) {
     EXPECT_EQ(UserProperty::rawValue(op), raw);
     EXPECT_EQ(UserProperty::operationFromRawValue(raw), op);

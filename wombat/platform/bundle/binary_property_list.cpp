@@ -49,9 +49,7 @@ class Reader {
     return value;
   }
 
-  bool inObjects(std::size_t at, std::size_t length) const {
-    return at <= objectsEnd_ && length <= objectsEnd_ - at;
-  }
+  bool inObjects(std::size_t at, std::size_t length) const { return at <= objectsEnd_ && length <= objectsEnd_ - at; }
 
   // The length in the low nibble of `marker`, or in the integer object that follows when the
   // nibble is 0xF. `at` moves past the marker and any length object.

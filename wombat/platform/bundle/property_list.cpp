@@ -1,8 +1,7 @@
 #include "wombat/platform/bundle/property_list.h"
 
-#include <plist/plist.h>
-
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,7 +123,7 @@ std::optional<PlistValue> readPropertyListFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::string bytes;
-  struct stat info{};
+  struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize;
   char buffer[16384];
   while (ok) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +53,7 @@ TEST(PropertyListTest, ReadsXmlAndTheSameListInBinaryForm) {
 
 TEST(PropertyListTest, RefusesWhatIsNoPropertyList) {
   for (const std::string& bad : {std::string(), std::string("not a plist"), std::string("bplist00\x01\x02", 10),
-                                std::string("<plist><dict><key>a</key></plist>")}) {
+                                 std::string("<plist><dict><key>a</key></plist>")}) {
     EXPECT_FALSE(readPropertyList(bad)) << bad;
   }
   std::string deep = "<plist>";
@@ -106,7 +105,10 @@ TEST(BinaryPropertyListTest, KeysAndTextsHoldingANulAreKeptWhole) {
   EXPECT_EQ(dict->begin()->first, std::string("dia\0log", 7));
   EXPECT_EQ(*dict->begin()->second.asString(), "7");
 
-  auto ascii = readPropertyList(binaryList({"\xd1\x01\x02", std::string("\x53k\0y", 4), std::string("\x53" "a\0b", 4)}));
+  auto ascii = readPropertyList(binaryList({"\xd1\x01\x02", std::string("\x53k\0y", 4),
+                                            std::string("\x53"
+                                                        "a\0b",
+                                                        4)}));
   ASSERT_TRUE(ascii);
   EXPECT_EQ(*ascii->asDictionary()->at(std::string("k\0y", 3)).asString(), std::string("a\0b", 3));
 }
@@ -117,7 +119,8 @@ TEST(BinaryPropertyListTest, RefusesDamageInsteadOfFollowingIt) {
       {"dictionary holding itself", binaryList({std::string("\xd1\x01\x00", 3), "\x51k"})},
       {"reference past the objects", binaryList({"\xa1\x05"})},
       {"key that is no text", binaryList({"\xd1\x01\x01", "\x10\x01"})},
-      {"string longer than the file", binaryList({"\x5f\x10\x7f" "abc"})},
+      {"string longer than the file", binaryList({"\x5f\x10\x7f"
+                                                  "abc"})},
       {"UTF-16 lone surrogate", binaryList({std::string("\x61\xd8\x00", 3)})},
       {"UID", binaryList({std::string("\x80\x01", 2)})},
       {"top past the objects", binaryList({"\x09"}, 3)},

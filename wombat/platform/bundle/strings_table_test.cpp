@@ -17,7 +17,10 @@ TEST(StringsTableTest, ReadsTheFormsOfStringsFiles) {
       {"comments and blank lines", "/* note */\n\"a\" = \"b\"; // tail\n\n// whole line\n\"c\"=\"d\";",
        StringsTable{{"a", "b"}, {"c", "d"}}},
       {"escapes", R"("k" = "line\nnext\t\"q\" \\ \'";)", StringsTable{{"k", "line\nnext\t\"q\" \\ '"}}},
-      {"unicode escape", R"("k" = "\U00e9\u0041";)", StringsTable{{"k", "\xC3\xA9" "A"}}},
+      {"unicode escape", R"("k" = "\U00e9\u0041";)",
+       StringsTable{{"k",
+                     "\xC3\xA9"
+                     "A"}}},
       {"surrogate pair escape", R"("k" = "\UD83D\UDE00";)", StringsTable{{"k", "\xF0\x9F\x98\x80"}}},
       {"octal escape", R"("k" = "\101";)", StringsTable{{"k", "A"}}},
       {"unquoted key and value", "wb_lib.retry = Retry;", StringsTable{{"wb_lib.retry", "Retry"}}},

@@ -15,10 +15,9 @@ std::string hmacSha256Hex(std::string_view key, std::string_view message) {
   // A non-null key pointer is required even for an empty key.
   static const unsigned char empty = 0;
   const void* keyData = key.empty() ? static_cast<const void*>(&empty) : key.data();
-  const auto* messageData =
-      message.empty() ? &empty : reinterpret_cast<const unsigned char*>(message.data());
-  if (HMAC(EVP_sha256(), keyData, static_cast<int>(key.size()), messageData, message.size(), digest,
-           &length) == nullptr) {
+  const auto* messageData = message.empty() ? &empty : reinterpret_cast<const unsigned char*>(message.data());
+  if (HMAC(EVP_sha256(), keyData, static_cast<int>(key.size()), messageData, message.size(), digest, &length) ==
+      nullptr) {
     return {};
   }
   return text::hexString(digest, length, text::HexCase::lower);

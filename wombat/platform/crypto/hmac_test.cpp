@@ -14,8 +14,7 @@ struct HmacCase {
 TEST(HmacSha256Test, MatchesKnownVectors) {
   const HmacCase cases[] = {
       // RFC 4231 test case 2.
-      {"Jefe", "what do ya want for nothing?",
-       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
       // Empty key and empty message still give a digest.
       {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
       // UTF-8 bytes are hashed as they are.

@@ -45,9 +45,8 @@ std::vector<std::shared_ptr<ui::View>> accessibleElements(const std::vector<std:
   }
   // Topmost first: a higher level, and among equals the later one, stands in front.
   std::reverse(ordered.begin(), ordered.end());
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    return a->windowLevel() > b->windowLevel();
-  });
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel() > b->windowLevel(); });
   std::vector<std::shared_ptr<ui::View>> found;
   for (const auto& window : ordered) {
     collect(window, found, 0);

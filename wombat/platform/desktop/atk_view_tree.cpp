@@ -129,7 +129,8 @@ void setIfChanged(AtkObject* object, const std::string& name, const std::string&
   const char* oldName = atk_object_get_name(object);
   if (oldName == nullptr || name != oldName) atk_object_set_name(object, name.c_str());
   const char* oldDescription = atk_object_get_description(object);
-  if (oldDescription == nullptr || description != oldDescription) atk_object_set_description(object, description.c_str());
+  if (oldDescription == nullptr || description != oldDescription)
+    atk_object_set_description(object, description.c_str());
   if (atk_object_get_role(object) != role) atk_object_set_role(object, role);
 }
 
@@ -344,8 +345,8 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
   atk_state_set_add_state(states, ATK_STATE_VISIBLE);
   atk_state_set_add_state(states, ATK_STATE_SHOWING);
   const auto* control = dynamic_cast<const wombat::ui::Control*>(view.get());
-  const bool enabled = !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) &&
-                       (control == nullptr || control->isEnabled());
+  const bool enabled =
+      !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) && (control == nullptr || control->isEnabled());
   if (enabled) {
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);

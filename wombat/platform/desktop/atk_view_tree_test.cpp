@@ -89,7 +89,8 @@ TEST(AccessibleElementsTest, ReadingOrderFollowsWindowsTreesAndTheirRules) {
          floating->setAccessibilityElements(std::vector<std::weak_ptr<View>>{extra, item});
        },
        {"Extra", "Open chat", "Message"}},
-      {"a modal window hides those below", [&] { floating->setAccessibilityViewIsModal(true); },
+      {"a modal window hides those below",
+       [&] { floating->setAccessibilityViewIsModal(true); },
        {"Extra", "Open chat"}},
   };
   for (const auto& c : cases) {

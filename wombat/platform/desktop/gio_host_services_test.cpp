@@ -42,11 +42,11 @@ class ScratchDesktop {
 
   // Runs the helper on this desktop (no display) and answers its lines, one per argument.
   std::vector<std::string> open(const std::vector<std::string>& arguments) const {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS GIO_USE_VFS=local "
-                          "ASAN_OPTIONS=detect_leaks=0 HOME=" + root_.string() +
-                          " XDG_DATA_HOME=" + (root_ / "data").string() +
-                          " XDG_CONFIG_HOME=" + (root_ / "config").string() + " " WOMBAT_BINARY_DIR
-                          "/gio_open_helper_main";
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS GIO_USE_VFS=local "
+        "ASAN_OPTIONS=detect_leaks=0 HOME=" +
+        root_.string() + " XDG_DATA_HOME=" + (root_ / "data").string() +
+        " XDG_CONFIG_HOME=" + (root_ / "config").string() + " " WOMBAT_BINARY_DIR "/gio_open_helper_main";
     for (const auto& argument : arguments) command += " '" + argument + "'";
     std::vector<std::string> lines;
     FILE* output = ::popen(command.c_str(), "r");
@@ -130,13 +130,15 @@ TEST(GioHostServicesTest, DownloadedFilesOpenWithTheirDefaultApplicationAndMissi
                           "file:" + (desktop.root() / "gone.txt").string()}),
             (std::vector<std::string>{"opened", "opened", "opened", "failed"}));
   // GIO hands a local file to an application as its path.
-  EXPECT_EQ(desktop.handled("opened-files", 3), (std::vector<std::string>{file.string(), file.string(), file.string()}));
+  EXPECT_EQ(desktop.handled("opened-files", 3),
+            (std::vector<std::string>{file.string(), file.string(), file.string()}));
 }
 
 TEST(GioHostServicesTest, AlertsAreDialogsWhoseButtonsChooseTheActionsAndTheClipboardIsTheSystems) {
   // On a display of its own (Xvfb, started and stopped by the script around the helper).
-  const std::string command = "bash " WOMBAT_DATA_DIR "/../scripts/run-with-xvfb.sh env ASAN_OPTIONS=detect_leaks=0 "
-                              WOMBAT_BINARY_DIR "/gio_open_helper_main alerts 'clipboard:Grüße, world'";
+  const std::string command =
+      "bash " WOMBAT_DATA_DIR "/../scripts/run-with-xvfb.sh env ASAN_OPTIONS=detect_leaks=0 " WOMBAT_BINARY_DIR
+      "/gio_open_helper_main alerts 'clipboard:Grüße, world'";
   std::vector<std::string> lines;
   FILE* output = ::popen(command.c_str(), "r");
   ASSERT_NE(output, nullptr);

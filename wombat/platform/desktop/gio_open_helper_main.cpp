@@ -51,7 +51,8 @@ void alertRound(wombat::desktop::GioHostServices& services, const char* title, b
     std::printf("%s: not shown\n", title);
     return;
   }
-  std::printf("%s: shown [%s] %s\n", title, buttonsOf(dialog).c_str(), gtk_widget_get_visible(dialog) ? "visible" : "hidden");
+  std::printf("%s: shown [%s] %s\n", title, buttonsOf(dialog).c_str(),
+              gtk_widget_get_visible(dialog) ? "visible" : "hidden");
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
   wombat::runloop::MainQueue::shared().runPending();
   if (services.dialogOf(*alert) != nullptr) gtk_dialog_response(GTK_DIALOG(dialog), index);

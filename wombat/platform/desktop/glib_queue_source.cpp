@@ -22,10 +22,7 @@ gboolean dispatchQueue(GSource* source, GSourceFunc, gpointer) {
 GSourceFuncs queueSourceFuncs = {
     nullptr,  // prepare: the descriptor alone says when there is work
     nullptr,  // check: likewise
-    &dispatchQueue,
-    nullptr,
-    nullptr,
-    nullptr,
+    &dispatchQueue, nullptr, nullptr, nullptr,
 };
 
 }  // namespace

@@ -81,8 +81,7 @@ bool isShown(const ui::View& view) {
   return true;
 }
 
-const ui::LayerPresentation* presentationOf(const ui::View& view,
-                                           const ui::LayerPresentations* presentations) {
+const ui::LayerPresentation* presentationOf(const ui::View& view, const ui::LayerPresentations* presentations) {
   if (!presentations) return nullptr;
   auto it = presentations->find(view.layer().get());
   return it == presentations->end() ? nullptr : &it->second;
@@ -229,9 +228,7 @@ struct GtkDisplay::Impl {
   ui::LayerPresentations presentations;
   std::vector<ui::Rect> animatedAreas;
 
-  const ui::LayerPresentations* shownPresentations() const {
-    return presentations.empty() ? nullptr : &presentations;
-  }
+  const ui::LayerPresentations* shownPresentations() const { return presentations.empty() ? nullptr : &presentations; }
 
   ui::RenderOptions drawingOptions() const {
     ui::RenderOptions options;
@@ -332,8 +329,7 @@ struct GtkDisplay::Impl {
       animatedAreas.push_back(place);
       invalidate(place);
     }
-    return std::any_of(changes.begin(), changes.end(),
-                       [](const ui::PresentedChange& c) { return !c.view.expired(); });
+    return std::any_of(changes.begin(), changes.end(), [](const ui::PresentedChange& c) { return !c.view.expired(); });
   }
 
   void noticeWindowChanges() {
@@ -364,7 +360,8 @@ struct GtkDisplay::Impl {
       placed.push_back(Page{view, engine, widget, box});
     }
     for (const auto& page : pages) {
-      const bool still = std::any_of(placed.begin(), placed.end(), [&](const Page& p) { return p.widget == page.widget; });
+      const bool still =
+          std::any_of(placed.begin(), placed.end(), [&](const Page& p) { return p.widget == page.widget; });
       if (still) continue;
       // A page whose view ended was taken away by its engine; its box goes with it.
       if (page.view.lock()) page.engine->returnNativeView();
@@ -448,7 +445,8 @@ struct GtkDisplay::Impl {
       if (std::abs(from.y - to.y) < 1) {
         cairo_rectangle(cr, offsetX + from.x, offsetY + from.y, to.x - from.x, from.height);
       } else {
-        const double left = text->textContainerInset().left, right = text->bounds().width - text->textContainerInset().right;
+        const double left = text->textContainerInset().left,
+                     right = text->bounds().width - text->textContainerInset().right;
         cairo_rectangle(cr, offsetX + from.x, offsetY + from.y, right - from.x, from.height);
         cairo_rectangle(cr, offsetX + left, offsetY + from.y + from.height, right - left, to.y - from.y - from.height);
         cairo_rectangle(cr, offsetX + left, offsetY + to.y, to.x - left, to.height);
@@ -549,10 +547,18 @@ struct GtkDisplay::Impl {
     if (!point) return FALSE;
     double dx = 0, dy = 0;
     switch (event->scroll.direction) {
-      case GDK_SCROLL_UP: dy = -kWheelStep; break;
-      case GDK_SCROLL_DOWN: dy = kWheelStep; break;
-      case GDK_SCROLL_LEFT: dx = -kWheelStep; break;
-      case GDK_SCROLL_RIGHT: dx = kWheelStep; break;
+      case GDK_SCROLL_UP:
+        dy = -kWheelStep;
+        break;
+      case GDK_SCROLL_DOWN:
+        dy = kWheelStep;
+        break;
+      case GDK_SCROLL_LEFT:
+        dx = -kWheelStep;
+        break;
+      case GDK_SCROLL_RIGHT:
+        dx = kWheelStep;
+        break;
       case GDK_SCROLL_SMOOTH:
         dx = event->scroll.delta_x * kWheelStep;
         dy = event->scroll.delta_y * kWheelStep;
@@ -725,9 +731,7 @@ struct GtkDisplay::Impl {
   }
 
   static void focusIn(GtkWidget*, GdkEvent*, gpointer data) { gtk_im_context_focus_in(static_cast<Impl*>(data)->im); }
-  static void focusOut(GtkWidget*, GdkEvent*, gpointer data) {
-    gtk_im_context_focus_out(static_cast<Impl*>(data)->im);
-  }
+  static void focusOut(GtkWidget*, GdkEvent*, gpointer data) { gtk_im_context_focus_out(static_cast<Impl*>(data)->im); }
   static void committed(GtkIMContext*, gchar* text, gpointer data) { static_cast<Impl*>(data)->onCommit(text); }
 };
 
@@ -820,9 +824,8 @@ std::shared_ptr<GtkDisplay> GtkDisplay::attach(GtkWindow* window, runloop::MainQ
   d->damage = std::make_unique<ScreenDamage>([d] { d->setNeedsRedraw(); });
   ui::Animator::shared().setStartObserver([d] { d->animationStarted(); });
   if (ui::Animator::shared().hasRunningAnimations()) d->animationStarted();
-  d->passObserver = ui::LayoutCycle::addPassObserver([d](const std::vector<std::shared_ptr<ui::View>>&) {
-    d->setNeedsRedraw();
-  });
+  d->passObserver =
+      ui::LayoutCycle::addPassObserver([d](const std::vector<std::shared_ptr<ui::View>>&) { d->setNeedsRedraw(); });
   d->beforeWait = queue.addBeforeWait([d] { d->noticeWindowChanges(); });
 
   std::shared_ptr<GtkDisplay> display(new GtkDisplay(std::move(impl)));
@@ -867,7 +870,9 @@ GtkDisplay::~GtkDisplay() {
 
 std::shared_ptr<ui::Window> GtkDisplay::hostWindow() const { return impl_->hostWindow; }
 
-void GtkDisplay::setReturnKeyHandler(std::function<bool(ui::TextView&)> handler) { impl_->onReturn = std::move(handler); }
+void GtkDisplay::setReturnKeyHandler(std::function<bool(ui::TextView&)> handler) {
+  impl_->onReturn = std::move(handler);
+}
 void GtkDisplay::setEscapeHandler(std::function<bool()> handler) { impl_->onEscape = std::move(handler); }
 GtkWidget* GtkDisplay::viewsWidget() const { return impl_->viewsLayer; }
 void GtkDisplay::setAccessibleProvider(AccessibleProvider provider) { accessibleProvider() = std::move(provider); }

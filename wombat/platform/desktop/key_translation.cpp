@@ -7,36 +7,52 @@ namespace {
 
 std::optional<EditKey> controlEditKey(guint keyval) {
   switch (gdk_keyval_to_lower(keyval)) {
-    case GDK_KEY_a: return EditKey::selectAll;
-    case GDK_KEY_c: return EditKey::copy;
-    case GDK_KEY_x: return EditKey::cut;
-    case GDK_KEY_v: return EditKey::paste;
+    case GDK_KEY_a:
+      return EditKey::selectAll;
+    case GDK_KEY_c:
+      return EditKey::copy;
+    case GDK_KEY_x:
+      return EditKey::cut;
+    case GDK_KEY_v:
+      return EditKey::paste;
     case GDK_KEY_Insert:
-    case GDK_KEY_KP_Insert: return EditKey::copy;
-    default: return std::nullopt;
+    case GDK_KEY_KP_Insert:
+      return EditKey::copy;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<EditKey> plainEditKey(guint keyval, bool shift) {
   switch (keyval) {
-    case GDK_KEY_BackSpace: return EditKey::backspace;
+    case GDK_KEY_BackSpace:
+      return EditKey::backspace;
     case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete: return shift ? EditKey::cut : EditKey::delete_;
+    case GDK_KEY_KP_Delete:
+      return shift ? EditKey::cut : EditKey::delete_;
     case GDK_KEY_Insert:
-    case GDK_KEY_KP_Insert: return shift ? std::optional<EditKey>(EditKey::paste) : std::nullopt;
+    case GDK_KEY_KP_Insert:
+      return shift ? std::optional<EditKey>(EditKey::paste) : std::nullopt;
     case GDK_KEY_Left:
-    case GDK_KEY_KP_Left: return EditKey::left;
+    case GDK_KEY_KP_Left:
+      return EditKey::left;
     case GDK_KEY_Right:
-    case GDK_KEY_KP_Right: return EditKey::right;
+    case GDK_KEY_KP_Right:
+      return EditKey::right;
     case GDK_KEY_Up:
-    case GDK_KEY_KP_Up: return EditKey::up;
+    case GDK_KEY_KP_Up:
+      return EditKey::up;
     case GDK_KEY_Down:
-    case GDK_KEY_KP_Down: return EditKey::down;
+    case GDK_KEY_KP_Down:
+      return EditKey::down;
     case GDK_KEY_Home:
-    case GDK_KEY_KP_Home: return EditKey::home;
+    case GDK_KEY_KP_Home:
+      return EditKey::home;
     case GDK_KEY_End:
-    case GDK_KEY_KP_End: return EditKey::end;
-    default: return std::nullopt;
+    case GDK_KEY_KP_End:
+      return EditKey::end;
+    default:
+      return std::nullopt;
   }
 }
 

@@ -8,8 +8,8 @@
 #include "wombat/platform/desktop/host_root_controller.h"
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/ui/scroll_view.h"
-#include "wombat/platform/ui/window_root.h"
 #include "wombat/platform/ui/ui_test_support.h"
+#include "wombat/platform/ui/window_root.h"
 
 namespace wombat::desktop {
 namespace {

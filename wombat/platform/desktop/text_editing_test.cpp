@@ -45,9 +45,9 @@ TEST_F(TextEditingTest, KeysEditAndMoveByWholeCharacters) {
       {"aü€", {1, 5}, EditKey::delete_, false, "a", {1, 0}},
       {"aü€", {6, 0}, EditKey::left, false, "aü€", {3, 0}},
       {"aü€", {1, 0}, EditKey::right, false, "aü€", {3, 0}},
-      {"aü€", {1, 2}, EditKey::left, false, "aü€", {1, 0}},    // a selection collapses to its start
-      {"aü€", {1, 2}, EditKey::right, false, "aü€", {3, 0}},   // or its end
-      {"aü€", {1, 0}, EditKey::right, true, "aü€", {1, 2}},    // Shift selects
+      {"aü€", {1, 2}, EditKey::left, false, "aü€", {1, 0}},   // a selection collapses to its start
+      {"aü€", {1, 2}, EditKey::right, false, "aü€", {3, 0}},  // or its end
+      {"aü€", {1, 0}, EditKey::right, true, "aü€", {1, 2}},   // Shift selects
       {"ab\ncd", {4, 0}, EditKey::home, false, "ab\ncd", {3, 0}},
       {"ab\ncd", {1, 0}, EditKey::end, false, "ab\ncd", {2, 0}},
       {"ab\ncd", {1, 0}, EditKey::end, true, "ab\ncd", {1, 1}},
@@ -120,7 +120,11 @@ TEST_F(TextEditingTest, BoundariesStepOverWholeUtf8Sequences) {
   }
   EXPECT_EQ(nextBoundary(text, text.size()), text.size());
   EXPECT_EQ(previousBoundary(text, 0), 0u);
-  EXPECT_EQ(nextBoundary("\xFF" "b", 0), 1u) << "a stray byte is one step";
+  EXPECT_EQ(nextBoundary("\xFF"
+                         "b",
+                         0),
+            1u)
+      << "a stray byte is one step";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include "wombat/platform/storage/user_defaults.h"
 
 namespace wombat::device {
@@ -18,7 +17,10 @@ TEST(SystemDeviceInfoTest, KeepsOneInstallIdentifier) {
     ASSERT_EQ(id.size(), 36u) << id;
     for (std::size_t i = 0; i < id.size(); ++i) {
       const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-      EXPECT_TRUE(dash ? id[i] == '-' : std::isxdigit(static_cast<unsigned char>(id[i])) && !std::islower(static_cast<unsigned char>(id[i]))) << id;
+      EXPECT_TRUE(dash ? id[i] == '-'
+                       : std::isxdigit(static_cast<unsigned char>(id[i])) &&
+                             !std::islower(static_cast<unsigned char>(id[i])))
+          << id;
     }
     EXPECT_EQ(id[14], '4') << id;
     EXPECT_EQ(first.installIdentifier(), id);

@@ -44,7 +44,9 @@ class FlowContributors {
     return FlowContributors(Kind::multiple, std::move(contributors), NoneStep{});
   }
   /// Ends the flow; `forwardToParent` goes to the parent flow, if there is one.
-  static FlowContributors end(Step forwardToParent) { return FlowContributors(Kind::end, {}, std::move(forwardToParent)); }
+  static FlowContributors end(Step forwardToParent) {
+    return FlowContributors(Kind::end, {}, std::move(forwardToParent));
+  }
 
   Kind kind() const { return kind_; }
   const std::vector<FlowContributor>& contributors() const { return contributors_; }

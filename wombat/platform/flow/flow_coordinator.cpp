@@ -42,9 +42,11 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
               std::optional<rx::Observable<bool>> visibility) {
     rx::Observable<Step> steps = stepper->stepStream().startWith(stepper->initialStep()).observeOnMain();
     if (visibility) {
-      steps = steps.withLatestFrom(*visibility, [](const Step& step, bool visible) { return std::make_pair(step, visible); })
-                  .filter([](const auto& pair) { return pair.second; })
-                  .map([](const auto& pair) { return pair.first; });
+      steps =
+          steps
+              .withLatestFrom(*visibility, [](const Step& step, bool visible) { return std::make_pair(step, visible); })
+              .filter([](const auto& pair) { return pair.second; })
+              .map([](const auto& pair) { return pair.first; });
     }
     steps = steps.filter([](const Step& step) { return !step.isNone(); }).takeUntil(until);
     std::weak_ptr<State> weak = weak_from_this();
@@ -113,8 +115,8 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
       child->start(childFlow, contributor.stepper);
       return;
     }
-    auto until = contributor.allowStepWhenDismissed ? rx::Observable<rx::Unit>::never()
-                                                     : contributor.presentable->dismissed();
+    auto until =
+        contributor.allowStepWhenDismissed ? rx::Observable<rx::Unit>::never() : contributor.presentable->dismissed();
     std::optional<rx::Observable<bool>> visibility;
     if (!contributor.allowStepWhenNotPresented) visibility = contributor.presentable->visibility();
     listen(contributor.stepper, until, visibility);

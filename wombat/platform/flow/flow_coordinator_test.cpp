@@ -70,9 +70,7 @@ TEST(FlowCoordinatorTest, RootStepperStepArrivesOnceCoordinatorIsReadyAndFlowRep
   EXPECT_EQ(flow->seen, (std::vector<std::string>{"0", "1", "other"}));
 
   // A second coordinator on the same stepper gets its own openChat; the first one, dropped, hears nothing.
-  {
-    FlowCoordinator gone;
-  }
+  { FlowCoordinator gone; }
   auto flow2 = std::make_shared<RecordingFlow>();
   FlowCoordinator second;
   second.coordinate(flow2, stepper);
@@ -214,7 +212,9 @@ TEST(FlowCoordinatorTest, StepsComingDuringNavigateRunAfterTheContributorsAreHea
     return FlowContributors::none();
   };
   bool eagerHeardWhenReady = false;
-  Flows::whenReady(flow, [&](std::shared_ptr<Presentable>) { eagerHeardWhenReady = eager->steps.hasObservers(); }).detach();
+  Flows::whenReady(flow, [&](std::shared_ptr<Presentable>) {
+    eagerHeardWhenReady = eager->steps.hasObservers();
+  }).detach();
   FlowCoordinator coordinator;
   coordinator.coordinate(flow, root);
   // Both steps run after the contributors are heard. The root's step was sent while the root's

@@ -17,8 +17,8 @@ class Step {
  public:
   Step() : value_(NoneStep{}) {}
   template <class S>
-    requires(!std::same_as<std::decay_t<S>, Step>)
-  Step(S step) : value_(std::move(step)) {}  // NOLINT: any step type converts to a Step
+  requires(!std::same_as<std::decay_t<S>, Step>) Step(S step)
+      : value_(std::move(step)) {}  // NOLINT: any step type converts to a Step
 
   /// The step as `S`, or null when it is of another type.
   template <class S>

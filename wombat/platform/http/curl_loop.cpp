@@ -130,8 +130,8 @@ int CurlLoop::onSocket(CURL*, curl_socket_t socket, int what, void* data, void*)
     self->queue_->forgetFd(it->second.id);
     self->watches_.erase(it);
   }
-  const runloop::FdWatchId watch = self->queue_->watchFd(
-      socket, events, [self, socket](std::uint32_t ready) { self->socketReady(socket, ready); });
+  const runloop::FdWatchId watch =
+      self->queue_->watchFd(socket, events, [self, socket](std::uint32_t ready) { self->socketReady(socket, ready); });
   if (watch == 0) return -1;  // curl then fails the transfer instead of waiting for ever
   self->watches_.emplace(socket, SocketWatch{watch, events, false});
   return 0;
@@ -168,8 +168,8 @@ int CurlLoop::onTimer(CURLM*, long timeoutMs, void* data) {
     return 0;
   }
   // curl's time-outs are real time even when the queue runs on a manual clock.
-  self->timer_ = self->queue_->postAtRealTime(
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs), [self] { self->timerFired(); });
+  self->timer_ = self->queue_->postAtRealTime(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+                                              [self] { self->timerFired(); });
   return 0;
 }
 

@@ -66,8 +66,8 @@ class CurlLoop : public std::enable_shared_from_this<CurlLoop> {
   CurlMultiPtr multi_;
   runloop::TimerHandle timer_;
   std::uint64_t timerGeneration_ = 0;  // main thread only; counts curl's timer changes
-  bool adding_ = false;          // inside curl_multi_add_handle
-  bool startRequested_ = false;  // curl asked to act now while a handle was being added
+  bool adding_ = false;                // inside curl_multi_add_handle
+  bool startRequested_ = false;        // curl asked to act now while a handle was being added
   std::unordered_map<CURL*, Finished> running_;
   std::unordered_map<curl_socket_t, SocketWatch> watches_;
   std::vector<CURL*> pool_;

@@ -8,17 +8,17 @@ namespace {
 
 bool goesInQuery(FormEncoding encoding, HttpMethod method) {
   switch (encoding.destination) {
-    case FormEncoding::Destination::query: return true;
-    case FormEncoding::Destination::body: return false;
+    case FormEncoding::Destination::query:
+      return true;
+    case FormEncoding::Destination::body:
+      return false;
     case FormEncoding::Destination::byMethod:
       return method == HttpMethod::get || method == HttpMethod::head || method == HttpMethod::delete_;
   }
   return true;
 }
 
-HttpError encodingError() {
-  return HttpError(HttpError::Kind::encodingFailed, "parameters could not be form-encoded");
-}
+HttpError encodingError() { return HttpError(HttpError::Kind::encodingFailed, "parameters could not be form-encoded"); }
 
 }  // namespace
 

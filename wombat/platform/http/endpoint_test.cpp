@@ -24,14 +24,19 @@ TEST(MakeRequestTest, PlacesParametersPerTaskAndEncoding) {
   };
   const Case cases[] = {
       {"plain", HttpMethod::get, RequestTask::plain(), url, std::nullopt},
-      {"query", HttpMethod::post, RequestTask::withParameters(p, FormEncoding::query()), url + "?a=1&b=2", std::nullopt},
+      {"query", HttpMethod::post, RequestTask::withParameters(p, FormEncoding::query()), url + "?a=1&b=2",
+       std::nullopt},
       {"body", HttpMethod::post, RequestTask::withParameters(p, FormEncoding::body()), url, "a=1&b=2"},
-      {"byMethod GET", HttpMethod::get, RequestTask::withParameters(p, FormEncoding::byMethod()), url + "?a=1&b=2", std::nullopt},
-      {"byMethod DELETE", HttpMethod::delete_, RequestTask::withParameters(p, FormEncoding::byMethod()), url + "?a=1&b=2", std::nullopt},
+      {"byMethod GET", HttpMethod::get, RequestTask::withParameters(p, FormEncoding::byMethod()), url + "?a=1&b=2",
+       std::nullopt},
+      {"byMethod DELETE", HttpMethod::delete_, RequestTask::withParameters(p, FormEncoding::byMethod()),
+       url + "?a=1&b=2", std::nullopt},
       {"byMethod POST", HttpMethod::post, RequestTask::withParameters(p, FormEncoding::byMethod()), url, "a=1&b=2"},
       {"empty query", HttpMethod::get, RequestTask::withParameters({}, FormEncoding::query()), url, std::nullopt},
-      {"body data", HttpMethod::post, RequestTask::bodyDataWithQuery("{\"x\":1}", q), url + "?id_as_string=1", "{\"x\":1}"},
-      {"body parameters", HttpMethod::post, RequestTask::bodyParametersWithQuery(p, FormEncoding::body(), q), url + "?id_as_string=1", "a=1&b=2"},
+      {"body data", HttpMethod::post, RequestTask::bodyDataWithQuery("{\"x\":1}", q), url + "?id_as_string=1",
+       "{\"x\":1}"},
+      {"body parameters", HttpMethod::post, RequestTask::bodyParametersWithQuery(p, FormEncoding::body(), q),
+       url + "?id_as_string=1", "a=1&b=2"},
   };
   for (const auto& c : cases) {
     const HttpRequest request = requestOf({url, c.method, c.task, {}});
@@ -57,16 +62,20 @@ TEST(MakeRequestTest, AppendsToAnExistingQuery) {
 }
 
 TEST(MakeRequestTest, MultipartAndDownloadsKeepTheirPayload) {
-  const auto multipart = requestOf({"https://h.example/x", HttpMethod::post,
-                                    RequestTask::multipartWithQuery({MultipartPart{"f", std::string("b"), {}, {}}}, {{"k", "v"}}),
-                                    {}});
+  const auto multipart =
+      requestOf({"https://h.example/x",
+                 HttpMethod::post,
+                 RequestTask::multipartWithQuery({MultipartPart{"f", std::string("b"), {}, {}}}, {{"k", "v"}}),
+                 {}});
   EXPECT_EQ(multipart.url, "https://h.example/x?k=v");
   ASSERT_EQ(multipart.multipart.size(), 1u);
   EXPECT_EQ(multipart.multipart[0].name, "f");
 
-  const auto download = requestOf({"https://h.example/x", HttpMethod::get,
-                                   RequestTask::downloadWithParameters({{"k", "v"}}, FormEncoding::byMethod(), "/tmp/out"),
-                                   {}});
+  const auto download =
+      requestOf({"https://h.example/x",
+                 HttpMethod::get,
+                 RequestTask::downloadWithParameters({{"k", "v"}}, FormEncoding::byMethod(), "/tmp/out"),
+                 {}});
   EXPECT_EQ(download.url, "https://h.example/x?k=v");
   EXPECT_EQ(download.downloadDestination, std::filesystem::path("/tmp/out"));
 }
@@ -77,11 +86,15 @@ TEST(MakeRequestTest, FailuresAreToldApart) {
     return std::holds_alternative<HttpError>(made) ? std::get<HttpError>(made).kind() : HttpError::Kind::other;
   };
   EXPECT_EQ(kindOf({"not a url", HttpMethod::get, RequestTask::plain(), {}}), HttpError::Kind::badUrl);
-  EXPECT_EQ(kindOf({"https://h.example/", HttpMethod::post,
-                    RequestTask::withParameters({{"k", "\xff"}}, FormEncoding::body()), {}}),
+  EXPECT_EQ(kindOf({"https://h.example/",
+                    HttpMethod::post,
+                    RequestTask::withParameters({{"k", "\xff"}}, FormEncoding::body()),
+                    {}}),
             HttpError::Kind::encodingFailed);
-  EXPECT_EQ(kindOf({"https://h.example/", HttpMethod::post,
-                    RequestTask::bodyParametersWithQuery({}, FormEncoding::body(), {{"\xfe", "v"}}), {}}),
+  EXPECT_EQ(kindOf({"https://h.example/",
+                    HttpMethod::post,
+                    RequestTask::bodyParametersWithQuery({}, FormEncoding::body(), {{"\xfe", "v"}}),
+                    {}}),
             HttpError::Kind::encodingFailed);
 }
 

@@ -61,8 +61,8 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
         request_(std::move(request)),
         rule_(request_.downloadDestination ? RedirectRule::anyOriginWithoutCredentials : RedirectRule::sameOrigin),
         deadline_(std::chrono::steady_clock::now() + request_.timeout) {
-    sink_.cap = request_.maxBodyBytes.value_or(request_.downloadDestination ? kMaxDownloadBytes
-                                                                            : kMaxResponseBodyBytes);
+    sink_.cap =
+        request_.maxBodyBytes.value_or(request_.downloadDestination ? kMaxDownloadBytes : kMaxResponseBodyBytes);
     if (request_.onProgress) {
       // Reported on a later turn of the queue, outside curl's callback, and only while the
       // request has not been answered or cancelled.
@@ -119,9 +119,8 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
       const runloop::Duration limit = *self->request_.idleTimeout;
       if (quiet < limit) return self->scheduleIdleCheck(limit - quiet);
       if (auto loop = self->loop_.lock(); loop && self->easy_ != nullptr) loop->abandon(self->easy_);
-      self->finishWith(HttpError(HttpError::Kind::timedOut, "nothing arrived for " +
-                                                              std::to_string(self->request_.idleTimeout->count()) +
-                                                              " ms"));
+      self->finishWith(HttpError(HttpError::Kind::timedOut,
+                                 "nothing arrived for " + std::to_string(self->request_.idleTimeout->count()) + " ms"));
     });
   }
 

@@ -73,8 +73,8 @@ TEST_F(HttpClientTest, EveryStatusIsAResponse) {
 
 TEST_F(HttpClientTest, SendsEachMethod) {
   TestServer server([](const ReceivedRequest&) { return ScriptedReply{}; });
-  for (auto method : {HttpMethod::get, HttpMethod::post, HttpMethod::put, HttpMethod::patch,
-                      HttpMethod::delete_, HttpMethod::head}) {
+  for (auto method :
+       {HttpMethod::get, HttpMethod::post, HttpMethod::put, HttpMethod::patch, HttpMethod::delete_, HttpMethod::head}) {
     HttpRequest request;
     request.method = method;
     request.url = server.url("/m");
@@ -123,7 +123,8 @@ TEST_F(HttpClientTest, EachRequestFindsItsConnectionWhetherKeptOrClosed) {
     bool announced;       // the answer says "Connection: close"
     bool closedWhenIdle;  // the server closes after answering, unannounced
   };
-  const Case cases[] = {{"kept open", false, false}, {"announced close", true, false}, {"closed when idle", false, true}};
+  const Case cases[] = {
+      {"kept open", false, false}, {"announced close", true, false}, {"closed when idle", false, true}};
   for (const auto& c : cases) {
     TestServer server([&](const ReceivedRequest& r) {
       auto reply = ScriptedReply::answer(200, r.target);
@@ -185,9 +186,8 @@ TEST_F(HttpClientTest, CancellingEndsTheTransferOnce) {
 class HttpClientFileTest : public HttpClientTest {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("wombat_http_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("wombat_http_" + std::to_string(::getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }

@@ -158,7 +158,8 @@ TEST_F(HttpLimitsTest, RedirectLoopsEnd) {
 }
 
 std::string outcomeOf(const HttpResult& result) {
-  if (const auto* error = std::get_if<HttpError>(&result)) return std::string(kindName(error->kind())) + " " + error->what();
+  if (const auto* error = std::get_if<HttpError>(&result))
+    return std::string(kindName(error->kind())) + " " + error->what();
   return "status " + std::to_string(std::get<HttpResponse>(result).statusCode);
 }
 

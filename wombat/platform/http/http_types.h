@@ -85,14 +85,14 @@ struct HttpResponse {
 class HttpError : public std::runtime_error {
  public:
   enum class Kind {
-    noConnection,    // the host could not be resolved or connected to
-    timedOut,        // the exchange did not finish in time
-    badUrl,          // the URL text does not parse
-    encodingFailed,  // the request could not be built (parameters, body, multipart file)
-    cancelled,       // the request was cancelled before it finished
-    connectionLost,  // the server closed the connection or sent a broken answer
-    tlsFailure,      // the TLS handshake or certificate check failed
-    fileError,       // the download could not be written
+    noConnection,      // the host could not be resolved or connected to
+    timedOut,          // the exchange did not finish in time
+    badUrl,            // the URL text does not parse
+    encodingFailed,    // the request could not be built (parameters, body, multipart file)
+    cancelled,         // the request was cancelled before it finished
+    connectionLost,    // the server closed the connection or sent a broken answer
+    tlsFailure,        // the TLS handshake or certificate check failed
+    fileError,         // the download could not be written
     responseTooLarge,  // the answer's body went past the request's cap
     other,
   };

@@ -8,8 +8,8 @@
 #include "wombat/platform/http/http_client.h"
 #include "wombat/platform/http/plugin.h"
 #include "wombat/platform/http/url.h"
-#include "wombat/platform/rx/observable.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/rx/observable.h"
 
 namespace wombat::http {
 
@@ -29,8 +29,7 @@ concept TargetType = requires(const T& target) {
 template <TargetType Target>
 class Provider : public std::enable_shared_from_this<Provider<Target>> {
  public:
-  explicit Provider(std::vector<std::shared_ptr<Plugin>> plugins = {},
-                    HttpClient& client = HttpClient::shared())
+  explicit Provider(std::vector<std::shared_ptr<Plugin>> plugins = {}, HttpClient& client = HttpClient::shared())
       : plugins_(std::move(plugins)), client_(&client) {}
   virtual ~Provider() = default;
   Provider(const Provider&) = delete;
@@ -40,8 +39,8 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
   virtual Endpoint endpoint(const Target& target) const {
     const std::string base = target.baseURL();
     const auto url = Url::parse(base);
-    return Endpoint{url ? url->appendingPath(target.path()).absoluteString() : base,
-                    target.method(), target.task(), target.headers()};
+    return Endpoint{url ? url->appendingPath(target.path()).absoluteString() : base, target.method(), target.task(),
+                    target.headers()};
   }
 
   /// Sends `target`; `completion` runs once on the main queue with the answer of any status or
@@ -58,8 +57,7 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
     for (const auto& plugin : plugins_) plugin->prepare(request);
     for (const auto& plugin : plugins_) plugin->willSend(request);
     if (plugins_.empty()) return client_->send(std::move(request), std::move(completion));
-    return client_->send(request, [plugins = plugins_, request, completion = std::move(completion)](
-                                      HttpResult result) {
+    return client_->send(request, [plugins = plugins_, request, completion = std::move(completion)](HttpResult result) {
       for (const auto& plugin : plugins) plugin->didReceive(result, request);
       completion(std::move(result));
     });
@@ -67,8 +65,8 @@ class Provider : public std::enable_shared_from_this<Provider<Target>> {
 
   /// A cold stream that sends `target` on each subscription through `provider`, held weakly:
   /// when the provider is gone by then, nothing is sent and the stream ends at once with a
-  /// `cancelled` error, so a caller never waits for an answer that cannot come. The answer (any status) comes as one value, then completion; a transport failure ends the
-  /// stream with its `HttpError`; disposing cancels the transfer.
+  /// `cancelled` error, so a caller never waits for an answer that cannot come. The answer (any status) comes as one
+  /// value, then completion; a transport failure ends the stream with its `HttpError`; disposing cancels the transfer.
   static rx::Observable<HttpResponse> request(std::weak_ptr<const Provider> provider, Target target) {
     return rx::Observable<HttpResponse>::create(
         [provider = std::move(provider), target = std::move(target)](rx::Observer<HttpResponse> observer) {

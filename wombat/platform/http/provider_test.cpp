@@ -50,8 +50,9 @@ class ProviderTest : public ::testing::Test {
 TEST_F(ProviderTest, SendsTheEndpointThroughThePlugins) {
   auto plugin = std::make_shared<RecordingPlugin>();
   auto provider = std::make_shared<Provider<EchoTarget>>(std::vector<std::shared_ptr<Plugin>>{plugin});
-  const EchoTarget target{server.url("/v1/"), "users/7/events",
-                          RequestTask::bodyParametersWithQuery({{"event", "open"}}, FormEncoding::body(), {{"k", "v"}})};
+  const EchoTarget target{
+      server.url("/v1/"), "users/7/events",
+      RequestTask::bodyParametersWithQuery({{"event", "open"}}, FormEncoding::body(), {{"k", "v"}})};
   const HttpResult result = sendAndWait(*provider, target);
   ASSERT_TRUE(std::holds_alternative<HttpResponse>(result));
   EXPECT_EQ(std::get<HttpResponse>(result).statusCode, 201);
@@ -112,18 +113,22 @@ TEST_F(ProviderTest, TheStreamCarriesTheAnswerOrTheTransportFailure) {
   std::vector<long> statuses;
   bool completed = false;
   provider->request(EchoTarget{server.url("/"), "x"})
-      .subscribe([&](const HttpResponse& r) { statuses.push_back(r.statusCode); }, {}, [&] { completed = true; }).detach();
+      .subscribe([&](const HttpResponse& r) { statuses.push_back(r.statusCode); }, {}, [&] { completed = true; })
+      .detach();
   ASSERT_TRUE(scope.queue().runUntil([&] { return completed; }, 10s));
   EXPECT_EQ(statuses, std::vector<long>{201});
 
   std::optional<HttpError::Kind> failure;
-  provider->request(EchoTarget{"bad", "x"}).subscribe({}, [&](std::exception_ptr e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const HttpError& error) {
-      failure = error.kind();
-    }
-  }).detach();
+  provider->request(EchoTarget{"bad", "x"})
+      .subscribe({},
+                 [&](std::exception_ptr e) {
+                   try {
+                     std::rethrow_exception(e);
+                   } catch (const HttpError& error) {
+                     failure = error.kind();
+                   }
+                 })
+      .detach();
   ASSERT_TRUE(scope.queue().runUntil([&] { return failure.has_value(); }, 10s));
   EXPECT_EQ(*failure, HttpError::Kind::badUrl);
 }

@@ -40,11 +40,14 @@ TEST(RedirectPolicyTest, FollowsOnlyWhatTheRuleAllows) {
       {Rule::sameOrigin, api, 302, "ftp://api.example.com/x", M::get, false},
       // Downloads go anywhere, but without the request's own header fields and body off origin,
       // and never down to plain http.
-      {Rule::anyOriginWithoutCredentials, api, 302, "https://files.example.org/f.png", M::get, true, M::get, false, false},
-      {Rule::anyOriginWithoutCredentials, api, 307, "https://files.example.org/f", M::post, true, M::post, false, false},
+      {Rule::anyOriginWithoutCredentials, api, 302, "https://files.example.org/f.png", M::get, true, M::get, false,
+       false},
+      {Rule::anyOriginWithoutCredentials, api, 307, "https://files.example.org/f", M::post, true, M::post, false,
+       false},
       {Rule::anyOriginWithoutCredentials, api, 307, "https://api.example.com/f", M::post, true, M::post, true, true},
       {Rule::anyOriginWithoutCredentials, api, 302, "http://files.example.org/f.png", M::get, false},
-      {Rule::anyOriginWithoutCredentials, "http://127.0.0.1:1/a", 302, "http://127.0.0.1:2/b", M::get, true, M::get, false, false},
+      {Rule::anyOriginWithoutCredentials, "http://127.0.0.1:1/a", 302, "http://127.0.0.1:2/b", M::get, true, M::get,
+       false, false},
   };
   const Url first = *Url::parse(api);
   for (const auto& c : cases) {

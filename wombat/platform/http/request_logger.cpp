@@ -1,9 +1,9 @@
 #include "wombat/platform/http/request_logger.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <algorithm>
 
 #include "wombat/platform/http/url.h"
 #include "wombat/platform/log/system_log.h"
@@ -109,8 +109,8 @@ std::string redactJson(std::string_view text) {
       // Everything a secret's object or array holds is the secret ("token": {"value": ...}).
       valueEnd = containerEnd(text, value);
     } else {
-      while (valueEnd < text.size() && text[valueEnd] != ',' && text[valueEnd] != '}' &&
-             text[valueEnd] != ']' && !std::isspace(static_cast<unsigned char>(text[valueEnd]))) {
+      while (valueEnd < text.size() && text[valueEnd] != ',' && text[valueEnd] != '}' && text[valueEnd] != ']' &&
+             !std::isspace(static_cast<unsigned char>(text[valueEnd]))) {
         ++valueEnd;
       }
     }
@@ -129,9 +129,8 @@ std::string underscored(std::string text) {
 
 bool isSecretHeader(std::string_view name) {
   const std::string lower = lowered(name);
-  return lower == "authorization" || lower == "proxy-authorization" || lower == "cookie" ||
-         lower == "set-cookie" || RequestLogger::isSecretName(lower) ||
-         RequestLogger::isSecretName(underscored(lower));
+  return lower == "authorization" || lower == "proxy-authorization" || lower == "cookie" || lower == "set-cookie" ||
+         RequestLogger::isSecretName(lower) || RequestLogger::isSecretName(underscored(lower));
 }
 
 std::string headerLines(const HttpHeaders& headers) {
@@ -183,11 +182,11 @@ std::string RequestLogger::normalizedName(std::string_view name) {
 
 bool RequestLogger::isSecretName(std::string_view name) {
   static constexpr std::array<std::string_view, 15> names = {
-      "auth_token", "api_key",  "hash",          "token",         "access_token",
-      "refresh_token", "password", "secret",     "user_auth_key", "apikey",
-      "x_api_key",  "client_secret", "session_token", "auth_key", "private_key"};
+      "auth_token",    "api_key",       "hash",          "token",         "access_token",
+      "refresh_token", "password",      "secret",        "user_auth_key", "apikey",
+      "x_api_key",     "client_secret", "session_token", "auth_key",      "private_key"};
   // Integrations add keys of their own ("calendly_api_key"); any name ending like a secret is one.
-  static constexpr std::array<std::string_view, 8> endings = {"_api_key", "_apikey", "_token",      "_secret",
+  static constexpr std::array<std::string_view, 8> endings = {"_api_key",  "_apikey",   "_token",       "_secret",
                                                               "_password", "_auth_key", "_private_key", "_hash"};
   // One spelling for "userAuthKey", "user-auth-key", "USER_AUTH_KEY" and "user.auth.key".
   const std::string normal = normalizedName(name);
@@ -213,8 +212,8 @@ std::string RequestLogger::redact(std::string_view text) {
     if (question == std::string_view::npos) return std::string(text);
     const std::size_t hash = text.find('#', question);
     std::string out(text.substr(0, question + 1));
-    out += redactPairs(text.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos
-                                                                                : hash - question - 1));
+    out += redactPairs(
+        text.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1));
     if (hash != std::string_view::npos) out.append(text.substr(hash));
     return out;
   }
@@ -230,8 +229,7 @@ void RequestLogger::willSend(const HttpRequest& request) {
       out += "  part \"" + part.name + "\"";
       if (part.fileName) out += " file \"" + *part.fileName + "\"";
       if (const auto* bytes = std::get_if<std::string>(&part.content)) {
-        out += isSecretName(part.name) ? std::string(" ***")
-                                       : " (" + std::to_string(bytes->size()) + " bytes)";
+        out += isSecretName(part.name) ? std::string(" ***") : " (" + std::to_string(bytes->size()) + " bytes)";
       }
       out += "\n";
     }
@@ -247,13 +245,12 @@ void RequestLogger::didReceive(const HttpResult& result, const HttpRequest& requ
     out = "Response: " + std::to_string(response->statusCode) + " " + redact(request.url) + "\n";
     out += "Response headers:\n" + headerLines(response->headers);
     out += "Response body: " +
-           (response->downloadedFile ? "written to " + response->downloadedFile->string()
-                                     : bodyText(response->body)) +
+           (response->downloadedFile ? "written to " + response->downloadedFile->string() : bodyText(response->body)) +
            "\n";
   } else {
     const auto& error = std::get<HttpError>(result);
-    out = "Response: failed " + redact(request.url) + ": " + kindName(error.kind()) + " (" +
-          redact(error.what()) + ")\n";
+    out =
+        "Response: failed " + redact(request.url) + ": " + kindName(error.kind()) + " (" + redact(error.what()) + ")\n";
   }
   sink_(out);
 }

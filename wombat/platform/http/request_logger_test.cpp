@@ -35,12 +35,30 @@ TEST(RequestLoggerTest, SecretNamesAreKnownInAnySpellingAndAtAnyDepth) {
     const char* name;
     bool secret;
   } names[] = {
-      {"userAuthKey", true},     {"UserAuthKey", true},   {"USER_AUTH_KEY", true}, {"user-auth-key", true},
-      {"apiKey", true},          {"APIKey", true},        {"X-Api-Key", true},     {"accessToken", true},
-      {"calendlyApiKey", true},  {"widgetToken", true},   {"clientSecret", true},  {"userHash", true},
-      {"token.value", false},    {"authToken_", true},    {"__token__", true},     {"Hash", true},
-      {"tokens", false},         {"apiKeys", false},      {"tokenizer", false},    {"userId", false},
-      {"hashtag", false},        {"keyboard", false},     {"", false},             {"_", false},
+      {"userAuthKey", true},
+      {"UserAuthKey", true},
+      {"USER_AUTH_KEY", true},
+      {"user-auth-key", true},
+      {"apiKey", true},
+      {"APIKey", true},
+      {"X-Api-Key", true},
+      {"accessToken", true},
+      {"calendlyApiKey", true},
+      {"widgetToken", true},
+      {"clientSecret", true},
+      {"userHash", true},
+      {"token.value", false},
+      {"authToken_", true},
+      {"__token__", true},
+      {"Hash", true},
+      {"tokens", false},
+      {"apiKeys", false},
+      {"tokenizer", false},
+      {"userId", false},
+      {"hashtag", false},
+      {"keyboard", false},
+      {"", false},
+      {"_", false},
   };
   for (const auto& n : names) EXPECT_EQ(RequestLogger::isSecretName(n.name), n.secret) << n.name;
   EXPECT_EQ(RequestLogger::normalizedName("userAuthKey"), "user_auth_key");

@@ -13,8 +13,7 @@ namespace wombat::http {
 namespace {
 
 bool isEscapeAt(std::string_view text, std::size_t i) {
-  return i + 2 < text.size() && text[i] == '%' && text::hexValue(text[i + 1]) >= 0 &&
-         text::hexValue(text[i + 2]) >= 0;
+  return i + 2 < text.size() && text[i] == '%' && text::hexValue(text[i + 1]) >= 0 && text::hexValue(text[i + 2]) >= 0;
 }
 
 struct CurlUrlDeleter {
@@ -157,13 +156,11 @@ std::optional<Url> Url::parseText(std::string_view text) {
   const std::size_t pathStart = owned.find_first_of("/?#", authorityStart);
   if (pathStart != std::string::npos) {
     const std::size_t pathEnd = owned.find_first_of("?#", pathStart);
-    url.path_ = owned.substr(pathStart, pathEnd == std::string::npos ? std::string::npos
-                                                                      : pathEnd - pathStart);
+    url.path_ = owned.substr(pathStart, pathEnd == std::string::npos ? std::string::npos : pathEnd - pathStart);
     if (pathEnd != std::string::npos && owned[pathEnd] == '?') {
       const std::size_t queryEnd = owned.find('#', pathEnd);
-      url.query_ = owned.substr(pathEnd + 1, queryEnd == std::string::npos
-                                                 ? std::string::npos
-                                                 : queryEnd - pathEnd - 1);
+      url.query_ =
+          owned.substr(pathEnd + 1, queryEnd == std::string::npos ? std::string::npos : queryEnd - pathEnd - 1);
     }
   }
   return url;

@@ -56,12 +56,10 @@ TEST(UrlTest, AppendsPathsByTheSlashRule) {
 }
 
 TEST(UrlTest, AppendsQueryPairs) {
-  EXPECT_EQ(Url::parse("https://h.example/a")->appendingQuery("x=1").absoluteString(),
-            "https://h.example/a?x=1");
+  EXPECT_EQ(Url::parse("https://h.example/a")->appendingQuery("x=1").absoluteString(), "https://h.example/a?x=1");
   EXPECT_EQ(Url::parse("https://h.example/a?k=v#f")->appendingQuery("x=1").absoluteString(),
             "https://h.example/a?k=v&x=1#f");
-  EXPECT_EQ(Url::parse("https://h.example/a")->appendingQuery("").absoluteString(),
-            "https://h.example/a");
+  EXPECT_EQ(Url::parse("https://h.example/a")->appendingQuery("").absoluteString(), "https://h.example/a");
 }
 
 TEST(PercentEncodingTest, EncodesOutsideTheNamedSet) {
@@ -89,16 +87,10 @@ TEST(PercentEncodingTest, DecodingFailsOnBadEscapesAndBadUtf8) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"a%20b", "a b"},
-      {"%D0%9F", "П"},
-      {"%7Buser_id%7D", "{user_id}"},
-      {"100%", std::nullopt},
-      {"%zz", std::nullopt},
-      {"%2", std::nullopt},
-      {"%FF", std::nullopt},
-      {"%C3", std::nullopt},
-      {"%ED%A0%80", std::nullopt},  // an encoded surrogate
-      {"%C0%AF", std::nullopt},     // an overlong "/"
+      {"a%20b", "a b"},         {"%D0%9F", "П"},       {"%7Buser_id%7D", "{user_id}"},
+      {"100%", std::nullopt},   {"%zz", std::nullopt}, {"%2", std::nullopt},
+      {"%FF", std::nullopt},    {"%C3", std::nullopt}, {"%ED%A0%80", std::nullopt},  // an encoded surrogate
+      {"%C0%AF", std::nullopt},                                                      // an overlong "/"
       {"plain", "plain"},
   };
   for (const auto& c : cases) EXPECT_EQ(percentDecode(c.text), c.expected) << c.text;

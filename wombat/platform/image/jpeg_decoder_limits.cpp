@@ -1,8 +1,8 @@
 #include "wombat/platform/image/jpeg_decoder_limits.h"
 
-#include <cstdio>
-
 #include <jpeglib.h>
+
+#include <cstdio>
 
 namespace wombat::image {
 namespace {

@@ -1,12 +1,12 @@
 #include "wombat/platform/image/jpeg_recompression.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "wombat/platform/image/jpeg_decoder_limits.h"
 #include "wombat/platform/image/jpeg_errors.h"

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace wombat::image {
 
@@ -49,8 +49,8 @@ inline std::string encodeTestJpeg(unsigned width, unsigned height, int component
 /// scan's header, repeated): what a hostile file of many empty scans looks like. libjpeg reads it
 /// as a grey picture, each scan a pass over all of its blocks.
 inline std::string jpegOfEmptyScans(unsigned width, unsigned height, int scans) {
-  std::string small = encodeTestJpeg(16, 16, 3, 0, [](unsigned, unsigned char* row) { std::fill_n(row, 16 * 3, 128); },
-                                     true);
+  std::string small = encodeTestJpeg(
+      16, 16, 3, 0, [](unsigned, unsigned char* row) { std::fill_n(row, 16 * 3, 128); }, true);
 
   const auto frame = small.find("\xff\xc2");
   const auto scan = small.find("\xff\xda");
@@ -59,8 +59,8 @@ inline std::string jpegOfEmptyScans(unsigned width, unsigned height, int scans) 
   small[frame + 6] = static_cast<char>(height & 0xff);
   small[frame + 7] = static_cast<char>(width >> 8);
   small[frame + 8] = static_cast<char>(width & 0xff);
-  const std::size_t headerLength = 2 + ((static_cast<unsigned char>(small[scan + 2]) << 8) |
-                                        static_cast<unsigned char>(small[scan + 3]));
+  const std::size_t headerLength =
+      2 + ((static_cast<unsigned char>(small[scan + 2]) << 8) | static_cast<unsigned char>(small[scan + 3]));
   std::string bytes = small.substr(0, scan);
   for (int i = 0; i < scans; ++i) bytes += small.substr(scan, headerLength);
   return bytes + "\xff\xd9";

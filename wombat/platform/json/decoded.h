@@ -52,7 +52,7 @@ struct DecodeError {
 template <class T>
 class Decoded {
  public:
-  Decoded(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Decoded(T value) : state_(std::in_place_index<0>, std::move(value)) {}            // NOLINT: implicit by design
   Decoded(DecodeError error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }

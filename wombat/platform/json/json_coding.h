@@ -13,11 +13,11 @@
 // A type takes part when it has `static Decoded<T> decode(const JsonNode&)` (a value record) or
 // `static Decoded<std::shared_ptr<T>> decode(const JsonNode&)` (a shared record), and
 // `JsonValue encode() const`. A `JsonNode` views a `JsonValue` (it converts implicitly) or a node
-// of parsed text, so `decodeJsonText` reads records straight from the parser's document. Strings, 64-bit integers, doubles, booleans, JsonValue,
-// std::optional, std::vector and std::shared_ptr of those are built in.
+// of parsed text, so `decodeJsonText` reads records straight from the parser's document. Strings, 64-bit integers,
+// doubles, booleans, JsonValue, std::optional, std::vector and std::shared_ptr of those are built in.
 
-#include <concepts>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,9 +44,9 @@ concept KeyEnum = std::is_enum_v<E> && requires(E key) {
 /// A member key: the raw value of a key enumeration's case, or any other text.
 struct JsonKey {
   template <KeyEnum E>
-  JsonKey(E key) : text(rawValue(key)) {}  // NOLINT: implicit by design
-  JsonKey(std::string_view key) : text(key) {}      // NOLINT
-  JsonKey(const char* key) : text(key) {}           // NOLINT
+  JsonKey(E key) : text(rawValue(key)) {}       // NOLINT: implicit by design
+  JsonKey(std::string_view key) : text(key) {}  // NOLINT
+  JsonKey(const char* key) : text(key) {}       // NOLINT
   std::string_view text;
 };
 
@@ -182,7 +182,8 @@ bool decodeInto(const JsonNode& node, T& out, DecodeError& error) {
       return true;
     } else if constexpr (IsSharedPtr<T>::value) {
       using Record = typename T::element_type;
-      static_assert(SharedRecord<Record>, "a shared record needs static Decoded<std::shared_ptr<T>> decode(const JsonNode&)");
+      static_assert(SharedRecord<Record>,
+                    "a shared record needs static Decoded<std::shared_ptr<T>> decode(const JsonNode&)");
       auto decoded = [&] {
         if constexpr (NodeSharedRecord<Record>) {
           return Record::decode(node);
@@ -232,7 +233,9 @@ Decoded<T> decodeJsonText(std::string_view text) {
   T out{};
   DecodeError error;
   bool ok = false;
-  if (!JsonNode::parse(text, [&](const JsonNode& root) { ok = decodeInto(root, out, error); }, error)) return error;
+  if (!JsonNode::parse(
+          text, [&](const JsonNode& root) { ok = decodeInto(root, out, error); }, error))
+    return error;
   if (!ok) return error;
   return out;
 }

@@ -338,7 +338,9 @@ bool JsonNode::parseInto(std::string_view text, void* ctx, RootVisitor use, Deco
 Decoded<JsonValue> JsonValue::parse(std::string_view text) {
   JsonValue result;
   DecodeError error;
-  if (!JsonNode::parse(text, [&](const JsonNode& root) { result = root.toValue(); }, error)) return error;
+  if (!JsonNode::parse(
+          text, [&](const JsonNode& root) { result = root.toValue(); }, error))
+    return error;
   return result;
 }
 
@@ -348,28 +350,44 @@ JsonNode::Kind JsonNode::kind() const {
       return Kind::null;
     case Source::value:
       switch (value_->kind()) {
-        case JsonValue::Kind::string: return Kind::string;
+        case JsonValue::Kind::string:
+          return Kind::string;
         case JsonValue::Kind::int_:
-        case JsonValue::Kind::int64: return Kind::integer;
-        case JsonValue::Kind::double_: return Kind::double_;
-        case JsonValue::Kind::bool_: return Kind::bool_;
-        case JsonValue::Kind::object: return Kind::object;
-        case JsonValue::Kind::array: return Kind::array;
-        case JsonValue::Kind::model: return Kind::model;
-        case JsonValue::Kind::empty: return Kind::null;
+        case JsonValue::Kind::int64:
+          return Kind::integer;
+        case JsonValue::Kind::double_:
+          return Kind::double_;
+        case JsonValue::Kind::bool_:
+          return Kind::bool_;
+        case JsonValue::Kind::object:
+          return Kind::object;
+        case JsonValue::Kind::array:
+          return Kind::array;
+        case JsonValue::Kind::model:
+          return Kind::model;
+        case JsonValue::Kind::empty:
+          return Kind::null;
       }
       return Kind::null;
     case Source::dom: {
       const DomElement e = JsonNodeAccess::dom(*this);
       switch (e.type()) {
-        case Type::STRING: return Kind::string;
-        case Type::INT64: return Kind::integer;
-        case Type::UINT64: return Kind::double_;
-        case Type::DOUBLE: return isWholeInRange(e.get_double().value_unsafe()) ? Kind::integer : Kind::double_;
-        case Type::BOOL: return Kind::bool_;
-        case Type::NULL_VALUE: return Kind::null;
-        case Type::ARRAY: return Kind::array;
-        case Type::OBJECT: return Kind::object;
+        case Type::STRING:
+          return Kind::string;
+        case Type::INT64:
+          return Kind::integer;
+        case Type::UINT64:
+          return Kind::double_;
+        case Type::DOUBLE:
+          return isWholeInRange(e.get_double().value_unsafe()) ? Kind::integer : Kind::double_;
+        case Type::BOOL:
+          return Kind::bool_;
+        case Type::NULL_VALUE:
+          return Kind::null;
+        case Type::ARRAY:
+          return Kind::array;
+        case Type::OBJECT:
+          return Kind::object;
       }
       return Kind::null;
     }
@@ -409,10 +427,14 @@ std::optional<double> JsonNode::number() const {
   if (source_ == Source::dom) {
     const DomElement e = JsonNodeAccess::dom(*this);
     switch (e.type()) {
-      case Type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
-      case Type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
-      case Type::DOUBLE: return e.get_double().value_unsafe();
-      default: return std::nullopt;
+      case Type::INT64:
+        return static_cast<double>(e.get_int64().value_unsafe());
+      case Type::UINT64:
+        return static_cast<double>(e.get_uint64().value_unsafe());
+      case Type::DOUBLE:
+        return e.get_double().value_unsafe();
+      default:
+        return std::nullopt;
     }
   }
   return std::nullopt;

@@ -63,7 +63,8 @@ class JsonNode {
   /// `JsonValue::kMaxDepth`.
   template <class F>
   static bool parse(std::string_view text, F&& use, DecodeError& error) {
-    return parseInto(text, &use, [](void* ctx, const JsonNode& root) { (*static_cast<F*>(ctx))(root); }, error);
+    return parseInto(
+        text, &use, [](void* ctx, const JsonNode& root) { (*static_cast<F*>(ctx))(root); }, error);
   }
 
  private:

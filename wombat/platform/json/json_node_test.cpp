@@ -39,15 +39,17 @@ TEST(JsonNode, KindsOfParsedNumbers) {
     JsonNode::Kind kind;
   };
   const Case cases[] = {
-      {"1", JsonNode::Kind::integer},      {"1.0", JsonNode::Kind::integer},
-      {"1.5", JsonNode::Kind::double_},    {"9223372036854775808", JsonNode::Kind::double_},
-      {"1e300", JsonNode::Kind::double_},  {"-9223372036854775809", JsonNode::Kind::double_},
-      {"\"1\"", JsonNode::Kind::string},   {"null", JsonNode::Kind::null},
+      {"1", JsonNode::Kind::integer},     {"1.0", JsonNode::Kind::integer},
+      {"1.5", JsonNode::Kind::double_},   {"9223372036854775808", JsonNode::Kind::double_},
+      {"1e300", JsonNode::Kind::double_}, {"-9223372036854775809", JsonNode::Kind::double_},
+      {"\"1\"", JsonNode::Kind::string},  {"null", JsonNode::Kind::null},
   };
   for (const auto& c : cases) {
     DecodeError error;
     JsonNode::Kind kind = JsonNode::Kind::model;
-    ASSERT_TRUE(JsonNode::parse(c.json, [&](const JsonNode& root) { kind = root.kind(); }, error)) << c.json;
+    ASSERT_TRUE(JsonNode::parse(
+        c.json, [&](const JsonNode& root) { kind = root.kind(); }, error))
+        << c.json;
     EXPECT_EQ(kind, c.kind) << c.json;
     EXPECT_EQ(JsonNode(*JsonValue::parse(c.json)).kind(), c.kind) << c.json;
   }

@@ -38,12 +38,12 @@ TEST(JsonValueParse, ReadsEachAlternative) {
       {"[]", K::array},
       {"9223372036854775807", K::int_},
       {"-9223372036854775808", K::int_},
-      {"9223372036854775808", K::double_},    // one above the signed maximum
+      {"9223372036854775808", K::double_},  // one above the signed maximum
       {"9.3e18", K::double_},
       {"-9223372036854775809", K::double_},
-      {"18446744073709551616", K::double_},    // beyond 64 bits
+      {"18446744073709551616", K::double_},  // beyond 64 bits
       {"123456789012345678901234567890", K::double_},
-      {"1e-400", K::int_},                     // underflows to zero, a whole number
+      {"1e-400", K::int_},  // underflows to zero, a whole number
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseOk(c.json).kind(), c.kind) << c.json;
@@ -67,9 +67,9 @@ TEST(JsonValueParse, RejectsBadInputCleanly) {
       "[1,]",
       "{\"a\":}",
       "nul",
-      "\"\xff\"",                      // invalid UTF-8
-      "\"\xed\xa0\x80\"",              // encoded surrogate
-      "1e400",                          // beyond double range
+      "\"\xff\"",          // invalid UTF-8
+      "\"\xed\xa0\x80\"",  // encoded surrogate
+      "1e400",             // beyond double range
       std::string(JsonValue::kMaxDepth + 1, '[') + std::string(JsonValue::kMaxDepth + 1, ']'),
   };
   for (const auto& text : cases) {
@@ -90,8 +90,8 @@ TEST(JsonValueParse, EscapedLoneSurrogatesReadAsReplacementCharacters) {
     const char* json;
     std::string text;
   } cases[] = {
-      {R"("\ud83d")", fffd},                                   // half an emoji, as JSON.stringify writes it
-      {R"("\uDE00")", fffd},                                   // the other half alone
+      {R"("\ud83d")", fffd},  // half an emoji, as JSON.stringify writes it
+      {R"("\uDE00")", fffd},  // the other half alone
       {R"("a\ud83db")", "a" + fffd + "b"},
       {R"("\ud83d\u0041")", fffd + "A"},                       // a high half followed by no low half
       {R"("\ud83d\ud83d\ude00")", fffd + "\xF0\x9F\x98\x80"},  // a lone half, then a whole pair
@@ -165,7 +165,11 @@ TEST(JsonValueEncode, NonFiniteDoubleFailsTheWholeEncoding) {
 }
 
 TEST(JsonValueEncode, InvalidUtf8InBuiltStringsBecomesReplacementCharacter) {
-  EXPECT_EQ(JsonValue::string("a\xff" "b\xc3").asString(), "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\"");
+  EXPECT_EQ(JsonValue::string("a\xff"
+                              "b\xc3")
+                .asString(),
+            "\"a\xef\xbf\xbd"
+            "b\xef\xbf\xbd\"");
   auto reparsed = JsonValue::parse(*JsonValue::string("\xed\xa0\x80x").asString());
   EXPECT_TRUE(reparsed.ok());
 }

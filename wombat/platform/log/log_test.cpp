@@ -15,8 +15,9 @@ TEST(LogTest, CaptureCollectsEntriesAndLinesAndRestoresTheDestinations) {
     StandardOutput::writeLine("changed");
     std::thread worker([] { StandardOutput::writeLine("from a worker"); });
     worker.join();
-    EXPECT_EQ(capture.entries(),
-              (std::vector<LogEntry>{{"com.example.app", "WombatPush", Level::debug, "text with %s and %n stays as is"}}));
+    EXPECT_EQ(
+        capture.entries(),
+        (std::vector<LogEntry>{{"com.example.app", "WombatPush", Level::debug, "text with %s and %n stays as is"}}));
     EXPECT_EQ(capture.standardOutputLines(), (std::vector<std::string>{"changed", "from a worker"}));
   }
   EXPECT_EQ(SystemLog::sink(), before);

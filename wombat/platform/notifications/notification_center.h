@@ -29,7 +29,9 @@ constexpr PresentationOptions operator&(PresentationOptions a, PresentationOptio
   return static_cast<PresentationOptions>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
 }
 /// Whether every option of `wanted` is in `options`.
-constexpr bool contains(PresentationOptions options, PresentationOptions wanted) { return (options & wanted) == wanted; }
+constexpr bool contains(PresentationOptions options, PresentationOptions wanted) {
+  return (options & wanted) == wanted;
+}
 
 /// The sound of a notification: the system's default one, or a named one.
 struct NotificationSound {

@@ -61,12 +61,10 @@ void report(const std::shared_ptr<ReachabilitySource::Listener>& listener,
 
 }  // namespace
 
-std::vector<std::string> NetlinkReachabilitySource::defaultAddresses() {
-  return {"1.1.1.1", "2606:4700:4700::1111"};
-}
+std::vector<std::string> NetlinkReachabilitySource::defaultAddresses() { return {"1.1.1.1", "2606:4700:4700::1111"}; }
 
-std::unique_ptr<NetlinkReachabilitySource> NetlinkReachabilitySource::create(
-    std::vector<std::string> addresses, std::string* why) {
+std::unique_ptr<NetlinkReachabilitySource> NetlinkReachabilitySource::create(std::vector<std::string> addresses,
+                                                                             std::string* why) {
   const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
   if (fd < 0) {
     if (why) *why = std::string("rtnetlink socket: ") + std::strerror(errno);
@@ -74,8 +72,7 @@ std::unique_ptr<NetlinkReachabilitySource> NetlinkReachabilitySource::create(
   }
   sockaddr_nl local{};
   local.nl_family = AF_NETLINK;
-  local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE |
-                    RTMGRP_IPV6_ROUTE;
+  local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
     if (why) *why = std::string("rtnetlink bind: ") + std::strerror(errno);
     ::close(fd);
@@ -87,12 +84,10 @@ std::unique_ptr<NetlinkReachabilitySource> NetlinkReachabilitySource::create(
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<NetlinkReachabilitySource>(
-      new NetlinkReachabilitySource(fd, wake, std::move(addresses)));
+  return std::unique_ptr<NetlinkReachabilitySource>(new NetlinkReachabilitySource(fd, wake, std::move(addresses)));
 }
 
-NetlinkReachabilitySource::NetlinkReachabilitySource(int netlinkFd, int wakeFd,
-                                                     std::vector<std::string> addresses)
+NetlinkReachabilitySource::NetlinkReachabilitySource(int netlinkFd, int wakeFd, std::vector<std::string> addresses)
     : netlinkFd_(netlinkFd),
       wakeFd_(wakeFd),
       addresses_(std::move(addresses)),

@@ -31,8 +31,7 @@ void addToEpoll(int epollFd, int fd, std::uint64_t key) {
 }
 }  // namespace
 
-MainQueue::MainQueue(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), mainThread_(std::this_thread::get_id()) {
+MainQueue::MainQueue(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), mainThread_(std::this_thread::get_id()) {
   epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
   signalFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -48,9 +47,7 @@ MainQueue::~MainQueue() {
   }
 }
 
-MainQueue& MainQueue::shared() {
-  return *sharedPtr();
-}
+MainQueue& MainQueue::shared() { return *sharedPtr(); }
 
 std::shared_ptr<MainQueue> MainQueue::sharedPtr() {
   std::lock_guard lock(sharedMutex);
@@ -95,9 +92,7 @@ TimerHandle MainQueue::postAfter(Duration delay, Task task) {
   return addTimer(timers_, clock_->now() + std::max(delay, Duration::zero()), std::move(task));
 }
 
-TimerHandle MainQueue::postAtRealTime(RealTime due, Task task) {
-  return addTimer(realTimers_, due, std::move(task));
-}
+TimerHandle MainQueue::postAtRealTime(RealTime due, Task task) { return addTimer(realTimers_, due, std::move(task)); }
 
 FdWatchId MainQueue::watchFd(int fd, std::uint32_t events, FdCallback callback) {
   const FdWatchId id = nextWatchId_;
@@ -133,9 +128,7 @@ std::uint64_t MainQueue::addBeforeWait(Task hook) {
   return id;
 }
 
-void MainQueue::removeBeforeWait(std::uint64_t id) {
-  beforeWait_.erase(id);
-}
+void MainQueue::removeBeforeWait(std::uint64_t id) { beforeWait_.erase(id); }
 
 std::optional<TimePoint> MainQueue::nextTimerDue() {
   std::lock_guard lock(mutex_);
@@ -283,9 +276,8 @@ void MainQueue::waitForWork(RealTime deadline) {
   const auto wait = deadline - steady_clock::now();
   if (wait <= Duration::zero()) return;
   // Round up so that the wait never ends just before the deadline and spins.
-  const auto ms = std::min<long long>(duration_cast<milliseconds>(wait + milliseconds(1) -
-                                                                  nanoseconds(1)).count(),
-                                      INT_MAX);
+  const auto ms =
+      std::min<long long>(duration_cast<milliseconds>(wait + milliseconds(1) - nanoseconds(1)).count(), INT_MAX);
   epoll_event events[maxEventsPerTurn];
   const int count = ::epoll_wait(epollFd_, events, maxEventsPerTurn, static_cast<int>(ms));
   if (count > 0) collected_.assign(events, events + count);

@@ -1,7 +1,7 @@
 #include "wombat/platform/runloop/main_queue.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using wombat::runloop::ManualClock;
 using wombat::runloop::MainQueue;
+using wombat::runloop::ManualClock;
 using wombat::runloop::ScopedMainQueue;
 
 TEST(MainQueueTest, ManualTimersFireInTimeOrderAndCanBeCancelled) {
@@ -41,10 +41,11 @@ TEST(MainQueueTest, PostsFromAnotherThreadRunOnMainInOrder) {
   std::vector<int> seen;
   bool allOnMain = true;
   std::thread worker([&] {
-    for (int i = 0; i < 100; ++i) q.post([&, i] {
-      allOnMain = allOnMain && q.isMainThread();
-      seen.push_back(i);
-    });
+    for (int i = 0; i < 100; ++i)
+      q.post([&, i] {
+        allOnMain = allOnMain && q.isMainThread();
+        seen.push_back(i);
+      });
   });
   EXPECT_TRUE(q.runUntil([&] { return seen.size() == 100; }, 5s));
   worker.join();
@@ -159,8 +160,7 @@ TEST(MainQueueFdTest, UpdateUnwatchDuringDispatchAndBadDescriptors) {
     q.unwatchFd(secondWatch);
   });
   secondWatch = q.watchFd(second.readEnd(), FdEvents::readable, [&](std::uint32_t) { ++secondCalls; });
-  EXPECT_EQ(q.watchFd(first.readEnd(), FdEvents::readable, [](std::uint32_t) {}), 0u)
-      << "a descriptor is watched once";
+  EXPECT_EQ(q.watchFd(first.readEnd(), FdEvents::readable, [](std::uint32_t) {}), 0u) << "a descriptor is watched once";
   first.write('x');
   second.write('y');
   q.runPending();

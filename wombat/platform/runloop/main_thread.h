@@ -11,12 +11,12 @@
 #ifdef NDEBUG
 #define WOMBAT_ASSERT_MAIN() ((void)0)
 #else
-#define WOMBAT_ASSERT_MAIN()                                                                  \
-  do {                                                                                        \
-    if (!::wombat::runloop::MainQueue::shared().isMainThread()) {                              \
-      std::fprintf(stderr, "%s:%d: %s called off the main thread\n", __FILE__, __LINE__,      \
-                   static_cast<const char*>(__func__));                                       \
-      std::abort();                                                                           \
-    }                                                                                         \
+#define WOMBAT_ASSERT_MAIN()                                                             \
+  do {                                                                                   \
+    if (!::wombat::runloop::MainQueue::shared().isMainThread()) {                        \
+      std::fprintf(stderr, "%s:%d: %s called off the main thread\n", __FILE__, __LINE__, \
+                   static_cast<const char*>(__func__));                                  \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)
 #endif

@@ -16,9 +16,7 @@ template <class T>
 class Cell {
  public:
   explicit Cell(T initial) : core_(std::make_shared<detail::SubjectCore<T>>(1)) { core_->next(initial); }
-  Cell()
-    requires std::default_initializable<T>
-      : Cell(T{}) {}
+  Cell() requires std::default_initializable<T> : Cell(T{}) {}
 
   /// The current value.
   T value() const { return core_->current(); }

@@ -20,7 +20,7 @@ template <class T>
 std::string describeValue(const T& value) {
   if constexpr (std::same_as<T, Unit>) {
     return "()";
-  } else if constexpr (requires(std::ostream& os) { os << value; }) {
+  } else if constexpr (requires(std::ostream & os) { os << value; }) {
     std::ostringstream out;
     out << value;
     return out.str();

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/rx/disposable.h"
 
 namespace wombat::rx {
 

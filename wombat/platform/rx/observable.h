@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "wombat/platform/runloop/clock.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/event.h"
 #include "wombat/platform/rx/observer.h"
 #include "wombat/platform/rx/unit.h"
-#include "wombat/platform/runloop/clock.h"
 
 namespace wombat::rx {
 
@@ -73,7 +73,8 @@ class Observable {
 
   /// A stream that never sends anything.
   Observable() : Observable(never()) {}
-  explicit Observable(SubscribeHandler handler) : handler_(std::make_shared<const SubscribeHandler>(std::move(handler))) {}
+  explicit Observable(SubscribeHandler handler)
+      : handler_(std::make_shared<const SubscribeHandler>(std::move(handler))) {}
 
   // ---- creation ----
 

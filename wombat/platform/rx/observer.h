@@ -71,9 +71,7 @@ class ObserverState {
   }
 
  private:
-  std::shared_ptr<const ObserverCallbacks<T>> take() {
-    return callbacks_.exchange(nullptr, std::memory_order_acq_rel);
-  }
+  std::shared_ptr<const ObserverCallbacks<T>> take() { return callbacks_.exchange(nullptr, std::memory_order_acq_rel); }
 
   void finish() {
     const std::shared_ptr<DisposableState> subscription = subscription_.lock();

@@ -41,7 +41,9 @@ struct Recorder {
 using Events = std::vector<std::string>;
 
 template <class C>
-concept Writable = requires(C cell) { cell.accept(3); };
+concept Writable = requires(C cell) {
+  cell.accept(3);
+};
 
 }  // namespace
 
@@ -246,16 +248,21 @@ TEST(RxObservableTest, CreationAndBasicOperators) {
       {"compactMap",
        Observable<int>::from({1, 2, 3}).compactMap([](int v) { return v == 2 ? std::nullopt : std::optional<int>(v); }),
        {"1", "3", "completed"}},
-      {"distinctUntilChanged", Observable<int>::from({1, 1, 2, 1, 1}).distinctUntilChanged(), {"1", "2", "1", "completed"}},
+      {"distinctUntilChanged",
+       Observable<int>::from({1, 1, 2, 1, 1}).distinctUntilChanged(),
+       {"1", "2", "1", "completed"}},
       {"take", Observable<int>::from({1, 2, 3}).take(2), {"1", "2", "completed"}},
       {"take 0", Observable<int>::never().take(0), {"completed"}},
       {"skip", Observable<int>::from({1, 2, 3}).skip(2), {"3", "completed"}},
       {"startWith", Observable<int>::just(3).startWith({1, 2}), {"1", "2", "3", "completed"}},
-      {"catchError", Observable<int>::error(boom).catchError([](std::exception_ptr) { return Observable<int>::just(5); }),
+      {"catchError",
+       Observable<int>::error(boom).catchError([](std::exception_ptr) { return Observable<int>::just(5); }),
        {"5", "completed"}},
-      {"catchErrorJustReturn", Observable<int>::just(1).mergeWith(Observable<int>::error(boom)).catchErrorJustReturn(9),
+      {"catchErrorJustReturn",
+       Observable<int>::just(1).mergeWith(Observable<int>::error(boom)).catchErrorJustReturn(9),
        {"1", "9", "completed"}},
-      {"deferred throw", Observable<int>::deferred([]() -> Observable<int> { throw std::runtime_error("no"); }),
+      {"deferred throw",
+       Observable<int>::deferred([]() -> Observable<int> { throw std::runtime_error("no"); }),
        {"error:no"}},
       {"merge", merge<int>({Observable<int>::from({1, 2}), Observable<int>::just(3)}), {"1", "2", "3", "completed"}},
   };
@@ -289,7 +296,8 @@ TEST(RxObservableTest, MaterializeTurnsEventsIntoValues) {
   Observable<int>::just(1)
       .mergeWith(Observable<int>::error(makeError(std::runtime_error("x"))))
       .materialize()
-      .subscribe([&](const Event<int>& e) { events.push_back(e); }, {}, [&] { completed = true; }).detach();
+      .subscribe([&](const Event<int>& e) { events.push_back(e); }, {}, [&] { completed = true; })
+      .detach();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(events[0].isNext());
   EXPECT_EQ(events[0].element(), 1);
@@ -303,8 +311,8 @@ TEST(RxFlatMapTest, InnerErrorEndsTheOuterStreamAndDisposesEverything) {
   PublishSubject<int> innerA;
   PublishSubject<int> innerB;
   Recorder<int> r;
-  auto sub = r.subscribeTo(outer.asObservable().flatMap(
-      [&](int v) { return v == 1 ? innerA.asObservable() : innerB.asObservable(); }));
+  auto sub = r.subscribeTo(
+      outer.asObservable().flatMap([&](int v) { return v == 1 ? innerA.asObservable() : innerB.asObservable(); }));
   outer.onNext(1);
   outer.onNext(2);
   innerA.onNext(10);
@@ -336,8 +344,9 @@ TEST(RxFlatMapTest, FlatMapLatestSwitchesToTheNewestInnerStream) {
   PublishSubject<int> innerA;
   PublishSubject<int> innerB;
   Recorder<int> r;
-  r.subscribeTo(outer.asObservable().flatMapLatest(
-      [&](int v) { return v == 1 ? innerA.asObservable() : innerB.asObservable(); })).detach();
+  r.subscribeTo(outer.asObservable().flatMapLatest([&](int v) {
+     return v == 1 ? innerA.asObservable() : innerB.asObservable();
+   })).detach();
   outer.onNext(1);
   innerA.onNext(10);
   outer.onNext(2);
@@ -356,9 +365,9 @@ TEST(RxFlatMapTest, FlatMapFirstDropsValuesWhileAnInnerStreamRuns) {
   std::vector<int> started;
   Recorder<int> r;
   r.subscribeTo(outer.asObservable().flatMapFirst([&](int v) {
-    started.push_back(v);
-    return inners[v].asObservable();
-  })).detach();
+     started.push_back(v);
+     return inners[v].asObservable();
+   })).detach();
   outer.onNext(1);
   outer.onNext(2);  // dropped: 1 still runs
   inners[1].onNext(10);
@@ -386,7 +395,8 @@ TEST(RxCombineTest, CombineLatestAndWithLatestFrom) {
   Recorder<int> latest;
   sum2.subscribeTo(combineLatest(a.asObservable(), b.asObservable(), [](int x, int y) { return x + y; })).detach();
   sum3.subscribeTo(combineLatest(a.asObservable(), b.asObservable(), c.asObservable(),
-                                 [](int x, int y, int z) { return x + y + z; })).detach();
+                                 [](int x, int y, int z) { return x + y + z; }))
+      .detach();
   latest.subscribeTo(a.asObservable().withLatestFrom(c.asObservable(), [](int x, int z) { return x * z; })).detach();
   a.onNext(1);
   c.onNext(1000);
@@ -450,16 +460,24 @@ TEST(RxSingleTest, MapThrowBecomesErrorAndFlatMapChains) {
   auto onError = [&](std::exception_ptr e) { seen.push_back("error:" + messageOf(e)); };
 
   Single<int>::just(2).map([](int v) { return v * 3; }).subscribe(record("map "), onError).detach();
-  Single<int>::just(2).map([](int) -> int { throw std::runtime_error("map threw"); }).subscribe(record("x"), onError).detach();
-  Single<int>::just(2).flatMap([](int v) { return Single<int>::just(v + 1); }).subscribe(record("flat "), onError).detach();
+  Single<int>::just(2)
+      .map([](int) -> int { throw std::runtime_error("map threw"); })
+      .subscribe(record("x"), onError)
+      .detach();
+  Single<int>::just(2)
+      .flatMap([](int v) { return Single<int>::just(v + 1); })
+      .subscribe(record("flat "), onError)
+      .detach();
   Single<int>::create([](SingleObserver<int> o) {
     o.onSuccess(1);
     o.onSuccess(2);  // only one value
     return Disposable();
-  }).subscribe(record("create "), onError).detach();
+  })
+      .subscribe(record("create "), onError)
+      .detach();
   Observable<int>::empty().asSingle().subscribe(record("x"), onError).detach();
-  EXPECT_EQ(seen, (Events{"map 6", "error:map threw", "flat 3", "create 1",
-                          "error:the stream completed without a value"}));
+  EXPECT_EQ(seen,
+            (Events{"map 6", "error:map threw", "flat 3", "create 1", "error:the stream completed without a value"}));
 }
 
 TEST(RxDisposeBagTest, DoesNotKeepFinishedSubscriptions) {
@@ -487,9 +505,7 @@ TEST(RxMainTest, ObserveOnMainRunsAtOnceOnMainAndHopsFromAnotherThread) {
   });
   std::vector<std::pair<int, bool>> seen;  // value, on the main thread
   DisposeBag bag;
-  source.observeOnMain()
-      .subscribe([&](int v) { seen.emplace_back(v, scope.queue().isMainThread()); })
-      .disposed(bag);
+  source.observeOnMain().subscribe([&](int v) { seen.emplace_back(v, scope.queue().isMainThread()); }).disposed(bag);
   EXPECT_EQ(seen.front(), std::make_pair(1, true));  // at once
   worker.join();
   EXPECT_EQ(seen.size(), 1u);  // not on the worker thread
@@ -552,7 +568,10 @@ TEST(RxMainTest, ObserveOnMainAsyncAndPostToMainAlwaysRunLater) {
   ScopedMainQueue scope;
   Events seen;
   DisposeBag bag;
-  Observable<int>::just(1).observeOnMainAsync().subscribe([&](int v) { seen.push_back(std::to_string(v)); }).disposed(bag);
+  Observable<int>::just(1)
+      .observeOnMainAsync()
+      .subscribe([&](int v) { seen.push_back(std::to_string(v)); })
+      .disposed(bag);
   postToMain([&] { seen.push_back("posted"); }).detach();
   seen.push_back("now");
   scope.queue().runPending();
@@ -579,9 +598,9 @@ TEST(RxTimeTest, TimerIntervalDelayAndDebounceInManualTime) {
   source.onNext(2);  // within 200 ms of 1: 1 is dropped
   clock.advance(1900ms);
   EXPECT_EQ(debounced.events, (Events{"2"}));
-  EXPECT_EQ(ticks.events, (Events{"0"}));       // at 2 s
-  EXPECT_EQ(periodic.events, (Events{"0"}));    // at 1 s
-  clock.advance(4s);                            // now 6 s
+  EXPECT_EQ(ticks.events, (Events{"0"}));     // at 2 s
+  EXPECT_EQ(periodic.events, (Events{"0"}));  // at 1 s
+  clock.advance(4s);                          // now 6 s
   EXPECT_EQ(once.events, (Events{"0", "completed"}));
   EXPECT_EQ(ticks.events, (Events{"0", "1", "2"}));
   EXPECT_EQ(periodic.events, (Events{"0", "1"}));  // 1 s, 4 s
@@ -592,7 +611,7 @@ TEST(RxTimeTest, TimerIntervalDelayAndDebounceInManualTime) {
   EXPECT_EQ(delayed.events, (Events{"1"}));
   clock.advance(6s);  // 16 s: 2 (from 0.1 s) and the completion (from 6 s)
   EXPECT_EQ(delayed.events, (Events{"1", "2", "completed"}));
-  EXPECT_EQ(ticks.events, (Events{"0", "1", "2"}));  // disposed interval ticks no more
+  EXPECT_EQ(ticks.events, (Events{"0", "1", "2"}));                    // disposed interval ticks no more
   EXPECT_EQ(periodic.events, (Events{"0", "1", "2", "3", "4", "5"}));  // 1, 4, 7, 10, 13, 16 s
   EXPECT_EQ(debounced.events, (Events{"2", "completed"}));
 }
@@ -641,16 +660,23 @@ TEST(RxLifetimeTest, LiveChainsThatAreNeverDisposedFreeEverythingWhenTheirSource
     Cell<int> outer(1);
     Cell<int> inner(2);
     EventStream<int> events;
-    outer.asObservable().flatMap([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; }).detach();
-    outer.asObservable().flatMapLatest([inner](int) { return inner.asObservable(); }).subscribe([&](int) { ++seen; }).detach();
+    outer.asObservable()
+        .flatMap([inner](int) { return inner.asObservable(); })
+        .subscribe([&](int) { ++seen; })
+        .detach();
+    outer.asObservable()
+        .flatMapLatest([inner](int) { return inner.asObservable(); })
+        .subscribe([&](int) { ++seen; })
+        .detach();
     combineLatest(outer.asObservable(), inner.asObservable()).subscribe([&](const auto&) { ++seen; }).detach();
     events.asObservable().withLatestFrom(inner.asObservable()).subscribe([&](int) { ++seen; }).detach();
     auto shared = inner.asObservable().share();
     shared.subscribe([&](int) { ++seen; }).detach();
     events.asObservable().delay(1s).debounce(1s).observeOnMain().subscribe([&](int) { ++seen; }).detach();
-    events.asObservable().catchError([](std::exception_ptr) { return Observable<int>::never(); }).subscribe([&](int) {
-      ++seen;
-    }).detach();
+    events.asObservable()
+        .catchError([](std::exception_ptr) { return Observable<int>::never(); })
+        .subscribe([&](int) { ++seen; })
+        .detach();
     interval(1s).takeUntil(events.asObservable()).subscribe([&](std::int64_t) { ++seen; }).detach();
     events.accept(3);
     scope.manualClock()->advance(3s);

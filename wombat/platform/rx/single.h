@@ -30,8 +30,8 @@ class Single {
 
   /// A single whose producer `handler` runs on every subscription.
   static Single create(SubscribeHandler handler) {
-    return Single(Observable<T>::create(
-        [handler = std::move(handler)](Observer<T> o) { return handler(SingleObserver<T>(o)); }));
+    return Single(
+        Observable<T>::create([handler = std::move(handler)](Observer<T> o) { return handler(SingleObserver<T>(o)); }));
   }
   static Single just(T value) { return Single(Observable<T>::just(std::move(value))); }
   static Single error(std::exception_ptr error) { return Single(Observable<T>::error(error)); }
@@ -84,8 +84,7 @@ Single<T> Observable<T>::asSingle() const {
           o.onNext(v);
           o.onCompleted();
         },
-        [o](std::exception_ptr e) { o.onError(e); },
-        [o] { o.onError(std::make_exception_ptr(NoElementsError())); });
+        [o](std::exception_ptr e) { o.onError(e); }, [o] { o.onError(std::make_exception_ptr(NoElementsError())); });
   }));
 }
 

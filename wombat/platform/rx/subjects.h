@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "wombat/platform/rx/observable.h"
 #include "wombat/platform/runloop/main_thread.h"
+#include "wombat/platform/rx/observable.h"
 
 namespace wombat::rx {
 
@@ -110,7 +110,7 @@ class SubjectCore : public std::enable_shared_from_this<SubjectCore<T>> {
   };
 
   void drain() {
-    if (draining_) return;  // the running drain delivers it after the current event
+    if (draining_) return;                            // the running drain delivers it after the current event
     const auto keepAlive = this->shared_from_this();  // an observer may drop the last holder
     draining_ = true;
     struct Reset {
@@ -177,7 +177,8 @@ class SubjectBase {
   Observer<T> asObserver() const {
     auto core = core_;
     return Observer<T>::make([core](const T& v) { core->next(v); },
-                             [core](std::exception_ptr e) { core->terminate(e); }, [core] { core->terminate(nullptr); });
+                             [core](std::exception_ptr e) { core->terminate(e); },
+                             [core] { core->terminate(nullptr); });
   }
   Disposable subscribe(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
                        std::function<void()> onCompleted = {}) const {

@@ -27,8 +27,7 @@ class Value {
   Value(const char* text) : data_(std::string(text)) {}
   Value(bool flag) : data_(flag) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Value(T number) : data_(static_cast<std::int64_t>(number)) {}
+  requires(!std::same_as<T, bool>) Value(T number) : data_(static_cast<std::int64_t>(number)) {}
   Value(double number) : data_(number) {}
   Value(Array items) : data_(std::move(items)) {}
   Value(Dictionary members) : data_(std::move(members)) {}

@@ -94,7 +94,8 @@ std::optional<Value> fromBundleValue(const bundle::PlistValue& node, bool& damag
       Dictionary members;
       for (const auto& [key, member] : *node.asDictionary()) {
         if (holdsNul(key)) damaged = true;
-        if (std::optional<Value> value = fromBundleValue(member, damaged)) members.insert_or_assign(key, std::move(*value));
+        if (std::optional<Value> value = fromBundleValue(member, damaged))
+          members.insert_or_assign(key, std::move(*value));
       }
       // Built in place: GCC 12 takes a moved-from temporary's variant for one that may hold any
       // alternative and warns of uninitialised members in its destructor.

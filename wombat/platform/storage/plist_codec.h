@@ -13,7 +13,8 @@ namespace wombat::storage {
 std::optional<std::string> encodePropertyList(const Dictionary& content);
 
 /// Reads a property list (XML or binary) whose top level is a dictionary. None when the bytes are
-/// not such a property list, or when a text or key holds a NUL. Members of kinds that defaults do not hold (data, dates) are skipped.
+/// not such a property list, or when a text or key holds a NUL. Members of kinds that defaults do not hold (data,
+/// dates) are skipped.
 std::optional<Dictionary> decodePropertyList(std::string_view bytes);
 
 }  // namespace wombat::storage

@@ -1,12 +1,11 @@
 #include "wombat/platform/storage/suite_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
-#include <signal.h>
 
 #include <atomic>
 #include <cerrno>
@@ -48,7 +47,7 @@ class Fd {
 // Makes `dir` and its missing parents, each new one 0700. Existing folders are left as they are.
 bool makeFolders(const std::filesystem::path& dir) {
   if (dir.empty()) return true;
-  struct stat info{};
+  struct stat info {};
   if (::stat(dir.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
   if (!makeFolders(dir.parent_path())) return false;
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -69,7 +68,7 @@ bool folderIsSafe(const std::filesystem::path& folder) {
   for (int i = 0; i < 2; ++i) {
     const std::filesystem::path& dir = checks[i];
     if (dir.empty()) continue;
-    struct stat info{};
+    struct stat info {};
     if (::stat(dir.c_str(), &info) != 0) continue;
     if (!writableByOthers(info, i == 1)) continue;
     if (info.st_uid != ::geteuid()) return false;
@@ -96,8 +95,8 @@ enum class ReadOutcome { missing, ok, damaged, failed };
 // Whether a failed open of an existing entry says the entry itself is wrong (a link, a folder, a
 // device or a file we may not read), which moving it aside repairs.
 bool isDamagedEntry(int error) {
-  return error == ELOOP || error == EACCES || error == EPERM || error == EISDIR || error == ENXIO ||
-         error == ENODEV || error == ETXTBSY;
+  return error == ELOOP || error == EACCES || error == EPERM || error == EISDIR || error == ENXIO || error == ENODEV ||
+         error == ETXTBSY;
 }
 
 ReadOutcome readFile(const std::filesystem::path& file, std::string& bytes) {
@@ -107,7 +106,7 @@ ReadOutcome readFile(const std::filesystem::path& file, std::string& bytes) {
     if (errno == ENOENT) return ReadOutcome::missing;
     return isDamagedEntry(errno) ? ReadOutcome::damaged : ReadOutcome::failed;
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return ReadOutcome::failed;
   if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) return ReadOutcome::damaged;
   bytes.clear();
@@ -167,7 +166,7 @@ int openLockFile(const std::filesystem::path& lockFile, bool mayRepair) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     Fd fd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
     if (fd.valid()) {
-      struct stat info{};
+      struct stat info {};
       if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) return fd.release();
     } else if (!isDamagedEntry(errno)) {
       return -1;
@@ -235,7 +234,7 @@ bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
   if (access == SuiteAccess::write) {
     if (!makeFolders(folder) || !folderIsSafe(folder)) return false;
   } else {
-    struct stat info{};
+    struct stat info {};
     if (!folder.empty() && ::stat(folder.c_str(), &info) != 0) {
       Dictionary nothing;  // no folder yet: nothing has ever been stored
       body(nothing);

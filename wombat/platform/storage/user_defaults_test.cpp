@@ -18,8 +18,8 @@
 namespace wombat::storage {
 namespace {
 
-using test_support::spawnHelper;
 using test_support::helperSucceeded;
+using test_support::spawnHelper;
 
 class UserDefaultsTest : public ::testing::Test {
  protected:
@@ -46,7 +46,7 @@ class UserDefaultsTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << bytes;
   }
   static unsigned mode(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mode & 0777;
   }
@@ -128,11 +128,21 @@ TEST_F(UserDefaultsTest, SuitesAreSeparateFiles) {
 
 TEST_F(UserDefaultsTest, SuiteNamesAreReverseDnsOnly) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"group.com.example.app", true}, {"A-b_c.9", true},   {"x", true},
-      {"", false},                     {"../etc", false},   {"a/b", false},
-      {"a..b", false},                 {"..", false},       {".", false},
-      {".hidden", false},              {"a b", false},      {"a\\b", false},
-      {std::string("a\0b", 3), false}, {"группа", false},   {std::string(201, 'a'), false},
+      {"group.com.example.app", true},
+      {"A-b_c.9", true},
+      {"x", true},
+      {"", false},
+      {"../etc", false},
+      {"a/b", false},
+      {"a..b", false},
+      {"..", false},
+      {".", false},
+      {".hidden", false},
+      {"a b", false},
+      {"a\\b", false},
+      {std::string("a\0b", 3), false},
+      {"группа", false},
+      {std::string(201, 'a'), false},
   };
   for (const auto& [name, valid] : cases) {
     EXPECT_EQ(UserDefaults::isValidSuiteName(name), valid) << name;
@@ -176,14 +186,15 @@ TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAside) {
       {"garbage", "\x01\x02not a property list"},
       {"binary header only", "bplist00"},
       {"array at top", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
-      {"top-level string",
-       "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>"},
+      {"top-level string", "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>x</string></plist>"},
       // libplist aborts the whole process on reading this key.
       {"binary key holding a NUL", bundle::test_support::binaryListWithNulInUtf16Key()},
-      {"XML key holding a NUL", std::string("<plist version=\"1.0\"><dict><key>dia\0log</key><string>7</string></dict></plist>", 78)},
+      {"XML key holding a NUL",
+       std::string("<plist version=\"1.0\"><dict><key>dia\0log</key><string>7</string></dict></plist>", 78)},
       {"binary cycle", std::string("bplist00\xa1\x00\x08\x00\x00\x00\x00\x00\x00\x01\x01"
                                    "\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00"
-                                   "\x00\x00\x00\x00\x00\x00\x00\x0a", 43)},
+                                   "\x00\x00\x00\x00\x00\x00\x00\x0a",
+                                   43)},
   };
   for (const auto& [name, bytes] : cases) {
     auto defaults = UserDefaults::standard();
@@ -204,7 +215,7 @@ TEST_F(UserDefaultsTest, DamagedFileReadsEmptyAndIsKeptAside) {
 TEST_F(UserDefaultsTest, StoringTheValueAlreadyThereLeavesTheFileAlone) {
   auto defaults = UserDefaults::standard();
   const auto inode = [&] {
-    struct stat info{};
+    struct stat info {};
     ::stat(defaults->path().c_str(), &info);
     return info.st_ino;
   };
@@ -240,7 +251,11 @@ TEST_F(UserDefaultsTest, WrongEntriesAtTheFileOrLockPathAreMovedAside) {
       {"FIFO as file", "", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
       {"link as file", "", [&](const auto& p) { std::filesystem::create_symlink(target, p); }},
       {"folder as file", "", [](const auto& p) { std::filesystem::create_directories(p / "x"); }},
-      {"unreadable file", "", [](const auto& p) { writeBytes(p, "x"); ::chmod(p.c_str(), 0); }},
+      {"unreadable file", "",
+       [](const auto& p) {
+         writeBytes(p, "x");
+         ::chmod(p.c_str(), 0);
+       }},
       {"FIFO as lock", ".lock", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
       {"link as lock", ".lock", [&](const auto& p) { std::filesystem::create_symlink(target, p); }},
       {"folder as lock", ".lock", [](const auto& p) { std::filesystem::create_directories(p); }},

@@ -22,8 +22,8 @@ void appendDoubleDescription(std::string& out, double value) {
   char buf[64];
   const double magnitude = std::fabs(value);
   const bool fixed = magnitude == 0.0 || (magnitude >= kFixedLow && magnitude <= kFixedHigh);
-  auto result = std::to_chars(buf, buf + sizeof buf, value,
-                              fixed ? std::chars_format::fixed : std::chars_format::scientific);
+  auto result =
+      std::to_chars(buf, buf + sizeof buf, value, fixed ? std::chars_format::fixed : std::chars_format::scientific);
   std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
   out += text;
   if (fixed && text.find('.') == std::string_view::npos) out += ".0";

@@ -28,20 +28,20 @@ TEST(Utf8, SequenceLengthsAndMalformedForms) {
   };
   const Case cases[] = {
       {"a", 1},
-      {"\xC3\xA9", 2},              // é
-      {"\xE2\x82\xAC", 3},          // €
-      {"\xF0\x9F\x98\x80", 4},      // U+1F600
-      {"\xF4\x8F\xBF\xBF", 4},      // U+10FFFF, the last code point
-      {"\x80", 0},                  // stray continuation byte
-      {"\xC0\xAF", 0},              // overlong "/"
-      {"\xC1\xBF", 0},              // overlong
-      {"\xE0\x80\xAF", 0},          // overlong three-byte form
-      {"\xF0\x80\x80\xAF", 0},      // overlong four-byte form
-      {"\xED\xA0\x80", 0},          // surrogate U+D800
-      {"\xF4\x90\x80\x80", 0},      // above U+10FFFF
-      {"\xF5\x80\x80\x80", 0},      // lead byte that never starts a sequence
-      {"\xE2\x82", 0},              // truncated at the end of the text
-      {"\xE2\x41\xAC", 0},          // ASCII where a continuation byte belongs
+      {"\xC3\xA9", 2},          // é
+      {"\xE2\x82\xAC", 3},      // €
+      {"\xF0\x9F\x98\x80", 4},  // U+1F600
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF, the last code point
+      {"\x80", 0},              // stray continuation byte
+      {"\xC0\xAF", 0},          // overlong "/"
+      {"\xC1\xBF", 0},          // overlong
+      {"\xE0\x80\xAF", 0},      // overlong three-byte form
+      {"\xF0\x80\x80\xAF", 0},  // overlong four-byte form
+      {"\xED\xA0\x80", 0},      // surrogate U+D800
+      {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", 0},  // lead byte that never starts a sequence
+      {"\xE2\x82", 0},          // truncated at the end of the text
+      {"\xE2\x41\xAC", 0},      // ASCII where a continuation byte belongs
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utf8SequenceLength(c.text, 0), c.length) << testing::PrintToString(c.text);

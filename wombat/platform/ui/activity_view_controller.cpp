@@ -5,7 +5,8 @@
 
 namespace wombat::ui {
 
-ActivityViewController::ActivityViewController(std::vector<std::string> activityItems) : items_(std::move(activityItems)) {
+ActivityViewController::ActivityViewController(std::vector<std::string> activityItems)
+    : items_(std::move(activityItems)) {
   setModalPresentationStyle(Device::current().userInterfaceIdiom() == UserInterfaceIdiom::pad
                                 ? ModalPresentationStyle::popover
                                 : ModalPresentationStyle::pageSheet);

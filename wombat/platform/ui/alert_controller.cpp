@@ -11,8 +11,8 @@ AlertController::AlertController(std::optional<std::string> title, std::optional
 }
 
 std::shared_ptr<AlertController> AlertController::makeAttributed(std::optional<AttributedString> attributedTitle,
-                                                                std::optional<AttributedString> attributedMessage,
-                                                                AlertStyle style) {
+                                                                 std::optional<AttributedString> attributedMessage,
+                                                                 AlertStyle style) {
   auto alert = std::make_shared<AlertController>(std::string(), std::string(), style);
   alert->setAttributedTitle(std::move(attributedTitle));
   alert->setAttributedMessage(std::move(attributedMessage));

@@ -206,10 +206,14 @@ namespace {
 double eased(double f, AnimationOptions options, bool spring) {
   if (spring) return 1 - (1 - f) * (1 - f) * (1 - f);  // a critically damped spring: fast, then settling
   switch (options.bits & (3u << 16)) {
-    case AnimationOptions::curveLinear: return f;
-    case AnimationOptions::curveEaseIn: return f * f;
-    case AnimationOptions::curveEaseOut: return 1 - (1 - f) * (1 - f);
-    default: return f < 0.5 ? 2 * f * f : 1 - 2 * (1 - f) * (1 - f);
+    case AnimationOptions::curveLinear:
+      return f;
+    case AnimationOptions::curveEaseIn:
+      return f * f;
+    case AnimationOptions::curveEaseOut:
+      return 1 - (1 - f) * (1 - f);
+    default:
+      return f < 0.5 ? 2 * f * f : 1 - 2 * (1 - f) * (1 - f);
   }
 }
 
@@ -227,13 +231,11 @@ std::vector<PresentedChange> Animator::presentationAt(runloop::TimePoint now) co
       // A later keyframe of a property already shown waits its turn instead of showing its start.
       const bool begun = whole >= partStart;
       const auto sameProperty = [&](const PresentedChange& p) {
-        return p.property == change.property && !p.view.owner_before(change.view) &&
-               !change.view.owner_before(p.view);
+        return p.property == change.property && !p.view.owner_before(change.view) && !change.view.owner_before(p.view);
       };
       const auto earlier = std::find_if(shown.begin() + static_cast<std::ptrdiff_t>(first), shown.end(), sameProperty);
       if (!begun && earlier != shown.end()) continue;
-      const double part =
-          partLength > 0 ? std::clamp((whole - partStart) / partLength, 0.0, 1.0) : (begun ? 1.0 : 0.0);
+      const double part = partLength > 0 ? std::clamp((whole - partStart) / partLength, 0.0, 1.0) : (begun ? 1.0 : 0.0);
       PresentedChange presented{change.view, change.property,
                                 interpolate(change.from, change.to, eased(part, r.options, r.spring)), change.from,
                                 change.to};

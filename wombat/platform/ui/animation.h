@@ -240,11 +240,12 @@ class InteractiveAnimation {
 };
 
 // The calls as screens write them.
-inline std::size_t animate(double duration, const std::function<void()>& changes, Animator::Completion completion = {}) {
+inline std::size_t animate(double duration, const std::function<void()>& changes,
+                           Animator::Completion completion = {}) {
   return Animator::shared().animate(duration, 0, {}, changes, std::move(completion));
 }
-inline std::size_t animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
-                           Animator::Completion completion = {}) {
+inline std::size_t animate(double duration, double delay, AnimationOptions options,
+                           const std::function<void()>& changes, Animator::Completion completion = {}) {
   return Animator::shared().animate(duration, delay, options, changes, std::move(completion));
 }
 inline std::size_t animate(double duration, double delay, Spring spring, AnimationOptions options,

@@ -27,7 +27,8 @@ TEST(AnimationRecordingTest, WithoutARecorderFinishedAnimationsAreForgotten) {
   ASSERT_FALSE(animator.recordsAnimations());
   auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
   bool finished = false;
-  animate(0.3, [&] { view->setAlpha(0.5); }, [&](bool done) { finished = done; });
+  animate(
+      0.3, [&] { view->setAlpha(0.5); }, [&](bool done) { finished = done; });
   EXPECT_EQ(animator.recorded().size(), 1u) << "a running animation keeps its record";
   for (int i = 0; i < 100; ++i) animate(0, [&] { view->setAlpha(i / 100.0); });
   scope.manualClock()->advance(std::chrono::seconds(1));
@@ -39,10 +40,13 @@ TEST(AnimationRecordingTest, WithoutARecorderFinishedAnimationsAreForgotten) {
 TEST_F(AnimationTest, EndValuesApplyAtOnceAndTheCompletionWaitsForDelayPlusDuration) {
   auto view = View::make(Rect{0, 0, 10, 10});
   std::optional<bool> finished;
-  animate(0.3, 0.2, {AnimationOptions::curveEaseOut}, [&] {
-    view->setAlpha(0);
-    view->setFrame({5, 5, 20, 20});
-  }, [&](bool f) { finished = f; });
+  animate(
+      0.3, 0.2, {AnimationOptions::curveEaseOut},
+      [&] {
+        view->setAlpha(0);
+        view->setFrame({5, 5, 20, 20});
+      },
+      [&](bool f) { finished = f; });
   EXPECT_EQ(view->alpha(), 0);
   EXPECT_EQ(view->frame(), (Rect{5, 5, 20, 20}));
   scope.queue().runPending();
@@ -64,7 +68,8 @@ TEST_F(AnimationTest, EndValuesApplyAtOnceAndTheCompletionWaitsForDelayPlusDurat
 
 TEST_F(AnimationTest, AZeroAnimationCompletesOnTheNextTurnNotInsideTheCall) {
   bool done = false;
-  animate(0, [] {}, [&](bool) { done = true; });
+  animate(
+      0, [] {}, [&](bool) { done = true; });
   EXPECT_FALSE(done);
   scope.queue().runPending();
   EXPECT_TRUE(done);
@@ -92,7 +97,8 @@ TEST_F(AnimationTest, SpringsKeyframesAndSuppressedChangesAreRecordedAsAsked) {
 TEST_F(AnimationTest, RemovingTheLayersAnimationsEndsTheViewsRunningAnimationsUnfinished) {
   auto view = View::make(Rect{0, 0, 10, 10});
   std::optional<bool> finished;
-  animate(1.0, [&] { view->setAlpha(0); }, [&](bool f) { finished = f; });
+  animate(
+      1.0, [&] { view->setAlpha(0); }, [&](bool f) { finished = f; });
   view->layer()->removeAllAnimations();
   scope.queue().runPending();
   EXPECT_EQ(finished, false);
@@ -129,13 +135,16 @@ TEST_F(AnimationTest, AnInteractiveAnimationFollowsTheFractionAndCancelRestoresT
   int completions = 0;
   InteractiveAnimation driver;
   driver.capture([&] {
-    animate(0.3, [&] {
-      view->setFrame({100, 0, 100, 100});
-      view->setAlpha(0);
-    }, [&](bool finished) {
-      EXPECT_TRUE(finished);
-      ++completions;
-    });
+    animate(
+        0.3,
+        [&] {
+          view->setFrame({100, 0, 100, 100});
+          view->setAlpha(0);
+        },
+        [&](bool finished) {
+          EXPECT_TRUE(finished);
+          ++completions;
+        });
   });
   EXPECT_EQ(view->frame(), (Rect{100, 0, 100, 100}));
   driver.update(0.25);

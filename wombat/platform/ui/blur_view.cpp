@@ -17,11 +17,16 @@ std::optional<Color> BlurView::fillColor() const {
   if (colorTint_) return colorTint_->withAlpha(colorTint_->a * colorTintAlpha_);
   if (!effect_) return std::nullopt;
   switch (*effect_) {
-    case BlurEffectStyle::extraLight: return Color::white(0.97, 0.8);
-    case BlurEffectStyle::light: return Color::white(0.97, 0.6);
-    case BlurEffectStyle::dark: return Color::white(0.11, 0.73);
-    case BlurEffectStyle::regular: return Color::white(0.97, 0.7);
-    case BlurEffectStyle::prominent: return Color::white(0.97, 0.85);
+    case BlurEffectStyle::extraLight:
+      return Color::white(0.97, 0.8);
+    case BlurEffectStyle::light:
+      return Color::white(0.97, 0.6);
+    case BlurEffectStyle::dark:
+      return Color::white(0.11, 0.73);
+    case BlurEffectStyle::regular:
+      return Color::white(0.97, 0.7);
+    case BlurEffectStyle::prominent:
+      return Color::white(0.97, 0.85);
   }
   return std::nullopt;
 }

@@ -23,12 +23,11 @@ TEST(BundleImageTest, PicksTheVariantForTheScreenElseTheNearestLarger) {
   struct Case {
     std::vector<int> variants;  // scales whose files exist (1, 2, 3)
     double screenScale;
-    int expectedScale;          // 0: no image
+    int expectedScale;  // 0: no image
   };
   const std::vector<Case> cases = {
-      {{1, 2, 3}, 1, 1}, {{1, 2, 3}, 2, 2}, {{1, 2, 3}, 3, 3},
-      {{3}, 2, 3},       {{1}, 3, 1},       {{1, 3}, 2, 3},
-      {{1, 2}, 3, 2},    {{}, 2, 0},
+      {{1, 2, 3}, 1, 1}, {{1, 2, 3}, 2, 2}, {{1, 2, 3}, 3, 3}, {{3}, 2, 3},
+      {{1}, 3, 1},       {{1, 3}, 2, 3},    {{1, 2}, 3, 2},    {{}, 2, 0},
   };
   for (const auto& c : cases) {
     bundle::TemporaryBundle bundle;
@@ -70,9 +69,21 @@ TEST(BundleImageTest, FileNamesWithExtensionsDamagedFilesAndEscapes) {
 
 TEST(BundleImageTest, TheLibraryBundleHasEveryImageAtEveryScale) {
   bundle::setLibraryBundleDirectory(std::nullopt);
-  const char* names[] = {"times-small", "menu", "close_buuble_button", "paperplane", "question-circle-sm",
-                         "logo_v", "logo_wb", "back", "widget-pencil-icon", "widget-chat-icon-vantor",
-                         "widget-chat-icon-wb", "VK", "Viber", "Facebook", "Telegram"};
+  const char* names[] = {"times-small",
+                         "menu",
+                         "close_buuble_button",
+                         "paperplane",
+                         "question-circle-sm",
+                         "logo_v",
+                         "logo_wb",
+                         "back",
+                         "widget-pencil-icon",
+                         "widget-chat-icon-vantor",
+                         "widget-chat-icon-wb",
+                         "VK",
+                         "Viber",
+                         "Facebook",
+                         "Telegram"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     auto one = libraryImage(name, 1);

@@ -7,9 +7,8 @@ namespace wombat::ui {
 
 Button::Button(ButtonType type, const Rect& frame)
     : Control(frame), type_(type), titleLabel_(std::make_shared<Label>()), imageView_(std::make_shared<ImageView>()) {
-  titleLabel_->setFont(Font::systemFont(type == ButtonType::system ? 15 : 18, type == ButtonType::system
-                                                                                 ? FontWeight::medium
-                                                                                 : FontWeight::regular));
+  titleLabel_->setFont(Font::systemFont(type == ButtonType::system ? 15 : 18,
+                                        type == ButtonType::system ? FontWeight::medium : FontWeight::regular));
   titleLabel_->setTextAlignment(TextAlignment::center);
   setIsAccessibilityElement(true);
   setAccessibilityTraits({AccessibilityTraits::button});
@@ -147,8 +146,8 @@ void Button::layoutSubviews() {
     shrink = std::min({1.0, imageArea.width / imageSize.width, imageArea.height / imageSize.height});
   }
   const Size fitted{imageSize.width * shrink, imageSize.height * shrink};
-  Rect imageFrame{imageArea.x + (imageArea.width - fitted.width) / 2, imageArea.y + (imageArea.height - fitted.height) / 2,
-                  fitted.width, fitted.height};
+  Rect imageFrame{imageArea.x + (imageArea.width - fitted.width) / 2,
+                  imageArea.y + (imageArea.height - fitted.height) / 2, fitted.width, fitted.height};
   Rect titleFrame{x + imageSize.width, content.y + (content.height - titleSize.height) / 2, titleSize.width,
                   titleSize.height};
   imageView_->setFrame(imageFrame);

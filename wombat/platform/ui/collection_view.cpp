@@ -8,7 +8,9 @@ std::shared_ptr<CollectionView> CollectionViewController::collectionView() {
   return std::dynamic_pointer_cast<CollectionView>(view());
 }
 
-void CollectionViewController::loadView() { setView(std::make_shared<CollectionView>(Screen::main().bounds(), layout_)); }
+void CollectionViewController::loadView() {
+  setView(std::make_shared<CollectionView>(Screen::main().bounds(), layout_));
+}
 
 CollectionViewCell::CollectionViewCell(const Rect& frame) : View(frame) {}
 

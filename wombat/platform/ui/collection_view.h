@@ -31,7 +31,8 @@ class CollectionView : public ScrollView {
 /// A controller whose root view is a collection view with the layout it was made with.
 class CollectionViewController : public ViewController {
  public:
-  explicit CollectionViewController(std::shared_ptr<CollectionViewLayout> layout = std::make_shared<CollectionViewLayout>())
+  explicit CollectionViewController(
+      std::shared_ptr<CollectionViewLayout> layout = std::make_shared<CollectionViewLayout>())
       : layout_(std::move(layout)) {}
 
   /// The root view as a collection view (loaded on first use).

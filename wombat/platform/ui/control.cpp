@@ -94,9 +94,9 @@ void Control::touchesEnded(const TouchSet& touches, const Event& event) {
   tracking_ = false;
   touchInside_ = inside;
   setHighlighted(false);
-  sendActions(inside ? ControlEvents::touchUpInside | ControlEvents::primaryActionTriggered
-                     : ControlEvents::touchUpOutside,
-              &event);
+  sendActions(
+      inside ? ControlEvents::touchUpInside | ControlEvents::primaryActionTriggered : ControlEvents::touchUpOutside,
+      &event);
 }
 
 void Control::touchesCancelled(const TouchSet& touches, const Event& event) {

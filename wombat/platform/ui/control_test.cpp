@@ -26,9 +26,8 @@ TEST_F(ControlTest, TouchesBecomeEventsForTheTargetsRegisteredForThem) {
   auto control = std::make_shared<Control>(Rect{0, 0, 100, 100});
   window->addSubview(control);
   std::vector<std::string> log;
-  control->addTarget(ControlEvents::touchDown, [&](Control& c, const Event*) {
-    log.push_back(c.isHighlighted() ? "down+highlighted" : "down");
-  });
+  control->addTarget(ControlEvents::touchDown,
+                     [&](Control& c, const Event*) { log.push_back(c.isHighlighted() ? "down+highlighted" : "down"); });
   control->addTarget(ControlEvents::touchUpInside, [&](Control&, const Event*) { log.push_back("upInside"); });
   control->addTarget(ControlEvents::touchUpOutside | ControlEvents::touchDragExit,
                      [&](Control&, const Event*) { log.push_back("outside"); });

@@ -26,8 +26,7 @@ bool touchesOrOverlaps(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-DamageTracker::DamageTracker(View& root, std::function<void()> onDamage)
-    : root_(root), onDamage_(std::move(onDamage)) {
+DamageTracker::DamageTracker(View& root, std::function<void()> onDamage) : root_(root), onDamage_(std::move(onDamage)) {
   damageTrackers().push_back(this);
   update();
 }

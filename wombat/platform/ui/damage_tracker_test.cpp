@@ -58,18 +58,36 @@ TEST_F(DamageTest, EachChangeDamagesWhereTheViewWasAndWhereItIsAfterThePass) {
   };
   const std::vector<Case> cases = {
       {"nothing", [](DamageTest&) {}, {}},
-      {"a property set to what it is", [](DamageTest& t) { t.box->setBackgroundColor(Color::rgb255(200, 40, 40)); }, {}},
-      {"a frame set to what it is", [](DamageTest& t) { t.box->setFrame(Rect{50, 100, 40, 40}); }, {}},
+      {"a property set to what it is",
+       [](DamageTest& t) { t.box->setBackgroundColor(Color::rgb255(200, 40, 40)); },
+       {}},
+      {"a frame set to what it is",
+       [](DamageTest& t) {
+         t.box->setFrame(Rect{50, 100, 40, 40});
+       },
+       {}},
       {"label text", [](DamageTest& t) { t.label->setText("Hello, world"); }, {kLabelArea}},
       {"label colour", [](DamageTest& t) { t.label->setTextColor(Color::gray()); }, {kLabelArea}},
       {"background colour", [](DamageTest& t) { t.box->setBackgroundColor(Color::white()); }, {kBoxArea}},
       {"alpha", [](DamageTest& t) { t.box->setAlpha(0.5); }, {kBoxArea}},
       {"alpha to zero", [](DamageTest& t) { t.box->setAlpha(0); }, {kBoxArea}},
       {"hidden", [](DamageTest& t) { t.box->setHidden(true); }, {kBoxArea}},
-      {"moved", [](DamageTest& t) { t.box->setFrame(Rect{50, 200, 40, 40}); }, {kBoxArea, Rect{59, 219, 42, 42}}},
-      {"grown", [](DamageTest& t) { t.box->setFrame(Rect{50, 100, 80, 40}); }, {Rect{59, 119, 82, 42}}},
+      {"moved",
+       [](DamageTest& t) {
+         t.box->setFrame(Rect{50, 200, 40, 40});
+       },
+       {kBoxArea, Rect{59, 219, 42, 42}}},
+      {"grown",
+       [](DamageTest& t) {
+         t.box->setFrame(Rect{50, 100, 80, 40});
+       },
+       {Rect{59, 119, 82, 42}}},
       {"removed", [](DamageTest& t) { t.box->removeFromSuperview(); }, {kBoxArea}},
-      {"added", [](DamageTest& t) { t.panel->addSubview(View::make(Rect{0, 280, 10, 10})); }, {Rect{9, 299, 12, 12}}},
+      {"added",
+       [](DamageTest& t) {
+         t.panel->addSubview(View::make(Rect{0, 280, 10, 10}));
+       },
+       {Rect{9, 299, 12, 12}}},
       {"a free layer's corner radius",
        [](DamageTest& t) {
          auto dot = Layer::create();
@@ -81,11 +99,16 @@ TEST_F(DamageTest, EachChangeDamagesWhereTheViewWasAndWhereItIsAfterThePass) {
          dot->setCornerRadius(2);
        },
        {Rect{60, 120, 6, 6}}},
-      {"a shadow, blurred past the frame", [](DamageTest& t) { t.box->layer()->setShadowOpacity(0.5); },
+      {"a shadow, blurred past the frame",
+       [](DamageTest& t) { t.box->layer()->setShadowOpacity(0.5); },
        // Radius 3 blurs 5.5 points out, moved 3 up by the default offset.
        {Rect{53, 110, 54, 54}}},
       {"the text moved to the front", [](DamageTest& t) { t.panel->bringSubviewToFront(t.label); }, {kLabelArea}},
-      {"out of the window", [](DamageTest& t) { t.box->setFrame(Rect{400, 600, 10, 10}); }, {kBoxArea}},
+      {"out of the window",
+       [](DamageTest& t) {
+         t.box->setFrame(Rect{400, 600, 10, 10});
+       },
+       {kBoxArea}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,8 +40,9 @@ std::vector<LineFragment> FixedTextMetrics::lineFragments(const std::string& tex
   const std::size_t count = starts.size() - 1;
   // Characters that fit on a line; an unbounded width (or no advance) fits the whole text.
   const double fitting = charWidth > 0 ? available / charWidth + 1e-9 : static_cast<double>(count + 1);
-  const std::size_t perLine =
-      fitting >= static_cast<double>(count + 1) ? count + 1 : std::max<std::size_t>(1, static_cast<std::size_t>(fitting));
+  const std::size_t perLine = fitting >= static_cast<double>(count + 1)
+                                  ? count + 1
+                                  : std::max<std::size_t>(1, static_cast<std::size_t>(fitting));
 
   auto emit = [&](std::size_t from, std::size_t to, std::size_t visible) {
     LineFragment f;
@@ -57,7 +58,8 @@ std::vector<LineFragment> FixedTextMetrics::lineFragments(const std::string& tex
   std::size_t i = 0;
   while (i < count || (i == 0 && count == 0)) {
     if (count == 0) break;
-    if (container.maximumNumberOfLines > 0 && lines.size() == static_cast<std::size_t>(container.maximumNumberOfLines)) break;
+    if (container.maximumNumberOfLines > 0 && lines.size() == static_cast<std::size_t>(container.maximumNumberOfLines))
+      break;
     if (static_cast<double>(lines.size() + 1) * lh > container.height + 1e-9 && !lines.empty()) break;
     // The hard line: up to the next newline.
     std::size_t end = i;

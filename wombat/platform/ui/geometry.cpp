@@ -32,8 +32,8 @@ AffineTransform AffineTransform::rotation(double angle) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const {
-  return {a * t.a + b * t.c,        a * t.b + b * t.d,        c * t.a + d * t.c,
-          c * t.b + d * t.d,        tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+  return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+          c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
 AffineTransform AffineTransform::inverted() const {
@@ -70,10 +70,22 @@ Transform3D Transform3D::rotation(double angle, double x, double y, double z) {
   z /= len;
   double c = std::cos(angle), s = std::sin(angle), k = 1 - c;
   Transform3D t;
-  t.m = {x * x * k + c,     x * y * k + z * s, x * z * k - y * s, 0,
-         y * x * k - z * s, y * y * k + c,     y * z * k + x * s, 0,
-         z * x * k + y * s, z * y * k - x * s, z * z * k + c,     0,
-         0,                 0,                 0,                 1};
+  t.m = {x * x * k + c,
+         x * y * k + z * s,
+         x * z * k - y * s,
+         0,
+         y * x * k - z * s,
+         y * y * k + c,
+         y * z * k + x * s,
+         0,
+         z * x * k + y * s,
+         z * y * k - x * s,
+         z * z * k + c,
+         0,
+         0,
+         0,
+         0,
+         1};
   return t;
 }
 
@@ -101,8 +113,8 @@ Transform3D Transform3D::concat(const Transform3D& t) const {
 }
 
 bool Transform3D::isAffine() const {
-  return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
-         m[11] == 0 && m[14] == 0 && m[15] == 1;
+  return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 && m[11] == 0 &&
+         m[14] == 0 && m[15] == 1;
 }
 
 }  // namespace wombat::ui

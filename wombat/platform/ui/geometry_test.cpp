@@ -13,11 +13,8 @@ TEST(Geometry, RectContainmentIncludesMinimumAndExcludesMaximumEdges) {
     Point p;
     bool inside;
   };
-  for (const auto& c : std::vector<Case>{{{10, 20}, true},
-                                         {{39.999, 59.999}, true},
-                                         {{40, 30}, false},
-                                         {{20, 60}, false},
-                                         {{9.999, 30}, false}}) {
+  for (const auto& c : std::vector<Case>{
+           {{10, 20}, true}, {{39.999, 59.999}, true}, {{40, 30}, false}, {{20, 60}, false}, {{9.999, 30}, false}}) {
     EXPECT_EQ(r.contains(c.p), c.inside) << c.p.x << "," << c.p.y;
   }
   EXPECT_EQ(r.intersection({30, 50, 100, 100}), (Rect{30, 50, 10, 10}));

@@ -38,8 +38,8 @@ bool GestureRecognizer::hasRecognized() const {
 }
 
 void GestureRecognizer::setState(GestureState state) {
-  if (state_ == GestureState::possible && (state == GestureState::began || state == GestureState::ended) && shouldBegin &&
-      !shouldBegin(*this)) {
+  if (state_ == GestureState::possible && (state == GestureState::began || state == GestureState::ended) &&
+      shouldBegin && !shouldBegin(*this)) {
     state_ = GestureState::failed;
     return;
   }

@@ -57,7 +57,9 @@ TEST_F(HitTestTest, TheDeepestFrontmostEligibleViewAnswers) {
       {"leaf nearly transparent", [&] { leaf->setAlpha(0.009); }, {65, 65}, front.get()},
       {"leaf at the alpha limit", [&] { leaf->setAlpha(0.01); }, {65, 65}, leaf.get()},
       {"front hidden: back shows through", [&] { front->setHidden(true); }, {75, 75}, back.get()},
-      {"front without interaction hides its subtree", [&] { front->setUserInteractionEnabled(false); }, {65, 65},
+      {"front without interaction hides its subtree",
+       [&] { front->setUserInteractionEnabled(false); },
+       {65, 65},
        back.get()},
   };
   for (const auto& c : cases) {
@@ -92,8 +94,14 @@ TEST_F(HitTestTest, ImageViewsTakeNoTouchesUnlessToldTo) {
     std::function<std::shared_ptr<ImageView>()> make;
   } cases[] = {
       {"no argument", [] { return std::make_shared<ImageView>(); }},
-      {"a frame", [] { return std::make_shared<ImageView>(Rect{0, 0, 40, 40}); }},
-      {"an image", [] { return std::make_shared<ImageView>(Image::ofSize({40, 40})); }},
+      {"a frame",
+       [] {
+         return std::make_shared<ImageView>(Rect{0, 0, 40, 40});
+       }},
+      {"an image",
+       [] {
+         return std::make_shared<ImageView>(Image::ofSize({40, 40}));
+       }},
       {"no image", [] { return std::make_shared<ImageView>(std::optional<Image>()); }},
   };
   for (const auto& c : cases) {
@@ -175,11 +183,11 @@ TEST_F(HitTestTest, TouchesThatAViewDoesNotHandleGoUpTheResponderChain) {
 
   tap(window, {5, 5}, 2);
   EXPECT_EQ(log, (std::vector<std::string>{"passer.began#1", "handler.began#1", "passer.ended#1", "handler.ended#1",
-                                          "passer.began#2", "handler.began#2", "passer.ended#2", "handler.ended#2"}));
+                                           "passer.began#2", "handler.began#2", "passer.ended#2", "handler.ended#2"}));
   log.clear();
   drag(window, {20, 20}, {30, 30}, 2);
   EXPECT_EQ(log, (std::vector<std::string>{"passer.began#1", "handler.began#1", "passer.moved#1", "handler.moved#1",
-                                          "passer.moved#1", "handler.moved#1", "passer.ended#1", "handler.ended#1"}));
+                                           "passer.moved#1", "handler.moved#1", "passer.ended#1", "handler.ended#1"}));
   log.clear();
   // A controller in the chain comes before the superview.
   struct Controller : Responder {

@@ -1,5 +1,6 @@
 #include "wombat/platform/ui/image_codec.h"
 
+#include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -9,8 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "wombat/platform/image/jpeg_decoder_limits.h"
 #include "wombat/platform/image/jpeg_errors.h"

@@ -197,7 +197,7 @@ TEST(ImageCodecTest, ReductionFactorsCoverTheFit) {
     std::optional<PixelSize> fit;
     int factor;
   } cases[] = {
-      {8000, 5000, PixelSize{200, 200}, 25}, {8000, 5000, std::nullopt, 1}, {100, 100, PixelSize{200, 200}, 1},
+      {8000, 5000, PixelSize{200, 200}, 25}, {8000, 5000, std::nullopt, 1},   {100, 100, PixelSize{200, 200}, 1},
       {101, 100, PixelSize{50, 50}, 2},      {99, 100, PixelSize{50, 50}, 1}, {8000, 10, PixelSize{100, 100}, 1},
       {8000, 5000, PixelSize{0, 10}, 1},
   };

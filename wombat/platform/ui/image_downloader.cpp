@@ -14,7 +14,8 @@ namespace wombat::ui {
 namespace {
 
 std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -105,11 +106,12 @@ void ImageDownloader::setImage(const std::shared_ptr<ImageView>& imageView, cons
   ImageOptions sized = options;
   const Size bounds = imageView ? imageView->bounds().size() : Size{};
   if (!sized.fitSize && bounds.width > 0 && bounds.height > 0) sized.fitSize = bounds;
-  load(imageView, url, placeholder, sized,
-       [weak](const Image& image) {
-         if (auto view = weak.lock()) view->setImage(image);
-       },
-       std::move(completion));
+  load(
+      imageView, url, placeholder, sized,
+      [weak](const Image& image) {
+        if (auto view = weak.lock()) view->setImage(image);
+      },
+      std::move(completion));
 }
 
 void ImageDownloader::cancel(const void* owner) {

@@ -28,9 +28,9 @@ struct ImageOptions {
 
 /// Loads pictures from http and https URLs for image targets (image views): the placeholder at
 /// once, the processed picture later through the main queue. Pictures are decoded and processed
-/// off the main queue (a picture of many megapixels takes seconds) at the size they are shown at. Each target has at most one load:
-/// a newer request for the same target cancels the older one, whose result is then never shown.
-/// Decoded and processed pictures are kept in memory by URL and processing. Main thread only.
+/// off the main queue (a picture of many megapixels takes seconds) at the size they are shown at. Each target has at
+/// most one load: a newer request for the same target cancels the older one, whose result is then never shown. Decoded
+/// and processed pictures are kept in memory by URL and processing. Main thread only.
 class ImageDownloader {
  public:
   /// Runs with the shown picture, or none when the URL was refused or the load failed.
@@ -42,8 +42,8 @@ class ImageDownloader {
   using OffMainRunner = std::function<void(std::function<void()> job)>;
 
   /// Decodes on `offMain`, or on the process's `ImageDecodeWorker` when none is given.
-  explicit ImageDownloader(http::HttpClient& client = http::HttpClient::shared(),
-                           std::size_t cacheBytes = 32u << 20, OffMainRunner offMain = {});
+  explicit ImageDownloader(http::HttpClient& client = http::HttpClient::shared(), std::size_t cacheBytes = 32u << 20,
+                           OffMainRunner offMain = {});
   ~ImageDownloader();
   ImageDownloader(const ImageDownloader&) = delete;
   ImageDownloader& operator=(const ImageDownloader&) = delete;
@@ -62,8 +62,7 @@ class ImageDownloader {
   /// The view is the load's target, so a newer call for the same view wins. Without a `fitSize`
   /// the picture is decoded for the view's bounds (when it has any).
   void setImage(const std::shared_ptr<ImageView>& imageView, const std::optional<std::string>& url,
-                const std::optional<Image>& placeholder, const ImageOptions& options = {},
-                Completion completion = {});
+                const std::optional<Image>& placeholder, const ImageOptions& options = {}, Completion completion = {});
   /// Cancels the target's load, if any; its picture will not be set.
   void cancel(const void* owner);
 

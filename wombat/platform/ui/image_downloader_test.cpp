@@ -66,9 +66,9 @@ class ImageDownloaderTest : public ::testing::Test {
   // Loads into `target` and records the completion's picture.
   void load(const std::shared_ptr<Target>& target, const std::optional<std::string>& address,
             ImageOptions options = {}) {
-    downloader.load(target, address, placeholder, options,
-                    [t = target.get()](const Image& image) { t->shown.push_back(image); },
-                    [this](const std::optional<Image>& image) { completions.push_back(image); });
+    downloader.load(
+        target, address, placeholder, options, [t = target.get()](const Image& image) { t->shown.push_back(image); },
+        [this](const std::optional<Image>& image) { completions.push_back(image); });
   }
 
   bool runUntil(const std::function<bool()>& done) { return scope.queue().runUntil(done, 10s); }
@@ -141,8 +141,15 @@ TEST_F(ImageDownloaderTest, AnImageViewShowsThePlaceholderThenItsLatestPicture) 
 
 TEST_F(ImageDownloaderTest, OnlyHttpAndHttpsAreFetched) {
   const std::vector<std::optional<std::string>> refused = {
-      std::nullopt, "", "ftp://127.0.0.1/images/red.png", "file:///etc/passwd", "javascript:alert(1)",
-      "http://", "https:///images/red.png", "red.png", "http://127.0.0.1/has space.png",
+      std::nullopt,
+      "",
+      "ftp://127.0.0.1/images/red.png",
+      "file:///etc/passwd",
+      "javascript:alert(1)",
+      "http://",
+      "https:///images/red.png",
+      "red.png",
+      "http://127.0.0.1/has space.png",
   };
   for (const auto& address : refused) {
     auto target = std::make_shared<Target>();
@@ -177,8 +184,9 @@ TEST_F(ImageDownloaderTest, FailuresLeaveThePlaceholderAndCacheNothing) {
 TEST_F(ImageDownloaderTest, ATargetReleasedBeforeTheAnswerGetsNothing) {
   auto target = std::make_shared<Target>();
   bool set = false;
-  downloader.load(target, url("red.png"), std::nullopt, {}, [&](const Image&) { set = true; },
-                  [&](const std::optional<Image>&) { set = true; });
+  downloader.load(
+      target, url("red.png"), std::nullopt, {}, [&](const Image&) { set = true; },
+      [&](const std::optional<Image>&) { set = true; });
   target.reset();
   ASSERT_TRUE(runUntil([&] { return downloader.pendingCount() == 0; }));
   EXPECT_FALSE(set);

@@ -86,9 +86,8 @@ Image roundedCorners(const Image& image, double radius) {
   const Bitmap& source = *image.bitmap;
   const double width = source.width, height = source.height;
   const double pixels = std::clamp(radius * image.scale, 0.0, std::min(width, height) / 2);
-  return withBitmap(image, maskedCopy(source, [&](double x, double y) {
-                      return insideRoundedRect(x, y, width, height, pixels);
-                    }));
+  return withBitmap(
+      image, maskedCopy(source, [&](double x, double y) { return insideRoundedRect(x, y, width, height, pixels); }));
 }
 
 Image filledImage(Size size, Color color, double scale) {

@@ -52,15 +52,15 @@ TEST(ImageProcessingTest, CircleCropCutsTheCentredSquareWithAFlooredOffset) {
   struct Case {
     int width, height;
     double scale;
-    int side;       // pixels of the result
-    int firstRed;   // red of the result's left column: the source column it came from
-    int firstGreen; // green of its top row
+    int side;        // pixels of the result
+    int firstRed;    // red of the result's left column: the source column it came from
+    int firstGreen;  // green of its top row
   };
   const Case cases[] = {
       {300, 200, 1, 200, 50, 0},
       {301, 200, 1, 200, 50, 0},  // (301 - 200) / 2 = 50.5, floored
       {200, 300, 1, 200, 0, 50},
-      {600, 400, 2, 400, 100, 0}, // points 300 × 200: offset 50 points, 100 pixels
+      {600, 400, 2, 400, 100, 0},  // points 300 × 200: offset 50 points, 100 pixels
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "@" + std::to_string(c.scale));

@@ -150,8 +150,8 @@ void KeyboardTracker::panned(GestureRecognizer& recognizer) {
       if (!std::exchange(draggingKeyboard_, false) || current.y == resting.y) return;
       double speed = static_cast<PanGestureRecognizer&>(recognizer).velocity(nullptr).y;
       bool pastHalf = current.y - resting.y > current.height / 2;
-      bool hides = recognizer.state() == GestureState::ended &&
-                   (speed > flickSpeed || (speed >= -flickSpeed && pastHalf));
+      bool hides =
+          recognizer.state() == GestureState::ended && (speed > flickSpeed || (speed >= -flickSpeed && pastHalf));
       if (!hides) return setKeyboardFrame(resting);
       // The keyboard belongs to the editing view: dismissing it ends the editing.
       if (auto view = recognizer.view()) {

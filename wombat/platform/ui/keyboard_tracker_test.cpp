@@ -51,7 +51,9 @@ TEST(KeyboardTrackerTest, NotificationsCarryBeginAndEndFrames) {
                     keyboardWillHideNotification, keyboardDidHideNotification}) {
     center.observe(name).subscribe([&](const Notification& n) { names.push_back(n.name); }).disposed(bag);
   }
-  center.observe(keyboardWillShowNotification).subscribe([&](const Notification& n) { shows.push_back(n); }).disposed(bag);
+  center.observe(keyboardWillShowNotification)
+      .subscribe([&](const Notification& n) { shows.push_back(n); })
+      .disposed(bag);
 
   const Rect shown{0, screenHeight - 300, 375, 300};
   tracker.setKeyboardFrame(shown, 0.4);
@@ -94,8 +96,12 @@ struct KeyboardDragFixture {
     editor->becomeFirstResponder();
     tracker.registerView(ui.window);
     tracker.setKeyboardFrame(resting);
-    center.observe(keyboardWillShowNotification).subscribe([&](const Notification& n) { log(n, "show"); }).disposed(bag);
-    center.observe(keyboardWillHideNotification).subscribe([&](const Notification& n) { log(n, "hide"); }).disposed(bag);
+    center.observe(keyboardWillShowNotification)
+        .subscribe([&](const Notification& n) { log(n, "show"); })
+        .disposed(bag);
+    center.observe(keyboardWillHideNotification)
+        .subscribe([&](const Notification& n) { log(n, "hide"); })
+        .disposed(bag);
     tracker.visibleHeight().subscribe([&](double h) { heights.push_back(h); }).disposed(bag);
     heights.clear();
   }

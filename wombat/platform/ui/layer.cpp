@@ -41,8 +41,9 @@ Rect Layer::frame() const {
   Rect untransformed{origin_, bounds_.size()};
   if (transform_.isIdentity()) return untransformed;
   Point c = position();
-  AffineTransform t = AffineTransform::translation(-c.x, -c.y).concat(transform_.affine()).concat(
-      AffineTransform::translation(c.x, c.y));
+  AffineTransform t = AffineTransform::translation(-c.x, -c.y)
+                          .concat(transform_.affine())
+                          .concat(AffineTransform::translation(c.x, c.y));
   return t.apply(untransformed);
 }
 
@@ -132,7 +133,8 @@ void Layer::addAnimation(const LayerAnimation& animation, const std::string& key
   animations_[key] = animation;
   Animator::shared().recordLayerAnimation(*this, animation, key);
   if (!animation.repeatsForever() && animation.isRemovedOnCompletion) {
-    auto delay = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(animation.totalDuration()));
+    auto delay =
+        std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(animation.totalDuration()));
     animationTimers_[key] = runloop::MainQueue::shared().postAfter(delay, [weak = weak_from_this(), key] {
       if (auto self = weak.lock()) {
         self->animationTimers_.erase(key);

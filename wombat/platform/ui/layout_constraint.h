@@ -7,7 +7,19 @@ namespace wombat::ui {
 class View;
 
 /// The attribute a stored constraint speaks of.
-enum class LayoutAttribute { notAnAttribute, width, height, left, right, top, bottom, leading, trailing, centerX, centerY };
+enum class LayoutAttribute {
+  notAnAttribute,
+  width,
+  height,
+  left,
+  right,
+  top,
+  bottom,
+  leading,
+  trailing,
+  centerX,
+  centerY
+};
 enum class LayoutRelation { lessThanOrEqual, equal, greaterThanOrEqual };
 
 /// A layout constraint kept as a record (there is no solver): code that owns constraints finds them

@@ -26,7 +26,9 @@ class FadeTransition final : public AnimatedTransitioning {
     auto to = context->view(TransitionKey::to);
     context->containerView()->addSubview(to);
     performWithoutAnimation([&] { to->setAlpha(0); });
-    animate(0.5, [&] { to->setAlpha(1); }, [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
+    animate(
+        0.5, [&] { to->setAlpha(1); },
+        [context](bool) { context->completeTransition(!context->transitionWasCancelled()); });
   }
   void animationEnded(bool completed) override { endedCompleted = completed; }
 };
@@ -43,8 +45,8 @@ class Delegate final : public NavigationControllerDelegate {
     operations.push_back(operation);
     return fade;
   }
-  std::shared_ptr<InteractiveTransitioning> interactionController(NavigationController&,
-                                                                  const std::shared_ptr<AnimatedTransitioning>&) override {
+  std::shared_ptr<InteractiveTransitioning> interactionController(
+      NavigationController&, const std::shared_ptr<AnimatedTransitioning>&) override {
     return interaction;
   }
 };
@@ -196,8 +198,8 @@ TEST(TabBarControllerTest, SwitchingTabsMovesTheAppearance) {
   auto second = ui.make("2");
   tabs->setViewControllers({first, second});
   ui.show(tabs);
-  EXPECT_EQ(ui.take(), (Events{"1.willMoveIn", "1.didMoveIn", "2.willMoveIn", "2.didMoveIn", "1.load",
-                               "1.willAppear", "1.didAppear"}));
+  EXPECT_EQ(ui.take(), (Events{"1.willMoveIn", "1.didMoveIn", "2.willMoveIn", "2.didMoveIn", "1.load", "1.willAppear",
+                               "1.didAppear"}));
   tabs->setSelectedIndex(1);
   EXPECT_EQ(tabs->selectedViewController(), second);
   EXPECT_EQ(second->tabBarController(), tabs);

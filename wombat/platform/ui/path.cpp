@@ -80,7 +80,9 @@ void Path::close() {
   elements_.push_back(e);
 }
 
-void Path::append(const Path& other) { elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end()); }
+void Path::append(const Path& other) {
+  elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+}
 
 Rect Path::bounds() const {
   std::optional<Rect> box;

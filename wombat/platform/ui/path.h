@@ -15,15 +15,15 @@ class Path {
   /// One step of the path. Only the fields of its kind are meaningful.
   struct Element {
     ElementKind kind = ElementKind::moveTo;
-    Point point;           // moveTo, lineTo, curveTo (end point)
-    Point control1;        // curveTo
-    Point control2;        // curveTo
-    Point center;          // arc
-    double radius = 0;     // arc; corner radius of roundedRect
-    double startAngle = 0; // arc, radians
-    double endAngle = 0;   // arc, radians
-    bool clockwise = true; // arc, in screen coordinates (y down)
-    Rect rect;             // roundedRect, ellipse
+    Point point;            // moveTo, lineTo, curveTo (end point)
+    Point control1;         // curveTo
+    Point control2;         // curveTo
+    Point center;           // arc
+    double radius = 0;      // arc; corner radius of roundedRect
+    double startAngle = 0;  // arc, radians
+    double endAngle = 0;    // arc, radians
+    bool clockwise = true;  // arc, in screen coordinates (y down)
+    Rect rect;              // roundedRect, ellipse
     friend bool operator==(const Element&, const Element&) = default;
   };
 

@@ -14,15 +14,24 @@ namespace {
 
 const char* kindName(HostRequestKind kind) {
   switch (kind) {
-    case HostRequestKind::showAlert: return "show alert";
-    case HostRequestKind::hideAlert: return "hide alert";
-    case HostRequestKind::showShareSheet: return "show share sheet";
-    case HostRequestKind::hideShareSheet: return "hide share sheet";
-    case HostRequestKind::showImageViewer: return "show image viewer";
-    case HostRequestKind::hideImageViewer: return "hide image viewer";
-    case HostRequestKind::showToastActivity: return "show toast activity";
-    case HostRequestKind::hideToastActivity: return "hide toast activity";
-    case HostRequestKind::openURL: return "open URL";
+    case HostRequestKind::showAlert:
+      return "show alert";
+    case HostRequestKind::hideAlert:
+      return "hide alert";
+    case HostRequestKind::showShareSheet:
+      return "show share sheet";
+    case HostRequestKind::hideShareSheet:
+      return "hide share sheet";
+    case HostRequestKind::showImageViewer:
+      return "show image viewer";
+    case HostRequestKind::hideImageViewer:
+      return "hide image viewer";
+    case HostRequestKind::showToastActivity:
+      return "show toast activity";
+    case HostRequestKind::hideToastActivity:
+      return "hide toast activity";
+    case HostRequestKind::openURL:
+      return "open URL";
   }
   return "request";
 }

@@ -12,7 +12,14 @@
 namespace wombat::ui {
 
 /// How a line that does not fit is broken or shortened.
-enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail, byTruncatingMiddle };
+enum class LineBreakMode {
+  byWordWrapping,
+  byCharWrapping,
+  byClipping,
+  byTruncatingHead,
+  byTruncatingTail,
+  byTruncatingMiddle
+};
 
 /// One laid-out line of a text: the line's full rectangle, the part its glyphs use, and the byte
 /// range of the UTF-8 text it shows.

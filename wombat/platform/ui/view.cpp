@@ -40,7 +40,8 @@ void View::setBounds(const Rect& bounds) {
 }
 
 void View::setCenter(Point center) {
-  if (Animator::shared().isAnimating()) Animator::shared().noteChange(*this, AnimatedProperty::center, this->center(), center);
+  if (Animator::shared().isAnimating())
+    Animator::shared().noteChange(*this, AnimatedProperty::center, this->center(), center);
   layer_->setPosition(center);
   notifyObservers(ObservedProperty::center);
 }
@@ -248,7 +249,8 @@ void View::setBackgroundColor(std::optional<Color> color) {
 }
 
 void View::setAlpha(double alpha) {
-  if (Animator::shared().isAnimating()) Animator::shared().noteChange(*this, AnimatedProperty::alpha, this->alpha(), alpha);
+  if (Animator::shared().isAnimating())
+    Animator::shared().noteChange(*this, AnimatedProperty::alpha, this->alpha(), alpha);
   layer_->setOpacity(alpha);
 }
 

@@ -241,14 +241,17 @@ void ViewController::runPresentation(const std::shared_ptr<ViewController>& cont
       }
     });
   }
-  animate(presentationDuration, 0, {}, [&] {
-    if (!shown) return;
-    if (dissolve) {
-      shown->setAlpha(1);
-    } else {
-      shown->setFrame(end);
-    }
-  }, std::move(finish));
+  animate(
+      presentationDuration, 0, {},
+      [&] {
+        if (!shown) return;
+        if (dissolve) {
+          shown->setAlpha(1);
+        } else {
+          shown->setFrame(end);
+        }
+      },
+      std::move(finish));
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
@@ -302,15 +305,18 @@ void ViewController::runDismissal(bool animated, std::function<void()> completio
     return;
   }
   const bool dissolve = target->transitionStyle_ == ModalTransitionStyle::crossDissolve;
-  animate(presentationDuration, 0, {}, [&] {
-    if (!shown) return;
-    if (dissolve) {
-      shown->setAlpha(0);
-    } else {
-      Rect f = shown->frame();
-      shown->setFrame({f.x, f.y + f.height, f.width, f.height});
-    }
-  }, std::move(finish));
+  animate(
+      presentationDuration, 0, {},
+      [&] {
+        if (!shown) return;
+        if (dissolve) {
+          shown->setAlpha(0);
+        } else {
+          Rect f = shown->frame();
+          shown->setFrame({f.x, f.y + f.height, f.width, f.height});
+        }
+      },
+      std::move(finish));
 }
 
 void ViewController::whenPresentationIdle(std::function<void()> work) {

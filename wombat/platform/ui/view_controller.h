@@ -96,8 +96,7 @@ class ViewController : public Responder, public flow::Presentable {
 
   /// Presents `controller` modally from the top of this controller's ancestors. Refused (with a log
   /// line, and no completion) when that one presents already or `controller` is shown elsewhere.
-  void present(const std::shared_ptr<ViewController>& controller, bool animated,
-               std::function<void()> completion = {});
+  void present(const std::shared_ptr<ViewController>& controller, bool animated, std::function<void()> completion = {});
   /// Dismisses what this controller (or its top ancestor) presents, with everything presented
   /// above it; when it presents nothing, the controller's own presentation. The completion runs
   /// once done, on the next main-queue turn when there was nothing to dismiss.
@@ -141,7 +140,8 @@ class ViewController : public Responder, public flow::Presentable {
   friend class TabBarController;
 
   std::shared_ptr<ViewController> presentationContext();
-  void runPresentation(const std::shared_ptr<ViewController>& controller, bool animated, std::function<void()> completion);
+  void runPresentation(const std::shared_ptr<ViewController>& controller, bool animated,
+                       std::function<void()> completion);
   void runDismissal(bool animated, std::function<void()> completion);
   /// Runs `work` now, or after the presentation or dismissal in progress.
   void whenPresentationIdle(std::function<void()> work);

@@ -21,9 +21,13 @@ class JournalView : public View {
     journal_->push_back(name_ + ".draw");
     if (redrawInDraw) setNeedsDisplay();
   }
-  void willMoveToSuperview(View* v) override { journal_->push_back(name_ + ".willMoveToSuperview:" + (v ? "view" : "null")); }
+  void willMoveToSuperview(View* v) override {
+    journal_->push_back(name_ + ".willMoveToSuperview:" + (v ? "view" : "null"));
+  }
   void didMoveToSuperview() override { journal_->push_back(name_ + ".didMoveToSuperview"); }
-  void willMoveToWindow(Window* w) override { journal_->push_back(name_ + ".willMoveToWindow:" + (w ? "window" : "null")); }
+  void willMoveToWindow(Window* w) override {
+    journal_->push_back(name_ + ".willMoveToWindow:" + (w ? "window" : "null"));
+  }
   void didMoveToWindow() override { journal_->push_back(name_ + ".didMoveToWindow"); }
   bool redrawInDraw = false;
 

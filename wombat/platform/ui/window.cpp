@@ -123,11 +123,19 @@ void Window::sendEvent(const TouchSet& changed, const Event& event) {
   for (auto& [r, touches] : perRecognizer) {
     if (!r->view()) continue;
     switch (touches.front()->phase()) {
-      case TouchPhase::began: r->touchesBegan(touches, event); break;
+      case TouchPhase::began:
+        r->touchesBegan(touches, event);
+        break;
       case TouchPhase::moved:
-      case TouchPhase::stationary: r->touchesMoved(touches, event); break;
-      case TouchPhase::ended: r->touchesEnded(touches, event); break;
-      case TouchPhase::cancelled: r->touchesCancelled(touches, event); break;
+      case TouchPhase::stationary:
+        r->touchesMoved(touches, event);
+        break;
+      case TouchPhase::ended:
+        r->touchesEnded(touches, event);
+        break;
+      case TouchPhase::cancelled:
+        r->touchesCancelled(touches, event);
+        break;
     }
   }
   // A recognised gesture that cancels touches takes them from the views: they get one cancel.
@@ -165,11 +173,19 @@ void Window::sendEvent(const TouchSet& changed, const Event& event) {
   }
   for (auto& [view, touches] : perView) {
     switch (touches.front()->phase()) {
-      case TouchPhase::began: view->touchesBegan(touches, event); break;
+      case TouchPhase::began:
+        view->touchesBegan(touches, event);
+        break;
       case TouchPhase::moved:
-      case TouchPhase::stationary: view->touchesMoved(touches, event); break;
-      case TouchPhase::ended: view->touchesEnded(touches, event); break;
-      case TouchPhase::cancelled: view->touchesCancelled(touches, event); break;
+      case TouchPhase::stationary:
+        view->touchesMoved(touches, event);
+        break;
+      case TouchPhase::ended:
+        view->touchesEnded(touches, event);
+        break;
+      case TouchPhase::cancelled:
+        view->touchesCancelled(touches, event);
+        break;
     }
   }
   // Recognisers start over once every touch of theirs has ended.

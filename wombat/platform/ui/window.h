@@ -81,7 +81,8 @@ class WindowList {
   std::vector<std::shared_ptr<Window>> windows() const;
   std::shared_ptr<Window> keyWindow() const;
   /// The topmost visible window whose hit test answers for `screenPoint`, with the view it hit.
-  std::pair<std::shared_ptr<Window>, std::shared_ptr<View>> hitTest(Point screenPoint, const Event* event = nullptr) const;
+  std::pair<std::shared_ptr<Window>, std::shared_ptr<View>> hitTest(Point screenPoint,
+                                                                    const Event* event = nullptr) const;
 
   // Called by windows.
   void windowDidShow(const std::shared_ptr<Window>& window);

@@ -79,7 +79,8 @@ TEST(BridgeChannelTest, CommandNameKeepsItsCaseAndTheQueryIsKept) {
   EXPECT_EQ(bare->name, "onScrollTop");
   EXPECT_EQ(bare->query, std::nullopt);
 
-  for (const char* noHost : {"zeverovezadu:", "zeverovezadu:onScrollTop", "zeverovezadu:///path", "zeverovezadu://?a=1"}) {
+  for (const char* noHost :
+       {"zeverovezadu:", "zeverovezadu:onScrollTop", "zeverovezadu:///path", "zeverovezadu://?a=1"}) {
     SCOPED_TRACE(noHost);
     EXPECT_EQ(channel().command({noHost, true, "https://cdn.example.com", true}), std::nullopt);
   }
@@ -99,21 +100,24 @@ TEST(BridgeChannelTest, ReplyNamesTheCommandAsAStringLiteral) {
     appendScriptString(literal, name);
     EXPECT_EQ(run.calls[0].arguments.at(0), "{\"method\":" + literal + "}");
   }
-  EXPECT_EQ(BridgeChannel::replyScript("clickImage"), R"(window.webView.methodComplete(JSON.parse("{\"method\":\"clickImage\"}")))");
+  EXPECT_EQ(BridgeChannel::replyScript("clickImage"),
+            R"(window.webView.methodComplete(JSON.parse("{\"method\":\"clickImage\"}")))");
 }
 
 TEST(TopFrameCommandsTest, AWatcherReportIsAnActionOfTheTopFrameOnlyWhenWellFormed) {
-  const auto report = topFrameCommandAction(R"({"url":"zeverovezadu://onScrollTop","origin":"https://cdn.example.com"})");
+  const auto report =
+      topFrameCommandAction(R"({"url":"zeverovezadu://onScrollTop","origin":"https://cdn.example.com"})");
   ASSERT_TRUE(report);
   EXPECT_EQ(report->url, "zeverovezadu://onScrollTop");
   EXPECT_EQ(report->origin, "https://cdn.example.com");
   EXPECT_EQ(report->fromTopFrame, true);
   EXPECT_TRUE(channel().command(*report));
-  for (const std::string& bad : {std::string("zeverovezadu://onScrollTop"), std::string(R"({"url":"zeverovezadu://x"})"),
-                                std::string(R"({"url":1,"origin":"https://cdn.example.com"})"),
-                                std::string(R"({"url":"zeverovezadu://x","origin":{"a":1}})"), std::string("[]"),
-                                std::string(R"({"url":")") + std::string(kMaxTopFrameReportBytes, 'a') +
-                                    R"(","origin":"https://cdn.example.com"})"}) {
+  for (const std::string& bad :
+       {std::string("zeverovezadu://onScrollTop"), std::string(R"({"url":"zeverovezadu://x"})"),
+        std::string(R"({"url":1,"origin":"https://cdn.example.com"})"),
+        std::string(R"({"url":"zeverovezadu://x","origin":{"a":1}})"), std::string("[]"),
+        std::string(R"({"url":")") + std::string(kMaxTopFrameReportBytes, 'a') +
+            R"(","origin":"https://cdn.example.com"})"}) {
     SCOPED_TRACE(bad.substr(0, 60));
     EXPECT_EQ(topFrameCommandAction(bad), std::nullopt);
   }

@@ -15,7 +15,7 @@ struct GlibMainContextPump::Round {
   bool prepared = false;
   gint priority = 0;
   std::vector<GPollFD> fds;
-  std::map<int, std::uint32_t> seen;       // descriptor -> events the queue reported this round
+  std::map<int, std::uint32_t> seen;          // descriptor -> events the queue reported this round
   std::map<int, runloop::FdWatchId> watches;  // descriptor -> the queue's watch of it
   std::map<int, std::uint32_t> watchedEvents;
   runloop::TimerHandle timeout;
@@ -94,7 +94,8 @@ void GlibMainContextPump::turn() {
       fd.revents = seen == round->seen.end() ? 0 : static_cast<gushort>(seen->second & fd.events);
     }
     round->prepared = false;
-    if (g_main_context_check(round->context, round->priority, round->fds.data(), static_cast<gint>(round->fds.size()))) {
+    if (g_main_context_check(round->context, round->priority, round->fds.data(),
+                             static_cast<gint>(round->fds.size()))) {
       g_main_context_dispatch(round->context);
     }
   }
@@ -143,7 +144,8 @@ void GlibMainContextPump::turn() {
   // GLib's time-out wakes the queue in real time; the turn it ends checks the round.
   round->timeout.cancel();
   if (timeout >= 0) {
-    round->timeout = queue_.postAtRealTime(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout), [] {});
+    round->timeout =
+        queue_.postAtRealTime(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout), [] {});
   }
   round->inTurn = false;
 }

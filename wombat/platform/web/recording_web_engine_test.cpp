@@ -68,7 +68,8 @@ TEST(RecordingWebEngineTest, InvalidScriptsAreReported) {
   std::vector<std::string> invalid;
   engine.setInvalidScriptHandler([&](const std::string& script, const std::string&) { invalid.push_back(script); });
   std::optional<ScriptResult> result;
-  engine.evaluateScript("window.webView.methodComplete({method : 'x');alert(1)//'})", [&](ScriptResult r) { result = r; });
+  engine.evaluateScript("window.webView.methodComplete({method : 'x');alert(1)//'})",
+                        [&](ScriptResult r) { result = r; });
   engine.evaluateScript("window.webView.ok(\"a\u2028b\")");  // a raw separator ends the line in ES5
   engine.evaluateScript("undefinedFunction()");
   EXPECT_EQ(invalid.size(), 3u);

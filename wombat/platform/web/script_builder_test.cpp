@@ -45,14 +45,21 @@ TEST(ScriptBuilderTest, StringArgumentsReachThePageUnchanged) {
 
 TEST(ScriptBuilderTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   std::string out;
-  appendScriptString(out, std::string("a\xFF" "b\xED\xA0\x80" "c", 7));
-  EXPECT_EQ(out, "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "c\"");
+  appendScriptString(out, std::string("a\xFF"
+                                      "b\xED\xA0\x80"
+                                      "c",
+                                      7));
+  EXPECT_EQ(out,
+            "\"a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+            "c\"");
 }
 
 TEST(ScriptBuilderTest, JsonArgumentsPassAsValuesAndInvalidJsonIsNotSent) {
   ScriptSandbox sandbox;
-  const auto script = buildScript("window.webView.updateMessage",
-                                  {ScriptArgument::string("7"), ScriptArgument::json(R"([{"text":"a\u2028b","n":1}])")});
+  const auto script =
+      buildScript("window.webView.updateMessage",
+                  {ScriptArgument::string("7"), ScriptArgument::json(R"([{"text":"a\u2028b","n":1}])")});
   ASSERT_TRUE(script);
   EXPECT_EQ(*script, R"(window.webView.updateMessage("7",JSON.parse("[{\"text\":\"a\\u2028b\",\"n\":1}]")))");
   const SandboxRun run = sandbox.run(*script);
@@ -60,7 +67,8 @@ TEST(ScriptBuilderTest, JsonArgumentsPassAsValuesAndInvalidJsonIsNotSent) {
   EXPECT_EQ(run.calls.at(0).arguments, (std::vector<std::string>{R"("7")", R"([{"text":"a\u2028b","n":1}])"}));
 
   // A raw separator inside a JSON string is legal JSON but ends a line in older engines.
-  EXPECT_EQ(buildScript("f", {ScriptArgument::json("[\"a\u2028b\u2029\"]")}), R"(f(JSON.parse("[\"a\\u2028b\\u2029\"]")))");
+  EXPECT_EQ(buildScript("f", {ScriptArgument::json("[\"a\u2028b\u2029\"]")}),
+            R"(f(JSON.parse("[\"a\\u2028b\\u2029\"]")))");
 
   for (const char* invalid : {"", "1);alert(1)//", "{\"a\":1", "{'a':1}", "[1,]", "\"\xFF\""}) {
     SCOPED_TRACE(invalid);
@@ -70,13 +78,13 @@ TEST(ScriptBuilderTest, JsonArgumentsPassAsValuesAndInvalidJsonIsNotSent) {
 
 TEST(ScriptBuilderTest, ObjectsNumbersAndTruthValues) {
   EXPECT_EQ(buildScript("window.webView.showBackContentLoader"), "window.webView.showBackContentLoader()");
-  const auto script = buildScript(
-      "window.webView.initCalendlyWidget",
-      {ScriptArgument::object({{"url", ScriptArgument::string("https://c.example/x?a=1&b=\"2\"")},
-                               {"signature", ScriptArgument::string("s'g")},
-                               {"count", ScriptArgument::number(-3)},
-                               {"on", ScriptArgument::boolean(true)},
-                               {"body", ScriptArgument::json(R"({"k":[1,2]})")}})});
+  const auto script =
+      buildScript("window.webView.initCalendlyWidget",
+                  {ScriptArgument::object({{"url", ScriptArgument::string("https://c.example/x?a=1&b=\"2\"")},
+                                           {"signature", ScriptArgument::string("s'g")},
+                                           {"count", ScriptArgument::number(-3)},
+                                           {"on", ScriptArgument::boolean(true)},
+                                           {"body", ScriptArgument::json(R"({"k":[1,2]})")}})});
   ASSERT_TRUE(script);
   ScriptSandbox sandbox;
   const SandboxRun run = sandbox.run(*script);
@@ -90,11 +98,12 @@ TEST(ScriptBuilderTest, ObjectsNumbersAndTruthValues) {
 // prototype, and the page would read members the service never sent (`isAdmin` below).
 TEST(ScriptBuilderTest, StructuredValuesCreateOwnPropertiesOnly) {
   ScriptSandbox sandbox;
-  ASSERT_EQ(sandbox.run("var inspect = function (v) {"
-                        "  var inner = v.inner || {};"
-                        "  window.webView.seen(Object.getPrototypeOf(v) === Object.prototype, v.isAdmin === undefined,"
-                        "    Object.prototype.hasOwnProperty.call(v, '__proto__'), inner.isAdmin === undefined);"
-                        "};")
+  ASSERT_EQ(sandbox
+                .run("var inspect = function (v) {"
+                     "  var inner = v.inner || {};"
+                     "  window.webView.seen(Object.getPrototypeOf(v) === Object.prototype, v.isAdmin === undefined,"
+                     "    Object.prototype.hasOwnProperty.call(v, '__proto__'), inner.isAdmin === undefined);"
+                     "};")
                 .error,
             "");
   const std::string hostile = R"({"__proto__":{"isAdmin":true},"inner":{"__proto__":{"isAdmin":true}},"n":1})";

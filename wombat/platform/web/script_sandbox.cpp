@@ -37,7 +37,9 @@ var document = {
 };
 )JS";
 
-constexpr const char* kRunsKey = "\xFF" "runs";
+constexpr const char* kRunsKey =
+    "\xFF"
+    "runs";
 
 void fatal(void*, const char* message) {
   std::fprintf(stderr, "script sandbox: fatal interpreter error: %s\n", message ? message : "");

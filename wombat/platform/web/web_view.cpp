@@ -98,7 +98,8 @@ void WebView::layoutSubviews() {
   const ui::Size size = bounds().size();
   if (size == viewport_) return;
   viewport_ = size;
-  if (engine_) engine_->setViewportSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  if (engine_)
+    engine_->setViewportSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
 }
 
 }  // namespace wombat::web

@@ -65,8 +65,8 @@ TEST_F(WebViewTest, NavigationsAndPageEventsReachTheDelegateWhichMayAnswerLater)
   engine->terminateContentProcess();
   EXPECT_EQ(view->url(), "https://cdn.example/ios/");
   EXPECT_EQ(delegate->events,
-            (std::vector<std::string>{"decide https://cdn.example/ios/", "decide bridge://sendMessage?text=hi", "commit",
-                                      "finish", "provisional offline", "fail reset", "terminated"}));
+            (std::vector<std::string>{"decide https://cdn.example/ios/", "decide bridge://sendMessage?text=hi",
+                                      "commit", "finish", "provisional offline", "fail reset", "terminated"}));
 }
 
 TEST_F(WebViewTest, WithoutADelegateNavigationsGoAheadAndAGoneDelegateIsNotCalled) {

@@ -43,7 +43,8 @@ std::optional<PageSnapshot> copySurface(cairo_surface_t* surface) {
   snapshot.stride = cairo_image_surface_get_stride(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
   if (data && snapshot.width > 0 && snapshot.height > 0) {
-    snapshot.pixels.assign(data, data + static_cast<std::size_t>(snapshot.stride) * static_cast<std::size_t>(snapshot.height));
+    snapshot.pixels.assign(
+        data, data + static_cast<std::size_t>(snapshot.stride) * static_cast<std::size_t>(snapshot.height));
   }
   if (owned) cairo_surface_destroy(image);
   if (snapshot.pixels.empty()) return std::nullopt;
@@ -60,9 +61,8 @@ constexpr const char* kCommandHandler = "wombatCommands";
 WebKitWebContext* sharedWebContext() {
   static WebKitWebContext* context = [] {
     const WebEngineFolders folders = webEngineFolders();
-    WebKitWebsiteDataManager* manager =
-        webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
-                                        folders.cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     return made;
@@ -245,8 +245,7 @@ std::unique_ptr<WebKitWebEngine> WebKitWebEngine::create(const WebConfiguration&
   if (configuration.commandScheme) {
     g_signal_connect(impl->content, (std::string("script-message-received::") + kCommandHandler).c_str(),
                      G_CALLBACK(&Impl::onTopFrameCommand), impl.get());
-    webkit_user_content_manager_register_script_message_handler_in_world(impl->content, kCommandHandler,
-                                                                         kCommandWorld);
+    webkit_user_content_manager_register_script_message_handler_in_world(impl->content, kCommandHandler, kCommandWorld);
     const std::string watcher = topFrameCommandWatcher(*configuration.commandScheme, kCommandHandler);
     WebKitUserScript* script =
         webkit_user_script_new_for_world(watcher.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -306,8 +305,8 @@ void WebKitWebEngine::load(const LoadRequest& request) {
 void WebKitWebEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
   GAsyncReadyCallback callback = completion ? &Impl::onScriptDone : nullptr;
   void* data = completion ? new ScriptCompletion(std::move(completion)) : nullptr;
-  webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, callback, data);
+  webkit_web_view_evaluate_javascript(impl_->view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, callback, data);
   impl_->pump->wake();
 }
 

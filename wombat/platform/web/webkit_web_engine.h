@@ -14,10 +14,10 @@ class GlibMainContextPump;
 
 /// The real engine: a WebKitGTK web view in an offscreen GTK window, driven through the main
 /// queue (see `GlibMainContextPump`). WebKitGTK does not tell which frame asked for a navigation:
-/// with a command scheme configured, a watcher in the top frame reports that frame's commands. It needs a display (an X server such as Xvfb); without
-/// one it cannot be made. WebKit's web process sandbox is the host's business: as root it must
-/// be switched off in the environment (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1) by whoever
-/// starts the process, never by the library.
+/// with a command scheme configured, a watcher in the top frame reports that frame's commands. It needs a display (an X
+/// server such as Xvfb); without one it cannot be made. WebKit's web process sandbox is the host's business: as root it
+/// must be switched off in the environment (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1) by whoever starts the process,
+/// never by the library.
 class WebKitWebEngine : public WebEngine {
  public:
   /// A new engine, or null when GTK cannot open a display. Call on the queue's main thread.

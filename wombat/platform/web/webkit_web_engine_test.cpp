@@ -2,16 +2,16 @@
 #include "wombat/platform/web/webkit_web_engine.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/widget_pages.h"
-#include "wombat/platform/web/bridge_channel.h"
 #include "wombat/platform/storage/user_defaults.h"
+#include "wombat/platform/web/bridge_channel.h"
 #include "wombat/platform/web/script_builder.h"
 
 namespace wombat::web {
@@ -125,9 +125,8 @@ TEST_F(WebKitWebEngineTest, PageCommandsArriveDecodedAndAreAnswered) {
   EXPECT_EQ(delegate_->commands[2].query, std::optional<std::string>("broken"));
 
   // Each reply reached the page; the page stayed where it was (every command was cancelled).
-  ASSERT_TRUE(waitFor([&] {
-    return evaluate("standIn.completed.join(',')") == R"("sendVoteComment,openLink,identify")";
-  }));
+  ASSERT_TRUE(
+      waitFor([&] { return evaluate("standIn.completed.join(',')") == R"("sendVoteComment,openLink,identify")"; }));
   EXPECT_EQ(engine_->url(), pageUrl());
 }
 
@@ -174,7 +173,8 @@ TEST_F(WebKitWebEngineTest, AFrameInsideTheTrustedPageCannotSendCommands) {
     return std::find(delegate_->actionUrls.begin(), delegate_->actionUrls.end(),
                      "zeverovezadu://openLink?url=https%3A%2F%2Fevil.example%2F" + what) != delegate_->actionUrls.end();
   };
-  ASSERT_TRUE(waitFor([&] { return tried("nested") && tried("self"); })) << ::testing::PrintToString(delegate_->actionUrls);
+  ASSERT_TRUE(waitFor([&] { return tried("nested") && tried("self"); }))
+      << ::testing::PrintToString(delegate_->actionUrls);
   // The top page's own command, sent after them, is the only one dispatched.
   evaluate(R"(standIn.send("clickImage", {imageUrl: "x"}); 0)");
   ASSERT_TRUE(waitFor([&] { return !delegate_->commands.empty(); }));
@@ -192,9 +192,10 @@ TEST_F(WebKitWebEngineTest, WebsiteDataAndCachesLieInTheLibrarysFolders) {
 
 TEST_F(WebKitWebEngineTest, ScriptsFromNativeCodeChangeThePage) {
   loadPage();
-  const auto script = buildScript(
-      "window.webView.addMessages",
-      {ScriptArgument::json(R"([{"id":"m1","body":"Hello </script> \"quoted\"\u2028","status":"sent","direction":"in"}])")});
+  const auto script =
+      buildScript("window.webView.addMessages",
+                  {ScriptArgument::json(
+                      R"([{"id":"m1","body":"Hello </script> \"quoted\"\u2028","status":"sent","direction":"in"}])")});
   ASSERT_TRUE(script);
   engine_->evaluateScript(*script);
   engine_->evaluateScript(*buildScript("window.webView.updateMessage",

@@ -4,13 +4,12 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/websocket/websocket_url.h"
@@ -58,9 +57,7 @@ class ScriptedServer {
   }
 
   std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
-  std::string url(const std::string& target = "/") const {
-    return "ws://127.0.0.1:" + std::to_string(port()) + target;
-  }
+  std::string url(const std::string& target = "/") const { return "ws://127.0.0.1:" + std::to_string(port()) + target; }
 
   std::atomic<bool> stallHandshakes{false};
 
@@ -162,7 +159,8 @@ class ScriptedServer {
 
   static std::string fromHex(const std::string& hex) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
   }
 
@@ -472,7 +470,7 @@ TEST_F(ConnectionKeepAliveTest, WithoutChecksAQuietConnectionIsLeftAlone) {
 TEST_F(ConnectionKeepAliveTest, ACloseOrAProtocolErrorFromAPeerThatKeepsTcpOpenEndsAtOnce) {
   const struct {
     const char* name;
-    const char* frame;  // the bytes the peer sends, in hex
+    const char* frame;   // the bytes the peer sends, in hex
     std::uint16_t code;  // reported to the listeners and sent in the client's close frame
   } cases[] = {
       {"close frame 1001", "880203e9", 1001},

@@ -2,12 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <deque>
-#include <future>
-#include <thread>
-#include <type_traits>
-#include <variant>
-
 #include <boost/asio/compose.hpp>
 #include <boost/asio/coroutine.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -17,6 +11,11 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <deque>
+#include <future>
+#include <thread>
+#include <type_traits>
+#include <variant>
 
 #include "wombat/platform/crypto/openssl_start.h"
 #include "wombat/platform/runloop/main_queue.h"
@@ -146,8 +145,7 @@ std::uint16_t closeCodeOfFailure(ErrorCode ec) {
 template <bool Secure>
 class SessionImpl final : public Session, public std::enable_shared_from_this<SessionImpl<Secure>> {
  public:
-  using Stream =
-      std::conditional_t<Secure, ws::stream<beast::ssl_stream<TcpStream>>, ws::stream<TcpStream>>;
+  using Stream = std::conditional_t<Secure, ws::stream<beast::ssl_stream<TcpStream>>, ws::stream<TcpStream>>;
   // A plain session has no TLS context: making one costs OpenSSL's cipher look-ups (milliseconds)
   // on the thread that starts the session.
   using Tls = std::conditional_t<Secure, ssl::context, std::monostate>;
@@ -352,9 +350,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     });
   }
 
-  bool behind() const {
-    return backlog_->frames.load() >= limits_.frames || backlog_->bytes.load() >= limits_.bytes;
-  }
+  bool behind() const { return backlog_->frames.load() >= limits_.frames || backlog_->bytes.load() >= limits_.bytes; }
 
   // Reads on, or stops until the main queue catches up. The flag is set before the second look,
   // so either this thread sees the drained backlog or the main queue sees the flag; exactly one
@@ -378,7 +374,7 @@ class SessionImpl final : public Session, public std::enable_shared_from_this<Se
     backlog_->bytes += size;
     std::weak_ptr<SessionImpl> weak = this->shared_from_this();
     queue_->post([core = core_, generation = generation_, event = std::move(event), backlog = backlog_, size, weak,
-                 limits = limits_] {
+                  limits = limits_] {
       if (auto shared = core.lock()) shared->deliver(generation, event);
       backlog->frames -= 1;
       backlog->bytes -= size;
@@ -540,15 +536,13 @@ std::shared_ptr<Session> Session::start(std::weak_ptr<Core> core, std::uint64_t 
   limits.frames = std::max<std::size_t>(limits.frames, 1);
   limits.bytes = std::max<std::size_t>(limits.bytes, 1);
   if (url->secure) {
-    auto session =
-        std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout, closeTimeout,
-                                            limits, queue);
+    auto session = std::make_shared<SessionImpl<true>>(std::move(core), generation, std::move(*url), timeout,
+                                                       closeTimeout, limits, queue);
     session->begin();
     return session;
   }
-  auto session =
-      std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout, closeTimeout,
-                                             limits, queue);
+  auto session = std::make_shared<SessionImpl<false>>(std::move(core), generation, std::move(*url), timeout,
+                                                      closeTimeout, limits, queue);
   session->begin();
   return session;
 }

@@ -36,8 +36,9 @@ bool isValidNameHost(std::string_view host) {
 
 // The inside of "[...]": an IPv6 address of hexadecimal digits, ":" and ".".
 bool isValidIpv6Literal(std::string_view host) {
-  return host.find(':') != std::string_view::npos &&
-         std::all_of(host.begin(), host.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+  return host.find(':') != std::string_view::npos && std::all_of(host.begin(), host.end(), [](char c) {
+           return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+         });
 }
 }  // namespace
 

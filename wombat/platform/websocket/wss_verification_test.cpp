@@ -48,8 +48,8 @@ TEST(WssVerificationTest, OnlyATrustedCertificateForTheHostPassesTheHandshake) {
     // The test server speaks no WebSocket after TLS, so even the trusted case ends here.
     EXPECT_EQ(events.front().kind, Event::Kind::disconnected);
     EXPECT_FALSE(connection.isConnected());
-    ASSERT_TRUE(scope.queue().runUntil(
-        [&] { return server.completedHandshakes() + server.failedHandshakes() >= 1; }, 10s));
+    ASSERT_TRUE(
+        scope.queue().runUntil([&] { return server.completedHandshakes() + server.failedHandshakes() >= 1; }, 10s));
     EXPECT_EQ(server.completedHandshakes(), c.handshakeCompletes ? 1 : 0);
   }
 }

@@ -43,7 +43,8 @@ struct ChatPageFixture : pagetest::PageFixture {
       for (const auto& argument : call.arguments) {
         auto value = JsonValue::parse(argument);
         std::string text = argument;
-        if (value.ok()) text = value.value().isString() ? *value.value().ifString() : value.value().asString().value_or("?");
+        if (value.ok())
+          text = value.value().isString() ? *value.value().ifString() : value.value().asString().value_or("?");
         line += " " + text;
       }
       lines.push_back(line);

@@ -6,8 +6,8 @@
 
 #include "tools/local_service/local_service.h"
 #include "wombat/navigation/wb_step.h"
-#include "wombat/webscreens/chat/chat_page_test_support.h"
 #include "wombat/state/messages_manager.h"
+#include "wombat/webscreens/chat/chat_page_test_support.h"
 #include "wombat/webscreens/downloads/download_service.h"
 
 namespace wombat {
@@ -74,7 +74,8 @@ TEST_F(ChatPageAttachmentsTest, ShownMessagesFollowTheirFirstFilesState) {
   EXPECT_EQ(calls[calls.size() - 2], R"(updateMessage 1 [{"status":""}])");
   EXPECT_EQ(calls.back(), R"(updateMessageAttachment 1 [{"status":"loaded"}])");
   for (const auto& call : calls) {
-    if (call.rfind("updateMessageAttachment", 0) == 0 && call.back() == ']' && call.find("loaded") == std::string::npos) {
+    if (call.rfind("updateMessageAttachment", 0) == 0 && call.back() == ']' &&
+        call.find("loaded") == std::string::npos) {
       EXPECT_THAT(call, ::testing::MatchesRegex(R"(updateMessageAttachment 1 \[\{"status":([0-9]+|"")\}\])"));
     }
   }

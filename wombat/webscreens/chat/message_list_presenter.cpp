@@ -22,8 +22,8 @@ constexpr const char* kHideBackContentLoader = "window.webView.hideBackContentLo
 std::shared_ptr<MessageListPresenter> MessageListPresenter::make(
     std::shared_ptr<MessageListWebViewPresenter> webViewPresenter, MessagePagingContext context,
     std::shared_ptr<MessengerRepository> messenger) {
-  auto presenter = std::make_shared<MessageListPresenter>(std::move(webViewPresenter), std::move(context),
-                                                          std::move(messenger));
+  auto presenter =
+      std::make_shared<MessageListPresenter>(std::move(webViewPresenter), std::move(context), std::move(messenger));
   std::weak_ptr<MessageListPresenter> weak = presenter;
   presenter->webViewPresenter_->steps.asObservable()
       .subscribe([weak](const flow::Step& step) {
@@ -34,12 +34,11 @@ std::shared_ptr<MessageListPresenter> MessageListPresenter::make(
 }
 
 MessageListPresenter::MessageListPresenter(std::shared_ptr<MessageListWebViewPresenter> webViewPresenter,
-                                           MessagePagingContext context,
-                                           std::shared_ptr<MessengerRepository> messenger)
-    : webViewPresenter_(webViewPresenter ? std::move(webViewPresenter)
-                                         : MessageListWebViewPresenter::make(SdkRepositories{
-                                               messenger, context.currentState, context.dialogs,
-                                               context.messages, nullptr})),
+                                           MessagePagingContext context, std::shared_ptr<MessengerRepository> messenger)
+    : webViewPresenter_(webViewPresenter
+                            ? std::move(webViewPresenter)
+                            : MessageListWebViewPresenter::make(SdkRepositories{
+                                  messenger, context.currentState, context.dialogs, context.messages, nullptr})),
       context_(std::move(context)),
       messenger_(std::move(messenger)) {}
 
@@ -53,9 +52,8 @@ std::shared_ptr<Message> MessageListPresenter::welcomeMessage(const std::optiona
 
 rx::Observable<std::shared_ptr<Message>> MessageListPresenter::welcomeMessages() const {
   auto messenger = messenger_;
-  return messengerAvatarUrl(messenger).map([messenger](const std::string& avatar) {
-    return welcomeMessage(messenger->messenger().value(), avatar);
-  });
+  return messengerAvatarUrl(messenger).map(
+      [messenger](const std::string& avatar) { return welcomeMessage(messenger->messenger().value(), avatar); });
 }
 
 void MessageListPresenter::initPage() {
@@ -89,7 +87,8 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
       .disposed(disposeBag_);
 
   auto navigationPresenter = screen->navigationPresenter();
-  context_.currentState->state().asObservable()
+  context_.currentState->state()
+      .asObservable()
       .subscribe([navigationPresenter](const NavigationViewState& state) {
         if (navigationPresenter) navigationPresenter->show(state);
       })
@@ -97,7 +96,8 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
 
   if (navigationPresenter) {
     auto currentState = context_.currentState;
-    navigationPresenter->errorRetryAction().asObservable()
+    navigationPresenter->errorRetryAction()
+        .asObservable()
         .debounce(std::chrono::milliseconds(200))
         .subscribe([weak, weakScreen, currentState](const rx::Unit&) {
           auto self = weak.lock();
@@ -116,7 +116,8 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
   // of the dialog id starts one mark-read request however often the screen appeared.
   auto context = context_;
   auto markRead = markRead_;
-  screen->appearAction().asObservable()
+  screen->appearAction()
+      .asObservable()
       .subscribe([context, markRead](const rx::Unit&) {
         markRead.set(markDialogAsRead(context.currentState->dialogId().asObservable(), context)
                          .subscribe([](const std::string&) {}, [](std::exception_ptr) {}));
@@ -144,13 +145,12 @@ void MessageListPresenter::loadMessages() {
   // First page of every open dialog, once the page has loaded.
   auto context = context_;
   auto loaded = webViewPresenter_->webViewIsLoaded.asObservable();
-  const SdkRepositories repositories{messenger_, context_.currentState, context_.dialogs, context_.messages,
-                                     nullptr};
+  const SdkRepositories repositories{messenger_, context_.currentState, context_.dialogs, context_.messages, nullptr};
   clearPreviousDialog(dialogIds.compactMap([](const std::optional<std::string>& id) { return id; }), repositories)
       .flatMapLatest([context, loaded](const std::string& id) {
         return rx::combineLatest(loadMessagesPage(rx::Observable<std::string>::just(id), context),
-                             loaded.filter([](bool isLoaded) { return isLoaded; }),
-                             [](const MessagesPageResult&, bool) { return rx::Unit{}; })
+                                 loaded.filter([](bool isLoaded) { return isLoaded; }),
+                                 [](const MessagesPageResult&, bool) { return rx::Unit{}; })
             .take(1);
       })
       .subscribe(
@@ -167,12 +167,11 @@ void MessageListPresenter::loadMessages() {
   auto welcome = welcomeMessages();
   auto messages = context_.messages;
   auto dialogs = context_.dialogs;
-  dialogIds
-      .filter([](const std::optional<std::string>& id) { return !id.has_value(); })
+  dialogIds.filter([](const std::optional<std::string>& id) { return !id.has_value(); })
       .flatMapLatest([loaded, welcome](const std::optional<std::string>&) {
-        return loaded.filter([](bool isLoaded) { return isLoaded; })
-            .take(1)
-            .flatMapLatest([welcome](bool) { return welcome; });
+        return loaded.filter([](bool isLoaded) { return isLoaded; }).take(1).flatMapLatest([welcome](bool) {
+          return welcome;
+        });
       })
       .subscribe([weak, currentState, messages, dialogs](const std::shared_ptr<Message>& message) {
         auto self = weak.lock();
@@ -214,7 +213,9 @@ void MessageListPresenter::showDialog(const std::optional<std::string>& dialogId
     return;
   }
   auto follower = std::make_shared<ChatPageListFollower>(webViewPresenter_);
-  context_.messages->repository(*dialogId)->messages().asObservable()
+  context_.messages->repository(*dialogId)
+      ->messages()
+      .asObservable()
       .subscribe([weak, follower, hideLoader](const MessageList& list) {
         auto self = weak.lock();
         if (!self) return;

@@ -27,9 +27,9 @@ class MessageListPresenter : public WeakObjectPresenter<MessageListScreen>,
  public:
   /// `webViewPresenter` drives the chat page (a new one over the same state when null); requests
   /// and lists go through `context` (its repositories present), the welcome message reads `messenger`.
-  static std::shared_ptr<MessageListPresenter> make(
-      std::shared_ptr<MessageListWebViewPresenter> webViewPresenter, MessagePagingContext context,
-      std::shared_ptr<MessengerRepository> messenger);
+  static std::shared_ptr<MessageListPresenter> make(std::shared_ptr<MessageListWebViewPresenter> webViewPresenter,
+                                                    MessagePagingContext context,
+                                                    std::shared_ptr<MessengerRepository> messenger);
   /// Use `make`.
   MessageListPresenter(std::shared_ptr<MessageListWebViewPresenter> webViewPresenter, MessagePagingContext context,
                        std::shared_ptr<MessengerRepository> messenger);

@@ -45,7 +45,8 @@ MessageListWebViewPresenter::~MessageListWebViewPresenter() {
 
 void MessageListWebViewPresenter::subscribeToRepositories() {
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
-  repositories_.currentState->updateMessageStatus().asObservable()
+  repositories_.currentState->updateMessageStatus()
+      .asObservable()
       .subscribe([weak](const MessageStatusUpdate& update) {
         if (auto self = weak.lock()) self->sendMessageStatus(update.first, update.second);
       })
@@ -57,7 +58,8 @@ void MessageListWebViewPresenter::attach(std::shared_ptr<MessageListWebView> vie
   setObject(view);
   if (!view) return;
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
-  view->didFinishLoad().asObservable()
+  view->didFinishLoad()
+      .asObservable()
       .subscribe([weak](bool loaded) {
         if (auto self = weak.lock()) self->webViewIsLoaded.accept(loaded);
       })
@@ -73,7 +75,8 @@ void MessageListWebViewPresenter::attach(std::shared_ptr<MessageListWebView> vie
   };
   handle(view->shouldFetchData(), [](auto& self, const rx::Unit&) { self.loadPreviousMessages(); });
   // Absent links are dropped before the debounce, so they cannot hide a present one.
-  view->openLink().asObservable()
+  view->openLink()
+      .asObservable()
       .compactMap([](const std::optional<std::string>& url) { return url; })
       .debounce(MessageListWebView::kCommandDebounce)
       .subscribe([weak](const std::string& url) {
@@ -83,11 +86,9 @@ void MessageListWebViewPresenter::attach(std::shared_ptr<MessageListWebView> vie
   handle(view->sendContactDetails(), [](auto& self, const ContactDetails& details) {
     self.sendContactDetails(details.messageId, details.type, details.value);
   });
-  handle(view->sendVote(), [](auto& self, const MessageVote& vote) {
-    self.sendVote(vote.messageId, vote.vote, vote.comment);
-  });
-  handle(view->openErrorMessage(),
-         [](auto& self, const std::optional<std::string>& id) { self.openErrorMessage(id); });
+  handle(view->sendVote(),
+         [](auto& self, const MessageVote& vote) { self.sendVote(vote.messageId, vote.vote, vote.comment); });
+  handle(view->openErrorMessage(), [](auto& self, const std::optional<std::string>& id) { self.openErrorMessage(id); });
   handle(view->openImage(), [](auto& self, const std::optional<std::string>& url) { self.openImage(url); });
   handle(view->downloadAttach(), [](auto& self, const std::optional<std::string>& id) { self.startDownload(id); });
   handle(view->openAttach(), [](auto& self, const std::optional<std::string>& id) { self.openAttachment(id); });
@@ -100,7 +101,8 @@ void MessageListWebViewPresenter::attach(std::shared_ptr<MessageListWebView> vie
 }
 
 void MessageListWebViewPresenter::sendMessageStatus(const std::string& messageId, const std::string& status) {
-  if (auto view = object()) view->updateMessage(messageId, JsonValue::array({JsonValue::objectWith("status", JsonValue::string(status))}));
+  if (auto view = object())
+    view->updateMessage(messageId, JsonValue::array({JsonValue::objectWith("status", JsonValue::string(status))}));
 }
 
 // Comparing a new list with the page.
@@ -176,7 +178,8 @@ JsonValue MessageListWebViewPresenter::updateList(const MessageEntity& shown, co
   bool local = shown.id == message.id && isLocalCopy(message);
   JsonArray list{JsonValue::objectWith("id", JsonValue::string(message.id)),
                  JsonValue::objectWith("status", JsonValue::string(local ? "loading" : "")),
-                 JsonValue::objectWith("read", JsonValue::bool_(message.read)), JsonValue::objectWith("body", JsonValue::string(message.body))};
+                 JsonValue::objectWith("read", JsonValue::bool_(message.read)),
+                 JsonValue::objectWith("body", JsonValue::string(message.body))};
   if (message.edited) list.push_back(JsonValue::objectWith("edited", JsonValue::int_(*message.edited)));
   if (message.removed) list.push_back(JsonValue::objectWith("removed", JsonValue::int_(*message.removed)));
   return JsonValue::array(std::move(list));
@@ -241,7 +244,8 @@ void MessageListWebViewPresenter::addMessages(const std::vector<std::shared_ptr<
     } else {
       for (std::size_t first = 0; first < messages.size(); first += kPageBatchSize) {
         const auto from = messages.begin() + static_cast<std::ptrdiff_t>(first);
-        const auto to = messages.begin() + static_cast<std::ptrdiff_t>(std::min(messages.size(), first + kPageBatchSize));
+        const auto to =
+            messages.begin() + static_cast<std::ptrdiff_t>(std::min(messages.size(), first + kPageBatchSize));
         view->addMessages(std::vector<std::shared_ptr<MessageEntity>>(from, to));
       }
     }

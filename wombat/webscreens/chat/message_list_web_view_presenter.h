@@ -41,8 +41,7 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// repositories must be present), with its message-status and typing-indicator subscriptions made.
   static std::shared_ptr<MessageListWebViewPresenter> make(SdkRepositories repositories);
   /// Use `make`.
-  explicit MessageListWebViewPresenter(SdkRepositories repositories)
-      : repositories_(std::move(repositories)) {}
+  explicit MessageListWebViewPresenter(SdkRepositories repositories) : repositories_(std::move(repositories)) {}
   ~MessageListWebViewPresenter() override;
 
   /// `SdkStep` and `WBStep` values for the chat flow.

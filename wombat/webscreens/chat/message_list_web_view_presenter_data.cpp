@@ -20,7 +20,8 @@ MessagePagingContext MessageListWebViewPresenter::pagingContext() const {
 
 void MessageListWebViewPresenter::subscribeToTyping() {
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
-  repositories_.currentState->typingIndicator().asObservable()
+  repositories_.currentState->typingIndicator()
+      .asObservable()
       .withLatestFrom(openDialogIds(),
                       [](const std::shared_ptr<Message>& typing, const std::optional<std::string>& dialogId) {
                         // Only the open dialog's operators show as typing; none equals none.
@@ -52,13 +53,11 @@ void MessageListWebViewPresenter::loadPreviousMessages() {
   };
   // One load takes one position of the open dialog and ends with its answer, so no loader is
   // left behind to follow later dialog changes; the flag resets however the load ends.
-  auto dialogIds = openDialogIds()
-                       .compactMap([](const std::optional<std::string>& id) { return id; })
-                       .take(1);
+  auto dialogIds = openDialogIds().compactMap([](const std::optional<std::string>& id) { return id; }).take(1);
   loadMessagesPage(dialogIds, pagingContext())
       .take(1)
-      .subscribe([finished](const MessagesPageResult&) { finished(); },
-                 [finished](std::exception_ptr) { finished(); }, finished)
+      .subscribe([finished](const MessagesPageResult&) { finished(); }, [finished](std::exception_ptr) { finished(); },
+                 finished)
       .disposed(disposeBag);
 }
 

@@ -26,15 +26,15 @@ void MessageListWebViewPresenter::retrySending(const std::string& messageId) {
   // The failed message as the open dialog's list holds it now; it is not stored again.
   const auto dialogId = repositories_.currentState->dialogId().value().value_or("0");
   const auto list = repositories_.messages->repository(dialogId)->messages().value();
-  auto found = std::find_if(list.begin(), list.end(),
-                            [&](const std::shared_ptr<Message>& message) { return message && message->id == messageId; });
+  auto found = std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<Message>& message) {
+    return message && message->id == messageId;
+  });
   if (found == list.end()) return;
   sendMessageStatus(messageId, "loading");
   // One delivery, on the main queue like every other request of the chat; its outcome reaches the
   // page through the shared message statuses.
   InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(*found),
-                                     networkSettings ? networkSettings() : nullptr,
-                                     repositories_.currentState)
+                                     networkSettings ? networkSettings() : nullptr, repositories_.currentState)
       .subscribe([](const rx::Unit&) {}, [](std::exception_ptr) {})
       .disposed(disposeBag);
 }

@@ -1,15 +1,15 @@
 #include "wombat/webscreens/chat/message_list_web_view_presenter.h"
 
-#include <algorithm>
-#include <random>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/message_list.h"
-#include "wombat/webscreens/messages/message_entity_conversion.h"
 #include "wombat/webscreens/chat/chat_page_test_support.h"
+#include "wombat/webscreens/messages/message_entity_conversion.h"
 
 namespace wombat {
 namespace {
@@ -51,12 +51,16 @@ TEST_F(ChatPageMessagesTest, LocalCopyIsReplacedByTheServerEcho) {
 
   // Only the status changed: the id still equals the random id, so the page keeps "loading".
   presenter->update({entity("41", 41, "hi", "reply_user", "warning")});
-  EXPECT_THAT(takePageCalls(), ElementsAre(R"(updateMessage 41 [{"id":"41"},{"status":"loading"},{"read":false},{"body":"hi"}])"));
+  EXPECT_THAT(takePageCalls(),
+              ElementsAre(R"(updateMessage 41 [{"id":"41"},{"status":"loading"},{"read":false},{"body":"hi"}])"));
 
   auto echo = entity("9001", 41, "hi", "reply_user");
   echo->edited = 1700000000;
   presenter->update({echo});
-  EXPECT_THAT(takePageCalls(), ElementsAre(R"(updateMessage 41 [{"id":"9001"},{"status":""},{"read":false},{"body":"hi"},{"edited":1700000000}])"));
+  EXPECT_THAT(
+      takePageCalls(),
+      ElementsAre(
+          R"(updateMessage 41 [{"id":"9001"},{"status":""},{"read":false},{"body":"hi"},{"edited":1700000000}])"));
   ASSERT_EQ(presenter->displayedMessages.size(), 1u);
   EXPECT_EQ(presenter->displayedMessages[0], echo);
 }
@@ -305,7 +309,8 @@ TEST_F(ChatPageMessagesTest, OlderPagesLoadOneAtATime) {
   command("zeverovezadu://onScrollTop");
   ui.advance(0.2);
   EXPECT_EQ(engine().scripts().back(), "window.webView.showBackContentLoader()");
-  EXPECT_EQ(std::count(engine().scripts().begin(), engine().scripts().end(), "window.webView.showBackContentLoader()"), 1);
+  EXPECT_EQ(std::count(engine().scripts().begin(), engine().scripts().end(), "window.webView.showBackContentLoader()"),
+            1);
   EXPECT_FALSE(presenter->webViewIsLoadContent());
   repositories.currentState->saveOpenDialogId(std::nullopt);
   repositories.currentState->setPaginatePosition(std::nullopt);

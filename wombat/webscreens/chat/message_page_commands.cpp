@@ -72,7 +72,9 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
                                                      const std::optional<std::string>& type,
                                                      const std::optional<std::string>& value) {
   if (!messageId || !type || !value || isBlank(*value)) return;
-  if (auto view = object()) view->updateMessageInputStatus(*messageId, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false))}));
+  if (auto view = object())
+    view->updateMessageInputStatus(*messageId,
+                                   JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false))}));
   auto settings = networkSettings ? networkSettings() : nullptr;
   if (!settings) return;
   auto service = std::make_shared<EventPropService>(settings);
@@ -86,16 +88,18 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
             auto self = weak.lock();
             if (!self) return;
             if (auto view = self->object()) {
-              view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true)),
-                                                                   JsonValue::objectWith("replied", JsonValue::bool_(result.succeed()))}));
+              view->updateMessageInputStatus(
+                  id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true)),
+                                        JsonValue::objectWith("replied", JsonValue::bool_(result.succeed()))}));
             }
           },
           [weak, id, service](std::exception_ptr) {
             auto self = weak.lock();
             if (!self) return;
             if (auto view = self->object()) {
-              view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true)),
-                                                                   JsonValue::objectWith("status", JsonValue::string("warning"))}));
+              view->updateMessageInputStatus(
+                  id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true)),
+                                        JsonValue::objectWith("status", JsonValue::string("warning"))}));
             }
           })
       .disposed(disposeBag);
@@ -110,7 +114,8 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
   if (comment && isBlank(*comment)) return;
   const std::string id = *messageId;
   if (comment) {
-    if (auto view = object()) view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true))}));
+    if (auto view = object())
+      view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true))}));
   }
   auto settings = networkSettings ? networkSettings() : nullptr;
   if (!settings) return;
@@ -120,8 +125,9 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
     auto self = weak.lock();
     if (!self) return;
     if (auto view = self->object()) {
-      view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false)),
-                                                           JsonValue::objectWith("status", JsonValue::string("warning"))}));
+      view->updateMessageInputStatus(id,
+                                     JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false)),
+                                                       JsonValue::objectWith("status", JsonValue::string("warning"))}));
     }
   };
   const bool withComment = comment.has_value();
@@ -136,8 +142,9 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
             auto self = weak.lock();
             if (!self) return;
             if (auto view = self->object()) {
-              view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false)),
-                                                                   JsonValue::objectWith("vote", JsonValue::int_(votes))}));
+              view->updateMessageInputStatus(
+                  id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false)),
+                                        JsonValue::objectWith("vote", JsonValue::int_(votes))}));
             }
           },
           [warn, service](std::exception_ptr) { warn(); })

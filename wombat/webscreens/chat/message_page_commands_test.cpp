@@ -17,8 +17,8 @@ using ::testing::ElementsAre;
 struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
   ChatPageCommandsTest() {
     service.start();
-    library.writeInfoPlist("<key>widgetUrl</key><string>" + pagetest::kWidgetBase + "</string><key>apiUrl</key><string>" +
-                           service.baseUrl() + "</string>");
+    library.writeInfoPlist("<key>widgetUrl</key><string>" + pagetest::kWidgetBase +
+                           "</string><key>apiUrl</key><string>" + service.baseUrl() + "</string>");
   }
   ~ChatPageCommandsTest() override { repositories.currentState->saveOpenDialogId(std::nullopt); }
   /// Gives the page's presenter a session, as the chat flow does from its runtime.
@@ -31,7 +31,9 @@ struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
     EXPECT_TRUE(ui.scope.queue().runUntil([&] { return pageCalls().size() >= count; }, std::chrono::seconds(10)))
         << ::testing::PrintToString(pageCalls());
   }
-  const SdkStep* sdkStep(std::size_t index) const { return index < steps.size() ? steps[index].as<SdkStep>() : nullptr; }
+  const SdkStep* sdkStep(std::size_t index) const {
+    return index < steps.size() ? steps[index].as<SdkStep>() : nullptr;
+  }
 
   local_service::LocalService service;
 };
@@ -50,7 +52,8 @@ TEST_F(ChatPageCommandsTest, IdentifySendsThePropertiesAndShowsProgressForHalfAS
     }
   };
   command("zeverovezadu://identify?name=Ann&email=ann%40example.org");
-  EXPECT_THAT(sent, ::testing::UnorderedElementsAre("name=Ann update_or_create", "email=ann@example.org update_or_create"));
+  EXPECT_THAT(sent,
+              ::testing::UnorderedElementsAre("name=Ann update_or_create", "email=ann@example.org update_or_create"));
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].as<SdkStep>()->kind(), SdkStep::Kind::showProgress);
   ui.advance(0.4);
@@ -220,7 +223,8 @@ TEST_F(ChatPageCommandsTest, ImageTapOpensTheDialogsImagesAtTheTappedOne) {
     return m;
   };
   auto attachment = [](std::string mime, std::string url) {
-    return JsonValue::array({JsonValue::object({{"mime_type", JsonValue::string(mime)}, {"url", JsonValue::string(url)}})});
+    return JsonValue::array(
+        {JsonValue::object({{"mime_type", JsonValue::string(mime)}, {"url", JsonValue::string(url)}})});
   };
   auto repository = repositories.messages->repository("77");
   repository->clear();

@@ -61,8 +61,7 @@ void startConversation(const std::shared_ptr<Delivery>& delivery, const std::sha
 void reply(const std::shared_ptr<Delivery>& delivery, const std::shared_ptr<Message>& message) {
   std::weak_ptr<Delivery> weak = delivery;
   auto currentState = delivery->currentState;
-  delivery->service
-      ->reply(*message->conversation, message->body, std::to_string(message->randomId), "", std::nullopt)
+  delivery->service->reply(*message->conversation, message->body, std::to_string(message->randomId), "", std::nullopt)
       .subscribe(
           [weak, message, currentState](const WBResult<WBResponse<SimpleId>>& result) {
             if (!result.succeed()) publishStatus(*currentState, *message, kWarning);
@@ -141,11 +140,10 @@ bool InputBarPresenter::sendMessage(const std::string& text) {
   return true;
 }
 
-rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(
-    rx::Observable<std::shared_ptr<Message>> messages, std::shared_ptr<NetworkSettings> settings,
-    std::shared_ptr<CurrentStateRepository> currentState) {
-  return rx::Observable<rx::Unit>::create([messages, settings,
-                                           currentState](rx::Observer<rx::Unit> observer) {
+rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
+                                                            std::shared_ptr<NetworkSettings> settings,
+                                                            std::shared_ptr<CurrentStateRepository> currentState) {
+  return rx::Observable<rx::Unit>::create([messages, settings, currentState](rx::Observer<rx::Unit> observer) {
     auto delivery = std::make_shared<Delivery>();
     delivery->observer = observer;
     delivery->currentState = currentState;

@@ -43,9 +43,9 @@ std::shared_ptr<Message> makeMessage(std::string body, JsonValue from, std::opti
                                      std::int64_t randomId, std::string type) {
   std::string direction = type == "reply_user" ? "u2a" : "a2u";
   return std::make_shared<Message>(std::to_string(randomId), randomId, std::move(body), std::move(type),
-                                   MessageClock::now(), std::move(direction), true, "sdk_ios", "text",
-                                   std::move(from), conversation.value_or("0"), std::nullopt, std::nullopt,
-                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+                                   MessageClock::now(), std::move(direction), true, "sdk_ios", "text", std::move(from),
+                                   conversation.value_or("0"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt);
 }
 
 std::shared_ptr<Message> localOutgoingMessage(std::string text, const User& user,

@@ -14,8 +14,7 @@ void DialogListPresenter::attach(std::shared_ptr<DialogList> list) {
   if (object() || !list) return;
   setObject(list);
   auto page = list->dialogListWebView();
-  newDialogButtonPresenter_->attach(*list->view(), page ? page->scrollView() : nullptr,
-                                    list->messengerColor());
+  newDialogButtonPresenter_->attach(*list->view(), page ? page->scrollView() : nullptr, list->messengerColor());
   bind();
   // The page gets its list once it has loaded, and again after every reload.
   if (page) webViewPresenter_->attach(page);

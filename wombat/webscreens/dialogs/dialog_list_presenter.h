@@ -33,7 +33,9 @@ class DialogListPresenter : public WeakObjectPresenter<DialogList>,
   virtual void bind();
 
   const std::shared_ptr<DialogListWebViewPresenter>& webViewPresenter() const { return webViewPresenter_; }
-  const std::shared_ptr<NewDialogButtonPresenter>& newDialogButtonPresenter() const { return newDialogButtonPresenter_; }
+  const std::shared_ptr<NewDialogButtonPresenter>& newDialogButtonPresenter() const {
+    return newDialogButtonPresenter_;
+  }
 
  private:
   rx::ReadOnlyCell<ListedDialogs> dialogs_;

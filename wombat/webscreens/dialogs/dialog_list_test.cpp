@@ -23,7 +23,8 @@ struct DialogListTest : ::testing::Test, pagetest::PageFixture {
     ui.advance(1);
   }
 
-  std::shared_ptr<NavigationViewPresenter> navigationPresenter = std::make_shared<NavigationViewPresenter>(&reachability);
+  std::shared_ptr<NavigationViewPresenter> navigationPresenter =
+      std::make_shared<NavigationViewPresenter>(&reachability);
   std::shared_ptr<DialogList> list = std::make_shared<DialogList>(navigationPresenter, environment);
   std::shared_ptr<ui::ViewController> beneath = std::make_shared<ui::ViewController>();
   std::shared_ptr<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>();

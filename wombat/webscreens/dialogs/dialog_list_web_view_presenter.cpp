@@ -222,7 +222,8 @@ JsonValue DialogListWebViewPresenter::conversationUpdateJson(const Dialog& dialo
   });
   JsonValue lastAdmin = JsonValue::array({
       JsonValue::objectWith("avatar", JsonValue::string(admin && admin->avatar ? *admin->avatar : std::string())),
-      JsonValue::objectWith("name", JsonValue::string(admin && admin->name ? *admin->name : std::string("Unknown admin name"))),
+      JsonValue::objectWith("name",
+                            JsonValue::string(admin && admin->name ? *admin->name : std::string("Unknown admin name"))),
   });
   return JsonValue::array({
       JsonValue::objectWith("parts_count", JsonValue::int_(dialog.partsCount)),

@@ -46,7 +46,8 @@ struct DialogListWebViewPresenterTest : ::testing::Test, pagetest::PageFixture {
       std::string argument = call.arguments.empty() ? "" : call.arguments[0];
       if (call.function == "addConversations") {
         argument.clear();
-        for (const auto& id : ids(JsonValue::parse(call.arguments[0]).value())) argument += (argument.empty() ? "" : ",") + id;
+        for (const auto& id : ids(JsonValue::parse(call.arguments[0]).value()))
+          argument += (argument.empty() ? "" : ",") + id;
       }
       calls.push_back(call.function + "(" + argument + ")");
     }
@@ -119,8 +120,10 @@ TEST_F(DialogListWebViewPresenterTest, OnlyChangesReachThePage) {
       {"three new, one changed",
        {dialog("x", 1), dialog("a", 4), dialog("y", 1), dialog("b", 5), dialog("z", 1)},
        {"addConversations(x,y,z)", R"(updateConversation("a"))"}},
-      {"all gone", {}, {R"(removeConversation("a"))", R"(removeConversation("b"))", R"(removeConversation("x"))",
-                        R"(removeConversation("y"))", R"(removeConversation("z"))"}},
+      {"all gone",
+       {},
+       {R"(removeConversation("a"))", R"(removeConversation("b"))", R"(removeConversation("x"))",
+        R"(removeConversation("y"))", R"(removeConversation("z"))"}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -141,7 +144,9 @@ struct Lineage {
     }
     return std::nullopt;
   }
-  ListedDialogs append(Dialog dialog) { return list = list.appended({std::make_shared<const Dialog>(std::move(dialog))}); }
+  ListedDialogs append(Dialog dialog) {
+    return list = list.appended({std::make_shared<const Dialog>(std::move(dialog))});
+  }
   ListedDialogs moveToEnd(Dialog dialog) {
     list = list.erased(positionOf(dialog.id).value());
     return append(std::move(dialog));
@@ -165,18 +170,22 @@ TEST_F(DialogListWebViewPresenterTest, ChangesOfOneLineageReachThePageAsInAWhole
     std::function<ListedDialogs()> change;
     std::vector<std::string> calls;
   } steps[] = {
-      {"a dialog changes and moves to the end", [&] { return lineage.moveToEnd(dialog("d5", 2)); },
+      {"a dialog changes and moves to the end",
+       [&] { return lineage.moveToEnd(dialog("d5", 2)); },
        {R"(updateConversation("d5"))"}},
       {"moved without a new last update", [&] { return lineage.moveToEnd(dialog("d7", 1)); }, {}},
       {"one leaves", [&] { return lineage.remove("d50"); }, {R"(removeConversation("d50"))"}},
       {"one arrives", [&] { return lineage.append(dialog("new", 3)); }, {"addConversations(new)"}},
       {"a second record with a listed id", [&] { return lineage.append(dialog("d9", 4)); }, {}},
-      {"the first of the two leaves: the other is now the one", [&] { return lineage.remove("d9"); },
+      {"the first of the two leaves: the other is now the one",
+       [&] { return lineage.remove("d9"); },
        {R"(updateConversation("d9"))"}},
       {"one that cannot be encoded", [&] { return lineage.append(broken); }, {}},
-      {"another change does not send it", [&] { return lineage.moveToEnd(dialog("d1", 5)); },
+      {"another change does not send it",
+       [&] { return lineage.moveToEnd(dialog("d1", 5)); },
        {R"(updateConversation("d1"))"}},
-      {"once it can be encoded it is added", [&] { return lineage.moveToEnd(dialog("bad", 1)); },
+      {"once it can be encoded it is added",
+       [&] { return lineage.moveToEnd(dialog("bad", 1)); },
        {"addConversations(bad)"}},
       {"the same list again", [&] { return lineage.list; }, {}},
   };
@@ -292,8 +301,10 @@ TEST(DialogListUpdateJson, CarriesCountersLastPartAndOperatorWithFallbacks) {
   bare.lastAdmin->avatar = "https://a.example/1.png";
   bare.lastAdmin->name = "Ann";
   const JsonValue full = DialogListWebViewPresenter::conversationUpdateJson(bare);
-  EXPECT_EQ(full.ifArray()->at(3), JsonValue::parse(R"({"part_last":[{"body":"hi"},{"body_json":{"k":1}},{"type":"text"}]})").value());
-  EXPECT_EQ(full.ifArray()->at(4), JsonValue::parse(R"({"last_admin":[{"avatar":"https://a.example/1.png"},{"name":"Ann"}]})").value());
+  EXPECT_EQ(full.ifArray()->at(3),
+            JsonValue::parse(R"({"part_last":[{"body":"hi"},{"body_json":{"k":1}},{"type":"text"}]})").value());
+  EXPECT_EQ(full.ifArray()->at(4),
+            JsonValue::parse(R"({"last_admin":[{"avatar":"https://a.example/1.png"},{"name":"Ann"}]})").value());
 
   // A dialog without a last message or operator still gives the five members.
   EXPECT_EQ(DialogListWebViewPresenter::conversationUpdateJson(dialog("e", 1)).ifArray()->size(), 5u);

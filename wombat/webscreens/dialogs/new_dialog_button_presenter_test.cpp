@@ -66,11 +66,23 @@ TEST_F(NewDialogButtonTest, HidesWhileScrollingDownAndReturnsOnAnyUpwardMove) {
     bool hidden;
   } steps[] = {
       // Down from the top in steps of 10: the downward scroll starts at 10.
-      {10, false}, {50, false}, {100, false}, {110, false}, {120, true}, {200, true},
+      {10, false},
+      {50, false},
+      {100, false},
+      {110, false},
+      {120, true},
+      {200, true},
       // The smallest move up shows it; the next downward scroll is measured from its first event.
-      {199.5, false}, {250, false}, {350, false}, {350.5, true},
+      {199.5, false},
+      {250, false},
+      {350, false},
+      {350.5, true},
       // Pulled above the top: shown, and never hidden however far.
-      {-10, false}, {-20, false}, {-5, false}, {-200, false}, {0, false},
+      {-10, false},
+      {-20, false},
+      {-5, false},
+      {-200, false},
+      {0, false},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.offset);

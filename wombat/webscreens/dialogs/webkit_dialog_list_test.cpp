@@ -31,7 +31,7 @@ TEST_F(WebKitDialogListTest, ShowsTheUsersDialogsAndOpensTheOnePickedInThePage) 
   const std::string asked = service.world().addDialog(user.id, "Where is my parcel?");
   const std::string offered = service.world().addDialog(user.id, "Spring sale: two for one", true);
   graph.app->setNetworkSetting(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
-                                                                     service.config().appId, user.id));
+                                                                 service.config().appId, user.id));
   bool loaded = false;
   rx::DisposeBag bag;
   loadAllDialogs(*graph.app).subscribe([&](bool) { loaded = true; }).disposed(bag);

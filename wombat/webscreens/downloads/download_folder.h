@@ -18,6 +18,6 @@ std::optional<std::string> prepareDownloadsFolder(const std::filesystem::path& f
 /// the same moment, and a link planted under a name is never followed. The text of the fault
 /// when no name can be had.
 std::variant<std::filesystem::path, std::string> reserveDownloadFile(const std::filesystem::path& folder,
-                                                                    const std::string& name);
+                                                                     const std::string& name);
 
 }  // namespace wombat

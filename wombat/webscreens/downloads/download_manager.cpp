@@ -13,8 +13,7 @@ namespace {
 /// A staging name no other download of this process or of another one uses: the partial file
 /// ("<staging>.part") and the finished one stay apart from every reserved name.
 std::filesystem::path stagingFile(const std::filesystem::path& destination, std::uint64_t generation) {
-  return destination.parent_path() /
-         (".incoming-" + std::to_string(::getpid()) + "-" + std::to_string(generation));
+  return destination.parent_path() / (".incoming-" + std::to_string(::getpid()) + "-" + std::to_string(generation));
 }
 
 void removeQuietly(const std::filesystem::path& file) {

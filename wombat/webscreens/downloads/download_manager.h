@@ -37,8 +37,8 @@ class DownloadManager {
   /// empty): on success the file replaces it; on failure or cancel the reserved file is removed.
   /// The download fails once nothing has arrived for `idleTimeout`, however long it runs.
   /// A download already running under the same key keeps running and takes the new handlers.
-  void download(const std::string& url, const std::filesystem::path& destination,
-                std::chrono::milliseconds idleTimeout, Progress progress, Completion completion);
+  void download(const std::string& url, const std::filesystem::path& destination, std::chrono::milliseconds idleTimeout,
+                Progress progress, Completion completion);
   /// Whether a download runs under `key` (the request URL's text).
   bool isRunning(const std::string& key) const { return running_.count(key) > 0; }
   /// Replaces the handlers of the download running under `key`; false when none runs.

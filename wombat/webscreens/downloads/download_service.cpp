@@ -129,7 +129,7 @@ void DownloadService::put(const std::string& url, const State& state) {
 }
 
 rx::ReadOnlyCell<DownloadService::State> DownloadService::getFileState(const std::string& url,
-                                                                      const State& initialState) {
+                                                                       const State& initialState) {
   if (auto local = localFileInFolder(url)) return rx::Cell<State>(State::done(*local)).readOnly();
   if (auto found = downloadState_.find(url); found != downloadState_.end()) return found->second.readOnly();
   if (auto key = requestUrl(url); key && manager_->isRunning(*key)) {

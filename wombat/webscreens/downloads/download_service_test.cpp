@@ -35,7 +35,7 @@ std::string contentsOf(const std::filesystem::path& file) {
 }
 
 mode_t modeOf(const std::filesystem::path& path) {
-  struct stat info{};
+  struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }
@@ -330,8 +330,8 @@ TEST_F(DownloadServiceTest, LongNamesAndNamesWithoutExtensionNumberAndStillFit) 
       EXPECT_NE(file.back(), '.');
     }
   }
-  EXPECT_EQ(folderNames(), (std::vector<std::string>{"README", "README_1", std::string(249, 'n') + "_1.pdf",
-                                                      longName}));
+  EXPECT_EQ(folderNames(),
+            (std::vector<std::string>{"README", "README_1", std::string(249, 'n') + "_1.pdf", longName}));
 }
 
 // Nothing planted in the Downloads folder or put in place of it makes a download write outside.
@@ -416,7 +416,9 @@ TEST_F(DownloadServiceTest, FilesAndFoldersAreTheUsersAlone) {
 // from the query, never with characters that turn the text around.
 TEST_F(DownloadServiceTest, TheServersSuggestedNameIsCleanedLikeTheUrls) {
   const std::pair<std::string, std::string> cases[] = {
-      {"attachment; filename=\"../../etc/evil\xE2\x80\xAE" "fdp.exe\"", "evilfdp.exe"},
+      {"attachment; filename=\"../../etc/evil\xE2\x80\xAE"
+       "fdp.exe\"",
+       "evilfdp.exe"},
       {"attachment; filename*=UTF-8''na%C3%AFve.pdf; filename=\"plain.pdf\"", "na\xC3\xAFve.pdf"},
       {"attachment; filename=\"bad\x01name.pdf\"", "doc.pdf"},  // nothing usable: the URL's name
   };
@@ -473,10 +475,17 @@ TEST(DownloadFileNameTest, NamesComeFromThePathOrTheServerCleaned) {
       {"https://x.com/a/?name=/etc/passwd", "download"},
       {"https://x.com", "download"},
       {"https://x.com?q=/a.pdf", "download"},
-      {"https://x.com/a/evil\xE2\x80\xAE" "fdp.exe", "evilfdp.exe"},  // right-to-left override
-      {"https://x.com/a/\xE2\x81\xA6" "a\xE2\x81\xA9" ".txt\xE2\x80\x8F", "a.txt"},  // isolates, mark
-      {"https://x.com/a/\xE2\x80\xAE", "download"},                     // nothing but a control
-      {"https://x.com/a/\xE2\xE2\x80\xAE\x80\xAE" "a.pdf", "a.pdf"},       // one hidden inside another
+      {"https://x.com/a/evil\xE2\x80\xAE"
+       "fdp.exe",
+       "evilfdp.exe"},  // right-to-left override
+      {"https://x.com/a/\xE2\x81\xA6"
+       "a\xE2\x81\xA9"
+       ".txt\xE2\x80\x8F",
+       "a.txt"},                                     // isolates, mark
+      {"https://x.com/a/\xE2\x80\xAE", "download"},  // nothing but a control
+      {"https://x.com/a/\xE2\xE2\x80\xAE\x80\xAE"
+       "a.pdf",
+       "a.pdf"},  // one hidden inside another
       {"https://x.com/a/back\\slash.pdf", "slash.pdf"},
   };
   for (const auto& [url, expected] : names) EXPECT_EQ(downloadFileName(url), expected) << url;
@@ -509,7 +518,7 @@ TEST(DownloadFileNameTest, NumberedNamesFitTheLimitWithoutSplittingACharacter) {
       {std::string(251, 'n') + ".pdf", 1, std::string(249, 'n') + "_1.pdf"},
       {std::string(255, 'n'), 12, std::string(252, 'n') + "_12"},
       {wide + ".pdf", 1, wide.substr(0, 248) + "_1.pdf"},
-      {wide + "x.pdf", 1, wide.substr(0, 248) + "_1.pdf"},  // 249 would split a character
+      {wide + "x.pdf", 1, wide.substr(0, 248) + "_1.pdf"},                               // 249 would split a character
       {"a." + std::string(252, 'x'), 100000, "a." + std::string(246, 'x') + "_100000"},  // no room for it
       {".profile", 1, ".profile_1"},
   };

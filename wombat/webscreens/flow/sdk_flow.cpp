@@ -6,11 +6,11 @@
 #include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/navigation/wb_step.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/alert_controller.h"
 #include "wombat/platform/ui/application.h"
 #include "wombat/platform/ui/host_services.h"
 #include "wombat/platform/ui/window_root.h"
-#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/webscreens/chat/message_list_presenter.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
@@ -91,10 +91,10 @@ flow::FlowContributors SdkFlow::openActionSheet(const SdkStep& step) {
   auto sheet = std::make_shared<ui::AlertController>(std::nullopt, std::nullopt, ui::AlertStyle::actionSheet);
   for (const auto& action : *step.actions()) {
     auto handler = action.handler;
-    sheet->addAction(std::make_shared<ui::AlertAction>(action.title, alertStyle(action.style),
-                                                       [handler](const ui::AlertAction&) {
-                                                         if (handler) handler();
-                                                       }));
+    sheet->addAction(
+        std::make_shared<ui::AlertAction>(action.title, alertStyle(action.style), [handler](const ui::AlertAction&) {
+          if (handler) handler();
+        }));
   }
   auto keyWindow = ui::Application::shared().keyWindow();
   auto root = keyWindow ? ui::rootViewController(*keyWindow) : nullptr;
@@ -108,8 +108,7 @@ flow::FlowContributors SdkFlow::openChat() {
   startPresenter->attach(start);
   start->setPresenter(startPresenter);
   navigationController->pushViewController(start, false);
-  auto header =
-      NavigationBar::make(*app_.repositories().dialogs, colors::mainColor(app_.repositories().messenger));
+  auto header = NavigationBar::make(*app_.repositories().dialogs, colors::mainColor(app_.repositories().messenger));
   navigationController->navigationView->setNavigationBar(header);
   navigationController->presenter->show(NavigationViewState::contentLoading());
   navigationBarPresenter->attach(header);
@@ -126,12 +125,12 @@ flow::FlowContributors SdkFlow::messageList() {
   pagePresenter->userPropertySink = [runtime](const std::vector<UserProperty>& properties) {
     runtime->setUserProperty(properties);
   };
-  auto screen = MessageListScreen::make(navigationController->presenter, pagePresenter,
-                                        runtimeEnvironment(app_), settings);
+  auto screen =
+      MessageListScreen::make(navigationController->presenter, pagePresenter, runtimeEnvironment(app_), settings);
   navigationController->setViewControllers({}, false);
   navigationController->presenter->show(NavigationViewState::contentLoading());
-  auto presenter = MessageListPresenter::make(pagePresenter, MessagePagingContext::of(app_),
-                                              app_.repositories().messenger);
+  auto presenter =
+      MessageListPresenter::make(pagePresenter, MessagePagingContext::of(app_), app_.repositories().messenger);
   presenter->attach(screen);
   // Both layout requests run after the push: reaching the dialog list's view loads its page
   // before the user first opens the list.
@@ -139,11 +138,9 @@ flow::FlowContributors SdkFlow::messageList() {
   runloop::MainQueue::shared().post([weakScreen] {
     if (auto shown = weakScreen.lock()) shown->view()->setNeedsLayout();
   });
-  dialogListController =
-      std::make_shared<DialogList>(navigationController->presenter, runtimeEnvironment(app_));
-  dialogListController->setPresenter(
-      std::make_shared<DialogListPresenter>(app_.repositories().dialogs->dialogs(), app_.repositories().messenger,
-                                            runtimeDialogOpening(app_)));
+  dialogListController = std::make_shared<DialogList>(navigationController->presenter, runtimeEnvironment(app_));
+  dialogListController->setPresenter(std::make_shared<DialogListPresenter>(
+      app_.repositories().dialogs->dialogs(), app_.repositories().messenger, runtimeDialogOpening(app_)));
   std::weak_ptr<DialogList> weakList = dialogListController;
   runloop::MainQueue::shared().post([weakList] {
     if (auto list = weakList.lock()) list->view()->setNeedsLayout();

@@ -151,7 +151,8 @@ TEST(SdkFlowTest, ActionSheetGoesOnTheKeyWindowsRootWithItsActionsInOrder) {
   };
   EXPECT_EQ(lone.flow->navigate(SdkStep::openActionSheet(actions)).kind(), flow::FlowContributors::Kind::none);
   f.settle();
-  auto sheet = std::dynamic_pointer_cast<ui::AlertController>(lone.flow->navigationController->presentedViewController());
+  auto sheet =
+      std::dynamic_pointer_cast<ui::AlertController>(lone.flow->navigationController->presentedViewController());
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->preferredStyle(), ui::AlertStyle::actionSheet);
   EXPECT_FALSE(sheet->alertTitle().has_value());
@@ -344,7 +345,6 @@ TEST(SdkFlowTest, HeaderFollowsTheOperatorAndItsButtonsNavigate) {
   EXPECT_EQ(f.app->windowChat(), nullptr);
   EXPECT_FALSE(f.app->isOpen().value());
 }
-
 
 TEST(SdkFlowTest, PopupsArrivingWhileTheChatIsClosedAreCardsOverTheKeyWindow) {
   ChatFixture f;

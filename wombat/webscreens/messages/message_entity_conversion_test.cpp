@@ -79,8 +79,9 @@ TEST(MessageEntityConversionTest, MakeEntitiesKeepsTheOrderWithEmptyStatusesOnSu
   first->id = "14";  // read when subscribed, not when built
   std::vector<std::vector<std::shared_ptr<MessageEntity>>> lists;
   bool completed = false;
-  stream.subscribe([&](const std::vector<std::shared_ptr<MessageEntity>>& list) { lists.push_back(list); }, {},
-                   [&] { completed = true; })
+  stream
+      .subscribe([&](const std::vector<std::shared_ptr<MessageEntity>>& list) { lists.push_back(list); }, {},
+                 [&] { completed = true; })
       .detach();
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_TRUE(completed);

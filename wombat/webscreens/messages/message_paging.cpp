@@ -38,22 +38,19 @@ rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> 
           service ? service->getMessages(dialogId, position)
                   : rx::Observable<MessagesPageResult>::error(
                         std::make_exception_ptr(std::runtime_error("no network settings")));
-      return request
-          .doOn(
-              [service, currentState, messages](const MessagesPageResult& result) {
-                const auto* page = result.successValue();
-                if (!page) {
-                  currentState->showState(NavigationViewState::serverError());
-                  return;
-                }
-                if (!page->data.empty() && page->data.front() && page->data.front()->conversation) {
-                  messages->addMessages(page->data, *page->data.front()->conversation).subscribe().detach();
-                }
-                currentState->setPaginatePosition(page->meta.nextBeforePosition);
-              },
-              [currentState](std::exception_ptr) {
-                currentState->showState(NavigationViewState::serverError());
-              });
+      return request.doOn(
+          [service, currentState, messages](const MessagesPageResult& result) {
+            const auto* page = result.successValue();
+            if (!page) {
+              currentState->showState(NavigationViewState::serverError());
+              return;
+            }
+            if (!page->data.empty() && page->data.front() && page->data.front()->conversation) {
+              messages->addMessages(page->data, *page->data.front()->conversation).subscribe().detach();
+            }
+            currentState->setPaginatePosition(page->meta.nextBeforePosition);
+          },
+          [currentState](std::exception_ptr) { currentState->showState(NavigationViewState::serverError()); });
     });
   });
 }

@@ -28,8 +28,7 @@ struct MessagePagingContext {
   /// The network settings of `app`'s session at the moment of the call, and its repositories.
   static MessagePagingContext of(const SdkApp& app);
   /// `settings` and the chat state of `repositories`.
-  static MessagePagingContext over(std::shared_ptr<NetworkSettings> settings,
-                                   const SdkRepositories& repositories);
+  static MessagePagingContext over(std::shared_ptr<NetworkSettings> settings, const SdkRepositories& repositories);
 
   std::shared_ptr<NetworkSettings> settings;
   std::shared_ptr<CurrentStateRepository> currentState;

@@ -76,8 +76,9 @@ TEST_F(MessagePagingTest, IdsThatComeWhileAPageLoadsAreDropped) {
   service.setFault("GET", "conversations/*/parts", Fault::delayed(std::chrono::milliseconds(200)));
   rx::PublishSubject<std::string> ids;
   std::vector<MessagesPageResult> results;
-  auto subscription = loadMessagesPage(ids.asObservable(), context())
-                          .subscribe([&](const MessagesPageResult& r) { results.push_back(r); });
+  auto subscription = loadMessagesPage(ids.asObservable(), context()).subscribe([&](const MessagesPageResult& r) {
+    results.push_back(r);
+  });
   ids.onNext(dialogId);
   ids.onNext(dialogId);
   ids.onNext("other");
@@ -106,7 +107,7 @@ TEST_F(MessagePagingTest, FailuresShowTheServerErrorAndKeepThePosition) {
   EXPECT_TRUE(failed.error);
   EXPECT_EQ(currentState->paginatePosition(), "kept");
   EXPECT_EQ(shown, (std::vector<NavigationViewState::Kind>{NavigationViewState::Kind::serverError,
-                                                             NavigationViewState::Kind::serverError}));
+                                                           NavigationViewState::Kind::serverError}));
   EXPECT_TRUE(bodies(dialogId).empty());
 }
 

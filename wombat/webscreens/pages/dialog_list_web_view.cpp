@@ -59,8 +59,9 @@ bool DialogListWebView::addConversations(const std::vector<Dialog>& dialogs) {
 bool DialogListWebView::updateConversation(const std::string& id, const JsonValue& json) {
   auto text = json.asString();
   if (!text) return logNotSent("updateConversation");
-  evaluate(web::buildScript("window.webView.updateConversation", {ScriptArgument::string(id), ScriptArgument::json(*text)}),
-           "updateConversation");
+  evaluate(
+      web::buildScript("window.webView.updateConversation", {ScriptArgument::string(id), ScriptArgument::json(*text)}),
+      "updateConversation");
   return true;
 }
 

@@ -22,9 +22,7 @@ class DialogListWebView : public WebView {
   DialogListWebView(std::shared_ptr<WebViewPresenter> presenter, WebViewEnvironment environment);
 
   /// "selectDialogue": the conversation id the user picked, absent when the page gave none.
-  rx::ReadOnlyEventStream<std::optional<std::string>> selectDialog() const {
-    return selectDialog_.readOnly();
-  }
+  rx::ReadOnlyEventStream<std::optional<std::string>> selectDialog() const { return selectDialog_.readOnly(); }
 
   // Page functions. Ids go as string literals; what cannot be encoded is logged and not sent.
   // Each tells whether its script was sent.

@@ -24,10 +24,8 @@ TEST_F(DialogListPageBridgeTest, TheSelectedConversationIsAnEventAndEveryCommand
     std::string command;
     std::vector<std::string> selected;
   } cases[] = {
-      {"selectDialogue?conversationId=42", {"42"}},
-      {"selectDialogue", {"<none>"}},
-      {"selectDialogue?other=1", {"<none>"}},
-      {"selectDialogue?conversationId", {"<none>"}},
+      {"selectDialogue?conversationId=42", {"42"}}, {"selectDialogue", {"<none>"}},
+      {"selectDialogue?other=1", {"<none>"}},       {"selectDialogue?conversationId", {"<none>"}},
       {"somethingElse?conversationId=42", {}},
   };
   for (const auto& c : cases) {
@@ -62,9 +60,10 @@ TEST_F(DialogListPageBridgeTest, PageCallsCarryIdsAsStringsAndRecordsInTheirEnco
   const auto& calls = engine().calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].function, "initConversationList");
-  EXPECT_EQ(argument(calls[0], 0),
-            JsonValue::object({{"appSettings", settings},  // no locale rewriting on the list page
-                               {"unstructuredConversationList", JsonValue::array({reparsed(first), reparsed(second)})}}));
+  EXPECT_EQ(
+      argument(calls[0], 0),
+      JsonValue::object({{"appSettings", settings},  // no locale rewriting on the list page
+                         {"unstructuredConversationList", JsonValue::array({reparsed(first), reparsed(second)})}}));
   EXPECT_EQ(argument(calls[1], 0), JsonValue::array({reparsed(second)}));
   EXPECT_EQ(calls[2].function, "updateConversation");
   EXPECT_EQ(argument(calls[2], 0), JsonValue::string("7\"x"));
@@ -80,7 +79,8 @@ TEST_F(DialogListPageBridgeTest, ValuesThatCannotBeEncodedAreNotSent) {
   EXPECT_TRUE(engine().scripts().empty());
   view->initConversationList(JsonValue::object({}), {});
   EXPECT_EQ(argument(engine().calls("initConversationList").at(0), 0),
-            JsonValue::object({{"appSettings", JsonValue::object({})}, {"unstructuredConversationList", JsonValue::array({})}}));
+            JsonValue::object(
+                {{"appSettings", JsonValue::object({})}, {"unstructuredConversationList", JsonValue::array({})}}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class MessageListWebView : public WebView {
   static constexpr std::chrono::milliseconds kCommandDebounce{200};
 
   static std::shared_ptr<MessageListWebView> make(std::shared_ptr<WebViewPresenter> presenter = nullptr,
-                                                   WebViewEnvironment environment = {});
+                                                  WebViewEnvironment environment = {});
   /// Use `make`.
   MessageListWebView(std::shared_ptr<WebViewPresenter> presenter, WebViewEnvironment environment);
 
@@ -65,21 +65,15 @@ class MessageListWebView : public WebView {
   /// "openLink" (url).
   rx::ReadOnlyEventStream<std::optional<std::string>> openLink() const { return openLink_.readOnly(); }
   /// "sendContactDetails" (messageId, type, value).
-  rx::ReadOnlyEventStream<ContactDetails> sendContactDetails() const {
-    return sendContactDetails_.readOnly();
-  }
+  rx::ReadOnlyEventStream<ContactDetails> sendContactDetails() const { return sendContactDetails_.readOnly(); }
   /// "sendEvaluation" and "sendVoteComment" (messageId, value, comment).
   rx::ReadOnlyEventStream<MessageVote> sendVote() const { return sendVote_.readOnly(); }
   /// "clickErrorMessage" (messageId).
-  rx::ReadOnlyEventStream<std::optional<std::string>> openErrorMessage() const {
-    return openErrorMessage_.readOnly();
-  }
+  rx::ReadOnlyEventStream<std::optional<std::string>> openErrorMessage() const { return openErrorMessage_.readOnly(); }
   /// "clickImage" (imageUrl).
   rx::ReadOnlyEventStream<std::optional<std::string>> openImage() const { return openImage_.readOnly(); }
   /// "downloadAttachMessage" (messageId).
-  rx::ReadOnlyEventStream<std::optional<std::string>> downloadAttach() const {
-    return downloadAttach_.readOnly();
-  }
+  rx::ReadOnlyEventStream<std::optional<std::string>> downloadAttach() const { return downloadAttach_.readOnly(); }
   /// "openAttachMessage" (messageId).
   rx::ReadOnlyEventStream<std::optional<std::string>> openAttach() const { return openAttach_.readOnly(); }
   /// "cancelDownloadAttachMessage" (messageId).
@@ -87,9 +81,7 @@ class MessageListWebView : public WebView {
     return cancelDownloadAttachMessage_.readOnly();
   }
   /// "clickOnChooseDateCalendly": (join URL, signature), only when both are given.
-  rx::ReadOnlyEventStream<std::pair<std::string, std::string>> openCalendly() const {
-    return openCalendly_.readOnly();
-  }
+  rx::ReadOnlyEventStream<std::pair<std::string, std::string>> openCalendly() const { return openCalendly_.readOnly(); }
   /// "clickOnJoinMeetingZoom": the join URL, only when given.
   rx::ReadOnlyEventStream<std::string> openZoom() const { return openZoom_.readOnly(); }
 

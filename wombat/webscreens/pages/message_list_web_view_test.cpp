@@ -56,7 +56,9 @@ struct ChatPageBridgeTest : ::testing::Test, pagetest::PageFixture {
     view->openImage().subscribe([this](const auto& url) { record("image " + text(url)); }).disposed(bag);
     view->downloadAttach().subscribe([this](const auto& id) { record("download " + text(id)); }).disposed(bag);
     view->openAttach().subscribe([this](const auto& id) { record("open " + text(id)); }).disposed(bag);
-    view->cancelDownloadAttachMessage().subscribe([this](const auto& id) { record("cancel " + text(id)); }).disposed(bag);
+    view->cancelDownloadAttachMessage()
+        .subscribe([this](const auto& id) { record("cancel " + text(id)); })
+        .disposed(bag);
     view->openCalendly()
         .subscribe([this](const auto& pair) { record("calendly " + pair.first + " " + pair.second); })
         .disposed(bag);
@@ -91,7 +93,10 @@ TEST_F(ChatPageBridgeTest, EachCommandBecomesItsEventAndIsAnswered) {
       // The scheduling commands are answered before their events, and need their parameters.
       {"clickOnChooseDateCalendly?joinUrl=j&signature=s", {"calendly j s @1"}, {}, {}},
       {"clickOnChooseDateCalendly?joinUrl=j", {}, {}, {}},
-      {"clickOnJoinMeetingZoom?joinUrl=https%3A%2F%2Fzoom.example%2Fj%2F1", {"zoom https://zoom.example/j/1 @1"}, {}, {}},
+      {"clickOnJoinMeetingZoom?joinUrl=https%3A%2F%2Fzoom.example%2Fj%2F1",
+       {"zoom https://zoom.example/j/1 @1"},
+       {},
+       {}},
       {"clickOnJoinMeetingZoom", {}, {}, {}},
       {"identify?email=a%40b.example&name=Ann", {}, {"identify email=a@b.example name=Ann"}, {}},
       {"identify?broken", {}, {"identify <none>"}, {}},
@@ -113,7 +118,8 @@ TEST_F(ChatPageBridgeTest, EachCommandBecomesItsEventAndIsAnswered) {
     const std::string name = c.url.substr(0, c.url.find('?'));
     // The reply names the command as a string literal: {method: "<command>"}.
     ASSERT_EQ(engine().calls("methodComplete").size(), 1u);
-    EXPECT_EQ(argument(engine().calls("methodComplete")[0], 0), JsonValue::object({{"method", JsonValue::string(name)}}));
+    EXPECT_EQ(argument(engine().calls("methodComplete")[0], 0),
+              JsonValue::object({{"method", JsonValue::string(name)}}));
   }
 }
 
@@ -187,8 +193,8 @@ TEST_F(ChatPageBridgeTest, MessageCallsPassIdsAsStringsAndJsonAsValues) {
 }
 
 TEST_F(ChatPageBridgeTest, JsonThatCannotBeEncodedIsNotSent) {
-  const JsonValue broken =
-      JsonValue::array({JsonValue::object({{"progress", JsonValue::double_(std::numeric_limits<double>::infinity())}})});
+  const JsonValue broken = JsonValue::array(
+      {JsonValue::object({{"progress", JsonValue::double_(std::numeric_limits<double>::infinity())}})});
   view->updateMessage("1", broken);
   view->updateMessageAttachment("1", broken);
   view->updateMessageInputStatus("1", broken);

@@ -67,9 +67,9 @@ class PageFixture {
       facadeCalls.push_back(call);
     };
     environment.repositories = repositories;
-    repositories.currentState->state().subscribe([this](const NavigationViewState& state) {
-      states.push_back(state);
-    }).disposed(bag);
+    repositories.currentState->state()
+        .subscribe([this](const NavigationViewState& state) { states.push_back(state); })
+        .disposed(bag);
   }
   ~PageFixture() {
     MessengerRepository::shared().update(std::nullopt);

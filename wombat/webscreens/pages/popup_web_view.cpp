@@ -18,8 +18,7 @@ using web::ScriptArgument;
 
 // --- PopupWebViewPresenter ---
 
-PopupWebViewPresenter::PopupWebViewPresenter(std::string popupId,
-                                             const std::shared_ptr<PopupRepository>& popups)
+PopupWebViewPresenter::PopupWebViewPresenter(std::string popupId, const std::shared_ptr<PopupRepository>& popups)
     : popupId_(std::move(popupId)) {
   if (popups) popup_ = popups->activePopup(popupId_);
 }

@@ -69,12 +69,22 @@ TEST_F(PopupPageBridgeTest, CommandsInTurn) {
 
 TEST_F(PopupPageBridgeTest, OnlyAReadableHeightIsTakenAndAnswered) {
   command("zeverovezadu://popUpIsReady?height=120");
-  const std::string unreadable[] = {"popUpIsReady", "popUpIsReady?height=", "popUpIsReady?height=tall",
-                              "popUpIsReady?height=12px", "popUpIsReady?height=-5", "popUpIsReady?height=inf",
-                              "popUpIsReady?height=nan", "popUpIsReady?height=1e400", "popUpIsReady?height=250%2C5",
-                              "popUpIsReady?height=0x10", "popUpIsReady?height=120&x", "popUpIsReady?height=1e10",
-                              "popUpIsReady?height=-0.5", "popUpIsReady?height=Infinity", "popUpIsReady?height=NaN",
-                              "popUpIsReady?height=1" + std::string(400, '0')};
+  const std::string unreadable[] = {"popUpIsReady",
+                                    "popUpIsReady?height=",
+                                    "popUpIsReady?height=tall",
+                                    "popUpIsReady?height=12px",
+                                    "popUpIsReady?height=-5",
+                                    "popUpIsReady?height=inf",
+                                    "popUpIsReady?height=nan",
+                                    "popUpIsReady?height=1e400",
+                                    "popUpIsReady?height=250%2C5",
+                                    "popUpIsReady?height=0x10",
+                                    "popUpIsReady?height=120&x",
+                                    "popUpIsReady?height=1e10",
+                                    "popUpIsReady?height=-0.5",
+                                    "popUpIsReady?height=Infinity",
+                                    "popUpIsReady?height=NaN",
+                                    "popUpIsReady?height=1" + std::string(400, '0')};
   for (const std::string& url : unreadable) {
     SCOPED_TRACE(url);
     command(std::string("zeverovezadu://") + url);

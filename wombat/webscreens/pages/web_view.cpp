@@ -71,8 +71,8 @@ void WebView::decidePolicy(web::WebView&, const web::NavigationAction& action, w
 }
 
 void WebView::didFinish(web::WebView&) {
-  ReachabilityService& reachability = environment_.reachability ? *environment_.reachability
-                                                                : ReachabilityService::shared();
+  ReachabilityService& reachability =
+      environment_.reachability ? *environment_.reachability : ReachabilityService::shared();
   if (reachability.connection() == ReachabilityService::Status::online) {
     didFinishLoad_.accept(true);
   } else {
@@ -131,10 +131,14 @@ WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base) {
   // The runtime outlives every screen of its chat: the flow that makes them is its own.
   SdkApp* runtime = &app;
   if (!base.trackEvent) {
-    base.trackEvent = [runtime](const std::string& name, const std::string& params) { runtime->trackEvent(name, params); };
+    base.trackEvent = [runtime](const std::string& name, const std::string& params) {
+      runtime->trackEvent(name, params);
+    };
   }
   if (!base.setUserProperty) {
-    base.setUserProperty = [runtime](const std::vector<UserProperty>& properties) { runtime->setUserProperty(properties); };
+    base.setUserProperty = [runtime](const std::vector<UserProperty>& properties) {
+      runtime->setUserProperty(properties);
+    };
   }
   if (!base.repositories.complete()) base.repositories = app.repositories();
   return base;

@@ -45,7 +45,8 @@ TEST_F(WidgetWebViewTest, EachModeLoadsItsPageFromTheConfiguredWidgetCdn) {
 TEST_F(WidgetWebViewTest, WidgetCdnBaseFallsBackToTheBuiltInOneAndGainsItsFinalSlash) {
   library.writeInfoPlist("");
   EXPECT_EQ(widgetBaseUrl(), kDefaultWidgetBaseUrl);
-  EXPECT_EQ(WebView::Mode::messages().pageUrl(), std::string(kDefaultWidgetBaseUrl) + "external-widget/test/0.4.4/ios/");
+  EXPECT_EQ(WebView::Mode::messages().pageUrl(),
+            std::string(kDefaultWidgetBaseUrl) + "external-widget/test/0.4.4/ios/");
   library.writeInfoPlist("<key>widgetUrl</key><string>https://cdn.example.org/w</string>");
   EXPECT_EQ(widgetBaseUrl(), "https://cdn.example.org/w/");
 }

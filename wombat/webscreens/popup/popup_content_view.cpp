@@ -19,7 +19,7 @@ bool isLandscapeScreen() {
 
 PopupContentViewPresenter::PopupContentViewPresenter(const std::shared_ptr<PopupContentView>& view) : view_(view) {
   const auto& messengerRepository = view->webView()->repositories().messenger;
-  if (!messengerRepository) return;  // a card of no chat keeps its pill
+  if (!messengerRepository) return;        // a card of no chat keeps its pill
   PopupContentViewPresenter* self = this;  // the binding lives in this presenter's own bag
   messengerRepository->messenger()
       .asObservable()

@@ -52,8 +52,8 @@ TEST(PopupOverSocketTest, APopupArrivingWhileTheChatIsClosedIsPresentedOverTheKe
   service.start();
   bundle::TemporaryBundle libraryBundle;
   libraryBundle.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string><key>wssUrl</key><string>" +
-                               service.socketUrl() + "</string><key>widgetUrl</key><string>" +
-                               service.widgetBaseUrl() + "</string>");
+                               service.socketUrl() + "</string><key>widgetUrl</key><string>" + service.widgetBaseUrl() +
+                               "</string>");
   bundle::setLibraryBundleDirectory(libraryBundle.directory());
 
   // The pop-up card reads the runtime's own pop-up repository.
@@ -83,20 +83,25 @@ TEST(PopupOverSocketTest, APopupArrivingWhileTheChatIsClosedIsPresentedOverTheKe
 
   const auto user = service.world().addUser();
   app->setNetworkSetting(std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token,
-                                                               service.config().appId, user.id));
-  ASSERT_TRUE(scope.queue().runUntil([&] {
-    for (const auto& handshake : service.handshakes()) {
-      if (!handshake.refused && !handshake.ended && !handshake.channels.empty()) return true;
-    }
-    return false;
-  }, 10s));
+                                                           service.config().appId, user.id));
+  ASSERT_TRUE(scope.queue().runUntil(
+      [&] {
+        for (const auto& handshake : service.handshakes()) {
+          if (!handshake.refused && !handshake.ended && !handshake.channels.empty()) return true;
+        }
+        return false;
+      },
+      10s));
 
   const std::string popupDialog = service.world().addDialog(user.id, "campaign", true);
   const std::string payload =
-      R"({"id":")" + popupDialog + R"(","type":"block_popup_small","recipient_type":"sdk_i","body_json":"{\"title\":\"Sale\"}",)"
+      R"({"id":")" + popupDialog +
+      R"(","type":"block_popup_small","recipient_type":"sdk_i","body_json":"{\"title\":\"Sale\"}",)"
       R"("created":1,"reply_type":"text","part_last":{"id":"p1","random_id":0,"body":"Sale","type":"reply_admin",)"
       R"("created":1,"direction":"a2u","sent_via":"web","reply_type":"text","from":{"id":"42","type":"admin"},)"
-      R"("conversation":")" + popupDialog + R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin"},)"
+      R"("conversation":")" +
+      popupDialog +
+      R"("},"parts_count":1,"last_admin":{"id":"42","type":"admin"},)"
       R"("last_update":5,"unread_parts_count":1,"user_unread_count":3})";
   ASSERT_EQ(service.sendSocketEvent("conversation", payload), 1u);
 

@@ -53,8 +53,8 @@ void CalendlyWebViewPresenter::initCalendlyWidget() {
 
 std::shared_ptr<CalendlyWebView> CalendlyWebView::make(std::string url, std::string signature,
                                                        WebViewEnvironment environment) {
-  return prepared(std::make_shared<CalendlyWebView>(Mode::calendly(std::move(url), std::move(signature)),
-                                                    std::move(environment)));
+  return prepared(
+      std::make_shared<CalendlyWebView>(Mode::calendly(std::move(url), std::move(signature)), std::move(environment)));
 }
 
 CalendlyWebView::CalendlyWebView(Mode mode, WebViewEnvironment environment)

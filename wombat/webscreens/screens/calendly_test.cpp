@@ -1,9 +1,9 @@
-#include "wombat/platform/log/log_capture.h"
 #include "wombat/webscreens/screens/calendly.h"
 
 #include <gtest/gtest.h>
 
 #include "wombat/navigation/wb_navigation_controller.h"
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/ui/navigation_controller.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/webscreens/pages/page_test_support.h"

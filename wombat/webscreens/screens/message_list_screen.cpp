@@ -27,16 +27,16 @@ double keyWindowBottomInset() {
 }  // namespace
 
 std::shared_ptr<MessageListScreen> MessageListScreen::make(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
-                                               std::shared_ptr<MessageListPagePresenter> pagePresenter,
-                                               WebViewEnvironment environment,
-                                               NetworkSettingsSource networkSettings) {
+                                                           std::shared_ptr<MessageListPagePresenter> pagePresenter,
+                                                           WebViewEnvironment environment,
+                                                           NetworkSettingsSource networkSettings) {
   return std::make_shared<MessageListScreen>(std::move(navigationPresenter), std::move(pagePresenter),
-                                       std::move(environment), std::move(networkSettings));
+                                             std::move(environment), std::move(networkSettings));
 }
 
 MessageListScreen::MessageListScreen(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
-                         std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment,
-                         NetworkSettingsSource networkSettings)
+                                     std::shared_ptr<MessageListPagePresenter> pagePresenter,
+                                     WebViewEnvironment environment, NetworkSettingsSource networkSettings)
     : SdkWebViewController(MessageListWebView::make(pagePresenter, std::move(environment))),
       inputBar_(InputBar::make(messengerColor())),
       bottomPadding_(keyWindowBottomInset()),
@@ -71,8 +71,7 @@ void MessageListScreen::viewDidLoad() {
     rx::Observable<Dialog>::deferred([repositories, settings = networkSettings_] {
       // Without settings only listed dialogs (and the placeholder) are found.
       return dialogObservable(repositories.currentState->dialogId().asObservable(),
-                              ConversationServiceSource::make(settings ? settings() : nullptr),
-                              repositories.dialogs);
+                              ConversationServiceSource::make(settings ? settings() : nullptr), repositories.dialogs);
     })
         .subscribe([weak](const Dialog& dialog) {
           if (auto self = weak.lock()) self->applyDialog(dialog);

@@ -38,12 +38,12 @@ class MessageListScreen : public SdkWebViewController, public WBChangeNavigation
   /// composer sends, and the open dialog is looked up, with the settings `networkSettings` reads
   /// (the chat's runtime's).
   static std::shared_ptr<MessageListScreen> make(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
-                                           std::shared_ptr<MessageListPagePresenter> pagePresenter = nullptr,
-                                           WebViewEnvironment environment = {},
-                                           NetworkSettingsSource networkSettings = {});
+                                                 std::shared_ptr<MessageListPagePresenter> pagePresenter = nullptr,
+                                                 WebViewEnvironment environment = {},
+                                                 NetworkSettingsSource networkSettings = {});
   MessageListScreen(std::shared_ptr<NavigationViewPresenter> navigationPresenter,
-              std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment,
-              NetworkSettingsSource networkSettings = {});
+                    std::shared_ptr<MessageListPagePresenter> pagePresenter, WebViewEnvironment environment,
+                    NetworkSettingsSource networkSettings = {});
 
   ChatScreenKind kind() const override { return ChatScreenKind::messageList; }
   /// The screen takes the keyboard's commands (and the composer its text) while it is shown.

@@ -92,7 +92,7 @@ TEST_F(MessageListScreenTest, ComposerShowsOnlyForNewConversationsAndPopUpChats)
     const char* type;
     bool hidden;
   } cases[] = {
-      {"0", "whatever", false},         {"12", "popup_chat", false},     {"12", "dialog", true},
+      {"0", "whatever", false},         {"12", "popup_chat", false},       {"12", "dialog", true},
       {"0", "block_popup_small", true}, {"12", "block_popup_small", true}, {"0", "lead_bot", true},
   };
   for (const auto& c : cases) {
@@ -115,10 +115,8 @@ TEST_F(MessageListScreenTest, ThePageEndsAtTheComposerAndInsideTheWindow) {
     double keyboard;
     const char* dialogType;  // "dialog" hides the composer
   } cases[] = {
-      {"a phone-sized window", {375, 812}, 0, "popup_chat"},
-      {"a desktop window", {480, 800}, 0, "popup_chat"},
-      {"a short, wide window", {900, 400}, 0, "popup_chat"},
-      {"over a keyboard", {375, 812}, 300, "popup_chat"},
+      {"a phone-sized window", {375, 812}, 0, "popup_chat"}, {"a desktop window", {480, 800}, 0, "popup_chat"},
+      {"a short, wide window", {900, 400}, 0, "popup_chat"}, {"over a keyboard", {375, 812}, 300, "popup_chat"},
       {"without a composer", {480, 800}, 0, "dialog"},
   };
   for (const auto& c : cases) {
@@ -142,7 +140,8 @@ TEST_F(MessageListScreenTest, ThePageEndsAtTheComposerAndInsideTheWindow) {
     const ui::Point pageBottom = page->convert(ui::Point{0, page->bounds().height}, nullptr);
     EXPECT_LE(pageBottom.y, c.window.height);
     if (!composer->isHidden()) {
-      EXPECT_EQ(composer->convert(ui::Point{0, 0}, nullptr).y, pageBottom.y) << "the composer starts where the page ends";
+      EXPECT_EQ(composer->convert(ui::Point{0, 0}, nullptr).y, pageBottom.y)
+          << "the composer starts where the page ends";
     }
   }
   ui::Screen::main().setBounds({0, 0, 375, 812});
@@ -154,8 +153,8 @@ TEST_F(MessageListScreenTest, LeadBotDialogsSetTheComposerHintFromTheirLastActio
   dialog.type = "lead_bot";
   dialog.replyType = "button";
   dialog.partLast = std::make_shared<Message>();
-  dialog.partLast->actions = std::vector<std::shared_ptr<ActionMessage>>{
-      std::make_shared<ActionMessage>(std::nullopt, std::string("Your e-mail"), std::string("property_field"), std::nullopt)};
+  dialog.partLast->actions = std::vector<std::shared_ptr<ActionMessage>>{std::make_shared<ActionMessage>(
+      std::nullopt, std::string("Your e-mail"), std::string("property_field"), std::nullopt)};
   screen->applyDialog(dialog);
   EXPECT_EQ(screen->inputBar()->textView()->placeholder(), "Your e-mail");
   EXPECT_TRUE(screen->inputBar()->isHidden());
@@ -179,8 +178,7 @@ TEST_F(MessageListScreenTest, TheComposerTakesTheColourOfTheScreensChat) {
   Messenger messenger;
   messenger.color = "#1E90FF";
   repositories.messenger->update(messenger);
-  auto chat =
-      MessageListScreen::make(std::make_shared<NavigationViewPresenter>(&reachability), nullptr, environment);
+  auto chat = MessageListScreen::make(std::make_shared<NavigationViewPresenter>(&reachability), nullptr, environment);
   EXPECT_EQ(chat->inputBar()->tintColor(), ui::Color::rgb255(0x1E, 0x90, 0xFF));
   EXPECT_EQ(screen->inputBar()->tintColor(), ui::Color::black()) << "made before the chat had a colour";
 }
@@ -210,8 +208,7 @@ TEST_F(MessageListScreenTest, BottomInsetCountsOnlyTheChatHeaderOverThePage) {
     switch (c.holder) {
       case Holder::none:
         break;
-      case Holder::plainNavigation:
-      {
+      case Holder::plainNavigation: {
         auto navigation = std::make_shared<ui::NavigationController>();
         navigation->pushViewController(chat, false);
         root = navigation;

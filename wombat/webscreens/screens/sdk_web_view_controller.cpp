@@ -9,9 +9,7 @@ namespace wombat {
 
 SdkWebViewController::SdkWebViewController(std::shared_ptr<WebView> webView) : webView_(std::move(webView)) {}
 
-ui::Color SdkWebViewController::messengerColor() const {
-  return colors::mainColor(webView_->repositories().messenger);
-}
+ui::Color SdkWebViewController::messengerColor() const { return colors::mainColor(webView_->repositories().messenger); }
 
 void SdkWebViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
@@ -21,8 +19,7 @@ void SdkWebViewController::viewDidLoad() {
   webView_->setFrame(ui::Rect{0, 0, screen.width, screen.height});
   root->addSubview(webView_);
   const ui::EdgeInsets safeArea = ui::Application::shared().safeArea();
-  webView_->scrollView()->setContentInset(
-      ui::EdgeInsets{0, 0, safeArea.top + safeArea.bottom + kInitialBottomRoom, 0});
+  webView_->scrollView()->setContentInset(ui::EdgeInsets{0, 0, safeArea.top + safeArea.bottom + kInitialBottomRoom, 0});
   webView_->loadPage();
 }
 

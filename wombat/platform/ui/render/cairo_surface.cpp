@@ -15,7 +15,8 @@ const std::array<std::uint8_t, 256 * 256>& unpremultiplyTable() {
   static const auto table = [] {
     auto made = std::make_unique<std::array<std::uint8_t, 256 * 256>>();
     for (std::uint32_t a = 1; a < 256; ++a) {
-      for (std::uint32_t c = 0; c < 256; ++c) (*made)[a * 256 + c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+      for (std::uint32_t c = 0; c < 256; ++c)
+        (*made)[a * 256 + c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
     }
     return made;
   }();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include <cairo.h>
 
 #include "wombat/platform/ui/image.h"
 

@@ -25,15 +25,24 @@ PangoContext* sharedContext() {
 
 PangoWeight pangoWeight(FontWeight weight) {
   switch (weight) {
-    case FontWeight::ultraLight: return PANGO_WEIGHT_ULTRALIGHT;
-    case FontWeight::thin: return PANGO_WEIGHT_THIN;
-    case FontWeight::light: return PANGO_WEIGHT_LIGHT;
-    case FontWeight::regular: return PANGO_WEIGHT_NORMAL;
-    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
-    case FontWeight::heavy: return PANGO_WEIGHT_HEAVY;
-    case FontWeight::black: return PANGO_WEIGHT_ULTRAHEAVY;
+    case FontWeight::ultraLight:
+      return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin:
+      return PANGO_WEIGHT_THIN;
+    case FontWeight::light:
+      return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular:
+      return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium:
+      return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold:
+      return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold:
+      return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+      return PANGO_WEIGHT_HEAVY;
+    case FontWeight::black:
+      return PANGO_WEIGHT_ULTRAHEAVY;
   }
   return PANGO_WEIGHT_NORMAL;
 }
@@ -61,16 +70,23 @@ PangoLayoutPtr makeLayout(const std::string& text, const Font& font, const TextC
   const bool bounded = container.width < 1e12 && width > 0;
   if (bounded) pango_layout_set_width(layout.get(), pangoUnits(width));
   const bool wraps = container.lineBreakMode != LineBreakMode::byClipping || container.maximumNumberOfLines != 1;
-  pango_layout_set_wrap(layout.get(),
-                        container.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_wrap(
+      layout.get(), container.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   if (!wraps && bounded) pango_layout_set_width(layout.get(), -1);
   if (bounded && container.maximumNumberOfLines > 0) {
     PangoEllipsizeMode mode = PANGO_ELLIPSIZE_NONE;
     switch (container.lineBreakMode) {
-      case LineBreakMode::byTruncatingHead: mode = PANGO_ELLIPSIZE_START; break;
-      case LineBreakMode::byTruncatingMiddle: mode = PANGO_ELLIPSIZE_MIDDLE; break;
-      case LineBreakMode::byTruncatingTail: mode = PANGO_ELLIPSIZE_END; break;
-      default: break;
+      case LineBreakMode::byTruncatingHead:
+        mode = PANGO_ELLIPSIZE_START;
+        break;
+      case LineBreakMode::byTruncatingMiddle:
+        mode = PANGO_ELLIPSIZE_MIDDLE;
+        break;
+      case LineBreakMode::byTruncatingTail:
+        mode = PANGO_ELLIPSIZE_END;
+        break;
+      default:
+        break;
     }
     if (mode != PANGO_ELLIPSIZE_NONE) {
       pango_layout_set_ellipsize(layout.get(), mode);

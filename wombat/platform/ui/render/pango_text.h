@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <glib-object.h>
 #include <pango/pangocairo.h>
+
+#include <memory>
+#include <string>
 
 #include "wombat/platform/ui/font.h"
 #include "wombat/platform/ui/text_metrics.h"

@@ -31,7 +31,8 @@ std::vector<LineFragment> PangoTextMetrics::lineFragments(const std::string& tex
     pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     const double y = points(logical.y), height = points(logical.height);
     if (y + height > container.height + 1e-9) break;
-    if (container.maximumNumberOfLines > 0 && static_cast<int>(fragments.size()) >= container.maximumNumberOfLines) break;
+    if (container.maximumNumberOfLines > 0 && static_cast<int>(fragments.size()) >= container.maximumNumberOfLines)
+      break;
     LineFragment fragment;
     const double usedWidth = points(logical.width);
     const double padding = container.lineFragmentPadding;

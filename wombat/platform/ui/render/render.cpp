@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 #include <fstream>
+#include <vector>
 
 #include "wombat/platform/ui/image_codec.h"
 #include "wombat/platform/ui/label.h"
@@ -35,17 +35,23 @@ void applyTransform(cairo_t* cr, const Transform3D& transform) {
 
 cairo_line_cap_t cairoCap(LineCap cap) {
   switch (cap) {
-    case LineCap::round: return CAIRO_LINE_CAP_ROUND;
-    case LineCap::square: return CAIRO_LINE_CAP_SQUARE;
-    default: return CAIRO_LINE_CAP_BUTT;
+    case LineCap::round:
+      return CAIRO_LINE_CAP_ROUND;
+    case LineCap::square:
+      return CAIRO_LINE_CAP_SQUARE;
+    default:
+      return CAIRO_LINE_CAP_BUTT;
   }
 }
 
 cairo_line_join_t cairoJoin(LineJoin join) {
   switch (join) {
-    case LineJoin::round: return CAIRO_LINE_JOIN_ROUND;
-    case LineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
-    default: return CAIRO_LINE_JOIN_MITER;
+    case LineJoin::round:
+      return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::bevel:
+      return CAIRO_LINE_JOIN_BEVEL;
+    default:
+      return CAIRO_LINE_JOIN_MITER;
   }
 }
 
@@ -74,8 +80,8 @@ bool appendShadowShape(cairo_t* cr, const Layer& layer) {
     appendPath(cr, *layer.shadowPath());
     return true;
   }
-  const bool paints = (layer.backgroundColor() && layer.backgroundColor()->a > 0) || layer.contents() ||
-                      layer.borderWidth() > 0;
+  const bool paints =
+      (layer.backgroundColor() && layer.backgroundColor()->a > 0) || layer.contents() || layer.borderWidth() > 0;
   if (!paints) {
     if (layer.isShapeLayer()) {
       const auto& shape = static_cast<const ShapeLayer&>(layer);
@@ -157,8 +163,8 @@ class Painter {
       if (sublayer->isHidden() || opacityOf(*sublayer) <= 0.0) continue;
       const Rect extent = transformToSuperlayer(*sublayer).apply(paintedExtent(*sublayer));
       // An animated layer is not where its model says: the display's clip covers its way.
-      const bool visible = presented(*sublayer) ||
-                           (extent.x <= x1 && extent.maxX() >= x0 && extent.y <= y1 && extent.maxY() >= y0);
+      const bool visible =
+          presented(*sublayer) || (extent.x <= x1 && extent.maxX() >= x0 && extent.y <= y1 && extent.maxY() >= y0);
       if (!visible && (sublayer->masksToBounds() || sublayer->sublayers().empty())) continue;
       drawSublayer(*sublayer, visible);
     }
@@ -251,8 +257,8 @@ Image renderRoot(const Layer& layer, const RenderOptions& options) {
   bitmap->height = height;
   if (!clean && !paintsEveryPixel(layer, options, scale)) std::fill(bitmap->rgba.begin(), bitmap->rgba.end(), 0);
   {
-    CairoSurfacePtr surface(cairo_image_surface_create_for_data(bitmap->rgba.data(), CAIRO_FORMAT_ARGB32, width,
-                                                                height, width * 4));
+    CairoSurfacePtr surface(
+        cairo_image_surface_create_for_data(bitmap->rgba.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4));
     CairoContextPtr cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
     if (options.background) {

@@ -40,8 +40,8 @@ void expectPixel(const Image& image, int x, int y, Rgba expected, int tolerance 
   const Rgba got = pixelAt(image, x, y);
   EXPECT_TRUE(std::abs(got.r - expected.r) <= tolerance && std::abs(got.g - expected.g) <= tolerance &&
               std::abs(got.b - expected.b) <= tolerance && std::abs(got.a - expected.a) <= tolerance)
-      << "at (" << x << ", " << y << "): got " << got.r << "," << got.g << "," << got.b << "," << got.a
-      << " expected " << expected.r << "," << expected.g << "," << expected.b << "," << expected.a;
+      << "at (" << x << ", " << y << "): got " << got.r << "," << got.g << "," << got.b << "," << got.a << " expected "
+      << expected.r << "," << expected.g << "," << expected.b << "," << expected.a;
 }
 
 std::shared_ptr<View> box(Rect frame, Color color) {
@@ -80,7 +80,8 @@ TEST(RenderTest, ImageViewsPlaceTheirPictureByContentModeAndTintTemplates) {
   fill->setFrame({20, 0, 20, 10});
   fill->setContentMode(ContentMode::scaleToFill);
   root->addSubview(fill);
-  auto tinted = std::make_shared<ImageView>(filledImage({10, 10}, Color::red()).withRenderingMode(RenderingMode::alwaysTemplate));
+  auto tinted =
+      std::make_shared<ImageView>(filledImage({10, 10}, Color::red()).withRenderingMode(RenderingMode::alwaysTemplate));
   tinted->setFrame({0, 10, 10, 10});
   tinted->setTintColor(Color::blue());
   root->addSubview(tinted);
@@ -238,8 +239,8 @@ TEST(RenderTest, AlphaTransformsShapesAndShadows) {
   const Image image = render(*root);
   expectPixel(image, 5, 5, {255, 128, 128, 255});
   expectPixel(image, 30, 2, kBlue);
-  expectPixel(image, 30, 9, kBlue);    // the turned bar reaches down to y = 12
-  expectPixel(image, 22, 2, kWhite);   // and no longer spans its old width
+  expectPixel(image, 30, 9, kBlue);   // the turned bar reaches down to y = 12
+  expectPixel(image, 22, 2, kWhite);  // and no longer spans its old width
   expectPixel(image, 10, 30, kRed);
   expectPixel(image, 1, 21, kWhite);   // outside the ellipse
   expectPixel(image, 49, 25, kWhite);  // the box covers its own shadow
@@ -384,7 +385,8 @@ TEST(RenderTest, DrawingClippedToAnAreaMatchesTheWholeDrawingThereAndLeavesTheRe
     int differing = 0;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const bool inside = Rect{area.x * 2, area.y * 2, area.width * 2, area.height * 2}.contains(Point{x + 0.5, y + 0.5});
+        const bool inside =
+            Rect{area.x * 2, area.y * 2, area.width * 2, area.height * 2}.contains(Point{x + 0.5, y + 0.5});
         const std::uint8_t* expected = inside ? whole.pixel(x, y) : nullptr;
         const std::uint8_t magenta[4] = {255, 0, 255, 255};
         if (!expected) expected = magenta;

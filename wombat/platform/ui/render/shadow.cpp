@@ -22,7 +22,8 @@ void boxBlur(std::vector<std::uint8_t>& plane, int width, int height, int stride
   std::vector<std::uint8_t> line(static_cast<std::size_t>(length));
   for (int l = 0; l < lines; ++l) {
     auto at = [&](int i) -> std::uint8_t& {
-      return horizontal ? plane[static_cast<std::size_t>(l) * stride + i] : plane[static_cast<std::size_t>(i) * stride + l];
+      return horizontal ? plane[static_cast<std::size_t>(l) * stride + i]
+                        : plane[static_cast<std::size_t>(i) * stride + l];
     };
     for (int i = 0; i < length; ++i) line[i] = at(i);
     int sum = 0;

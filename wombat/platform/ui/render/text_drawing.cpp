@@ -31,15 +31,15 @@ PangoAttrList* runAttributes(const AttributedString& attributed, std::size_t tex
     }
     if (a.foregroundColor) {
       const Color& c = *a.foregroundColor;
-      insertRange(list, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), run.start,
-                  run.length, textLength);
-      insertRange(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.a))), run.start,
-                  run.length, textLength);
+      insertRange(list, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), run.start, run.length,
+                  textLength);
+      insertRange(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.a))), run.start, run.length,
+                  textLength);
     }
     if (a.backgroundColor) {
       const Color& c = *a.backgroundColor;
-      insertRange(list, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), run.start,
-                  run.length, textLength);
+      insertRange(list, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), run.start, run.length,
+                  textLength);
     }
     if (a.underline || a.link) {
       insertRange(list, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), run.start, run.length, textLength);
@@ -71,10 +71,17 @@ std::string layoutKey(const TextBlock& block) {
 PangoLayoutPtr makeBlockLayout(const TextBlock& block) {
   auto layout = makeLayout(block.text, block.font, block.container);
   switch (block.alignment) {
-    case 1: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
-    case 2: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
-    case 3: pango_layout_set_justify(layout.get(), TRUE); break;
-    default: break;
+    case 1:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+      break;
+    case 2:
+      pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+      break;
+    case 3:
+      pango_layout_set_justify(layout.get(), TRUE);
+      break;
+    default:
+      break;
   }
   if (block.attributed && block.attributed->string == block.text) {
     PangoAttrList* list = runAttributes(*block.attributed, block.text.size());

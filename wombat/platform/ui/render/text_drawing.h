@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <optional>
 #include <string>
-
-#include <cairo.h>
 
 #include "wombat/platform/ui/attributed_string.h"
 #include "wombat/platform/ui/color.h"

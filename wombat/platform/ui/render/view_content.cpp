@@ -18,10 +18,14 @@ namespace {
 
 int pangoAlignment(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::center: return 1;
-    case TextAlignment::right: return 2;
-    case TextAlignment::justified: return 3;
-    default: return 0;
+    case TextAlignment::center:
+      return 1;
+    case TextAlignment::right:
+      return 2;
+    case TextAlignment::justified:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -86,13 +90,19 @@ Rect imageRect(ContentMode mode, Size size, const Rect& bounds) {
       const double height = size.height * scale;
       return placed(width, height, bounds.x + (bounds.width - width) / 2, bounds.y + (bounds.height - height) / 2);
     }
-    case ContentMode::center: return placed(size.width, size.height, midX, midY);
-    case ContentMode::top: return placed(size.width, size.height, midX, bounds.y);
-    case ContentMode::bottom: return placed(size.width, size.height, midX, bounds.maxY() - size.height);
-    case ContentMode::left: return placed(size.width, size.height, bounds.x, midY);
-    case ContentMode::right: return placed(size.width, size.height, bounds.maxX() - size.width, midY);
+    case ContentMode::center:
+      return placed(size.width, size.height, midX, midY);
+    case ContentMode::top:
+      return placed(size.width, size.height, midX, bounds.y);
+    case ContentMode::bottom:
+      return placed(size.width, size.height, midX, bounds.maxY() - size.height);
+    case ContentMode::left:
+      return placed(size.width, size.height, bounds.x, midY);
+    case ContentMode::right:
+      return placed(size.width, size.height, bounds.maxX() - size.width, midY);
     case ContentMode::scaleToFill:
-    case ContentMode::redraw: return bounds;
+    case ContentMode::redraw:
+      return bounds;
   }
   return bounds;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include <cairo.h>
+
+#include <optional>
 
 #include "wombat/platform/ui/color.h"
 #include "wombat/platform/ui/geometry.h"
