@@ -1,8 +1,8 @@
 #include "wombat/platform/image/jpeg_decoder_limits.h"
 
-#include <jpeglib.h>
-
 #include <cstdio>
+
+#include "wombat/platform/image/libjpeg.h"
 
 namespace wombat::image {
 namespace {

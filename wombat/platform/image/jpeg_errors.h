@@ -1,9 +1,9 @@
 #pragma once
 
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdio>
+
+#include "wombat/platform/image/libjpeg.h"
 
 namespace wombat::image {
 

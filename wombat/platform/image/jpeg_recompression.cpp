@@ -1,7 +1,5 @@
 #include "wombat/platform/image/jpeg_recompression.h"
 
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "wombat/platform/image/jpeg_decoder_limits.h"
 #include "wombat/platform/image/jpeg_errors.h"
+#include "wombat/platform/image/libjpeg.h"
 
 namespace wombat::image {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "wombat/platform/image/libjpeg.h"
 
 namespace wombat::image {
 

@@ -1,6 +1,5 @@
 #include "wombat/platform/ui/image_codec.h"
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -13,6 +12,7 @@
 
 #include "wombat/platform/image/jpeg_decoder_limits.h"
 #include "wombat/platform/image/jpeg_errors.h"
+#include "wombat/platform/image/libjpeg.h"
 
 namespace wombat::ui {
 namespace {
