@@ -50,6 +50,9 @@ void BM_OpenChatPage(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto page = std::make_unique<ChatPage>();
+    // The engine runs every script but keeps no log of them: a log of a long chat's messages as
+    // JSON text is the test engine's, not a page's.
+    page->engine->setKeepsRecords(false);
     benchsupport::resetPeak();
     const long before = benchsupport::residentBytes();
     state.ResumeTiming();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "wombat/platform/web/url_origin.h"
 
@@ -16,9 +17,11 @@ RecordingWebEngine::RecordingWebEngine(WebConfiguration configuration)
 void RecordingWebEngine::load(const LoadRequest& request) { loads_.push_back(request); }
 
 void RecordingWebEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
-  scripts_.push_back(script);
-  SandboxRun run = sandbox_.run(script);
-  calls_.insert(calls_.end(), run.calls.begin(), run.calls.end());
+  SandboxRun run = sandbox_.run(script, keepsRecords_ ? ScriptSandbox::Calls::record : ScriptSandbox::Calls::ignore);
+  if (keepsRecords_) {
+    scripts_.push_back(script);
+    calls_.insert(calls_.end(), std::make_move_iterator(run.calls.begin()), std::make_move_iterator(run.calls.end()));
+  }
   if (!run.error.empty() && onInvalidScript_) onInvalidScript_(script, run.error);
   if (completion) completion(ScriptResult{run.error.empty() ? run.valueJson : std::nullopt, run.error});
 }

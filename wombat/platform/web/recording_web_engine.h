@@ -32,6 +32,10 @@ class RecordingWebEngine : public WebEngine {
   void takeSnapshot(std::function<void(std::optional<PageSnapshot>)> completion) override;
 
   void setInvalidScriptHandler(InvalidScriptHandler handler) { onInvalidScript_ = std::move(handler); }
+  /// Whether scripts and the calls they make are kept for `scripts()` and `calls()` (they are
+  /// by default). Scripts run either way; a benchmark turns keeping off so that the engine's
+  /// log of a long chat does not count as the page's cost.
+  void setKeepsRecords(bool keeps) { keepsRecords_ = keeps; }
 
   // --- What the library did ---
   const WebConfiguration& configuration() const { return configuration_; }
@@ -72,6 +76,7 @@ class RecordingWebEngine : public WebEngine {
   std::vector<ScriptCall> calls_;
   int viewportWidth_ = 0;
   int viewportHeight_ = 0;
+  bool keepsRecords_ = true;
 };
 
 }  // namespace wombat::web

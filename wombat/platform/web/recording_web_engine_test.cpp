@@ -78,6 +78,21 @@ TEST(RecordingWebEngineTest, InvalidScriptsAreReported) {
   EXPECT_NE(result->error, "");
 }
 
+TEST(RecordingWebEngineTest, WithoutRecordsScriptsStillRunAndFail) {
+  RecordingWebEngine engine;
+  engine.setKeepsRecords(false);
+  std::vector<std::string> invalid;
+  engine.setInvalidScriptHandler([&](const std::string& script, const std::string&) { invalid.push_back(script); });
+  std::optional<ScriptResult> result;
+  engine.evaluateScript("window.webView.f(1); 6 * 7", [&](ScriptResult r) { result = r; });
+  engine.evaluateScript("window.webView.f(");
+  EXPECT_TRUE(engine.scripts().empty());
+  EXPECT_TRUE(engine.calls().empty());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->json, "42");
+  EXPECT_EQ(invalid, std::vector<std::string>{"window.webView.f("});
+}
+
 TEST(RecordingWebEngineDeathTest, AnInvalidScriptFailsByDefault) {
   EXPECT_DEATH(RecordingWebEngine().evaluateScript("window.webView.f("), "invalid script");
 }

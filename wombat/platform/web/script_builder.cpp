@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include "wombat/platform/json/json_writer.h"
 #include "wombat/platform/text/utf8.h"
 
 namespace wombat::web {
@@ -110,11 +111,10 @@ void appendScriptString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::optional<std::string> scriptSafeJson(std::string_view jsonText) {
-  if (!isValidJson(jsonText)) return std::nullopt;
-  // Valid JSON holds U+2028 and U+2029 only inside strings, where an escape means the same.
-  std::string out;
-  out.reserve(jsonText.size());
+// Appends JSON text with raw U+2028 and U+2029 escaped; valid JSON holds them only inside
+// strings, where an escape means the same.
+void appendWithSeparatorsEscaped(std::string& out, std::string_view jsonText) {
+  out.reserve(out.size() + jsonText.size());
   std::size_t copied = 0;
   for (std::size_t i = jsonText.find('\xE2'); i != std::string_view::npos; i = jsonText.find('\xE2', i + 1)) {
     if (!isLineOrParagraphSeparator(jsonText, i)) continue;
@@ -124,6 +124,12 @@ std::optional<std::string> scriptSafeJson(std::string_view jsonText) {
     i += 2;
   }
   out.append(jsonText, copied, std::string_view::npos);
+}
+
+std::optional<std::string> scriptSafeJson(std::string_view jsonText) {
+  if (!isValidJson(jsonText)) return std::nullopt;
+  std::string out;
+  appendWithSeparatorsEscaped(out, jsonText);
   return out;
 }
 
@@ -138,6 +144,15 @@ ScriptArgument ScriptArgument::json(std::string_view jsonText) {
   ScriptArgument argument;
   argument.kind_ = Kind::json;
   argument.text_ = std::string(jsonText);
+  return argument;
+}
+
+ScriptArgument ScriptArgument::value(const JsonValue& value) {
+  ScriptArgument argument;
+  argument.kind_ = Kind::json;
+  // Text the writer gave up on part way is left empty: it fails the check like any invalid JSON.
+  argument.written_ = appendJson(argument.text_, value);
+  if (!argument.written_) argument.text_.clear();
   return argument;
 }
 
@@ -166,9 +181,8 @@ bool ScriptArgument::appendJsonTo(std::string& out) const {
       appendScriptString(out, text_);
       return true;
     case Kind::json: {
-      auto safe = scriptSafeJson(text_);
-      if (!safe) return false;
-      out += *safe;
+      if (!written_ && !isValidJson(text_)) return false;
+      appendWithSeparatorsEscaped(out, text_);
       return true;
     }
     case Kind::literal:
@@ -195,10 +209,15 @@ bool ScriptArgument::appendTo(std::string& out) const {
   if (kind_ == Kind::string || kind_ == Kind::literal) return appendJsonTo(out);
   // A structured value reaches the page through JSON.parse, which makes every member an own
   // property: pasted as a literal, a member named "__proto__" would set the object's prototype.
-  std::string json;
-  if (!appendJsonTo(json)) return false;
+  std::string built;
+  if (kind_ == Kind::json) {
+    // The text goes in as it stands once checked: the string literal escapes the separators.
+    if (!written_ && !isValidJson(text_)) return false;
+  } else if (!appendJsonTo(built)) {
+    return false;
+  }
   out += "JSON.parse(";
-  appendScriptString(out, json);
+  appendScriptString(out, kind_ == Kind::json ? std::string_view(text_) : std::string_view(built));
   out += ')';
   return true;
 }

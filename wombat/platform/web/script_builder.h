@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "wombat/platform/json/json_value.h"
+
 namespace wombat::web {
 
 /// One argument of a script call: a text (written as a JSON string literal), JSON text passed
@@ -21,6 +23,9 @@ class ScriptArgument {
   static ScriptArgument string(std::string_view text);
   /// JSON text passed as the value it denotes; the call is not built when it is not valid JSON.
   static ScriptArgument json(std::string_view jsonText);
+  /// A JSON value as the library's JSON writer writes it, which needs no check; the call is not
+  /// built when the value cannot be written (a number without a JSON form, too deep a nesting).
+  static ScriptArgument value(const JsonValue& value);
   static ScriptArgument number(std::int64_t value);
   static ScriptArgument boolean(bool value);
   /// An object literal whose members, in this order, are the given arguments.
@@ -35,6 +40,8 @@ class ScriptArgument {
   enum class Kind { string, json, literal, object };
   Kind kind_ = Kind::literal;
   std::string text_;
+  // JSON text that the library's writer made, valid by construction.
+  bool written_ = false;
   std::vector<std::pair<std::string, ScriptArgument>> members_;
 };
 

@@ -24,9 +24,9 @@ struct SandboxRun {
   std::string error;
 };
 
-/// A small JavaScript interpreter (duktape) with a stub page: `window.webView` answers every
-/// function name by recording the call, and `document` has the few members page scripts touch.
-/// Page state (variables a script defines) lasts from one script to the next.
+/// A JavaScript context of its own (JavaScriptCore, WebKit's engine, without a page) with a stub page: `window.webView`
+/// answers every function name by recording the call, and `document` has the few members page scripts touch. Page state
+/// (variables a script defines) lasts from one script to the next.
 class ScriptSandbox {
  public:
   ScriptSandbox();
@@ -34,14 +34,14 @@ class ScriptSandbox {
   ScriptSandbox(const ScriptSandbox&) = delete;
   ScriptSandbox& operator=(const ScriptSandbox&) = delete;
 
-  SandboxRun run(const std::string& script);
+  /// Whether a run records the calls its script makes on the stub page.
+  enum class Calls { record, ignore };
+
+  SandboxRun run(const std::string& script, Calls calls = Calls::record);
 
  private:
   struct Heap;
   std::unique_ptr<Heap> heap_;
 };
-
-/// Turns the CESU-8 surrogate pairs that duktape writes for characters beyond U+FFFF into UTF-8.
-std::string cesu8ToUtf8(std::string_view text);
 
 }  // namespace wombat::web

@@ -88,12 +88,9 @@ void MessageListWebView::addMessages(const std::vector<std::shared_ptr<MessageEn
   JsonArray elements;
   elements.reserve(messages.size());
   for (const auto& message : messages) elements.push_back(message ? message->encode() : JsonValue::empty());
-  auto text = JsonValue::array(std::move(elements)).asString();
-  if (!text) {
-    SystemConsole::shared().write("addMessages: the messages cannot be encoded; not sent", "WebView");
-    return;
-  }
-  evaluate(web::buildScript("window.webView.addMessages", {ScriptArgument::json(*text)}), "addMessages");
+  evaluate(
+      web::buildScript("window.webView.addMessages", {ScriptArgument::value(JsonValue::array(std::move(elements)))}),
+      "addMessages");
 }
 
 void MessageListWebView::initDialogue() {
