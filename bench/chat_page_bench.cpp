@@ -40,13 +40,16 @@ void BM_NewMessageIntoOpenChat(benchmark::State& state) {
 BENCHMARK(BM_NewMessageIntoOpenChat)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // Opening the chat page on a chat of the given length: every message converted, compared and
-// given to the page in batches its script engine takes. The memory figure is the peak resident
-// growth of the opening beyond the messages, which are made before.
+// given to the page in batches its script engine takes. The memory figures are the peak resident
+// growth of the opening beyond the messages, which are made before, and of it what the library
+// keeps on the malloc heap once the page is open (the rest is the script engine's heap, which a
+// real page keeps in WebKit's web process).
 void BM_OpenChatPage(benchmark::State& state) {
   runloop::ScopedMainQueue scope;
   MessagesRepository repository("12");
   repository.addPage(history(static_cast<std::size_t>(state.range(0))));
   double growth = 0;
+  double kept = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto page = std::make_unique<ChatPage>();
@@ -55,10 +58,12 @@ void BM_OpenChatPage(benchmark::State& state) {
     page->engine->setKeepsRecords(false);
     benchsupport::resetPeak();
     const long before = benchsupport::residentBytes();
+    const std::size_t heapBefore = benchsupport::heapInUseBytes();
     state.ResumeTiming();
     page->follow(repository);
     state.PauseTiming();
     growth = std::max(growth, static_cast<double>(benchsupport::residentBytes("VmHWM:") - before));
+    kept = std::max(kept, static_cast<double>(benchsupport::heapInUseBytes()) - static_cast<double>(heapBefore));
     if (page->presenter->displayedMessages.size() != static_cast<std::size_t>(state.range(0))) {
       state.SkipWithError("not every message reached the page");
     }
@@ -66,6 +71,7 @@ void BM_OpenChatPage(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["peak_growth_MB"] = growth / 1e6;
+  state.counters["library_heap_MB"] = kept / 1e6;
 }
 BENCHMARK(BM_OpenChatPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

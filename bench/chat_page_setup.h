@@ -4,6 +4,8 @@
 // headless engine (every script runs in its script sandbox against a stub page), following one
 // dialog's message list as the chat screen does.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,6 +50,9 @@ inline long residentBytes(const char* field = "VmRSS:") {
   std::fclose(status);
   return kilobytes * 1024;
 }
+/// The bytes this process holds from malloc: what the library keeps, without the script engine's
+/// own heap, which JavaScriptCore maps itself.
+inline std::size_t heapInUseBytes() { return mallinfo2().uordblks; }
 inline void resetPeak() {
   if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
     std::fputs("5", refs);

@@ -2,6 +2,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <array>
+
 #include "wombat/platform/json/json_writer.h"
 #include "wombat/platform/text/utf8.h"
 
@@ -24,91 +27,88 @@ bool isValidJson(std::string_view text) {
   return !parser.parse(simdjson::padded_string(text)).error();
 }
 
+// How each byte goes into a script string literal: as it is, as a two-character escape, as a
+// \u00XX escape, or (bytes from 0x80) as part of a UTF-8 sequence to check.
+enum ByteClass : unsigned char { kPlain, kShortEscape, kHexEscape, kNonAscii };
+
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned c = 0; c < 0x20; ++c) classes[c] = kHexEscape;
+  classes[0x7F] = kHexEscape;
+  for (const unsigned char c : {'"', '\\', '\n', '\r', '\t', '\b', '\f'}) classes[c] = kShortEscape;
+  for (unsigned c = 0x80; c < 0x100; ++c) classes[c] = kNonAscii;
+  return classes;
+}();
+
+// The most bytes each byte can become: an escape's length, or for a byte of a UTF-8 sequence 3
+// (a lone byte becomes U+FFFD; a separator's 3 bytes become a 6-character escape).
+constexpr std::array<unsigned char, 4> kMostBytes = {1, 2, 6, 3};
+
+char shortEscapeLetter(unsigned char c) {
+  switch (c) {
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    case '\b':
+      return 'b';
+    case '\f':
+      return 'f';
+    default:
+      return static_cast<char>(c);  // the quote and the backslash stand for themselves
+  }
+}
+
 }  // namespace
 
 void appendScriptString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  // Room for the escaped text at once (a bound that is exact for ASCII), so a long chat's batch
-  // of messages is neither copied while it grows nor kept in a buffer twice its size.
-  std::size_t extra = 2 + 16;  // the quotes, and the few characters a script closes with
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      extra += 1;
-    } else if (c < 0x20 || c == 0x7F) {
-      extra += 5;
-    } else if (c >= 0x80) {
-      extra += 2;  // a lone byte becomes U+FFFD (3 bytes); a separator's 3 bytes become 6
-    }
-  }
-  out.reserve(out.size() + text.size() + extra);
-  out += '"';
+  // The whole escaped text is written into room made once and trimmed after, so a long chat's
+  // batch of messages is neither copied while it grows nor appended a character at a time.
+  std::size_t most = 2;  // the quotes
+  for (const char ch : text) most += kMostBytes[kByteClasses[static_cast<unsigned char>(ch)]];
+  const std::size_t start = out.size();
+  out.reserve(start + most + 16);  // and room for the few characters a script closes with
+  out.resize(start + most);
+  char* write = out.data() + start;
+  *write++ = '"';
   for (std::size_t i = 0; i < text.size();) {
-    // A run of printable ASCII that needs no escape goes in one piece.
-    std::size_t plain = i;
-    while (plain < text.size()) {
-      const auto p = static_cast<unsigned char>(text[plain]);
-      if (p < 0x20 || p >= 0x7F || p == '"' || p == '\\') break;
-      ++plain;
-    }
-    if (plain > i) {
-      out.append(text, i, plain - i);
-      i = plain;
-      continue;
-    }
     const auto c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"':
-        out += "\\\"";
+    switch (kByteClasses[c]) {
+      case kPlain:
+        *write++ = static_cast<char>(c);
         ++i;
         continue;
-      case '\\':
-        out += "\\\\";
+      case kShortEscape:
+        *write++ = '\\';
+        *write++ = shortEscapeLetter(c);
         ++i;
         continue;
-      case '\n':
-        out += "\\n";
-        ++i;
-        continue;
-      case '\r':
-        out += "\\r";
-        ++i;
-        continue;
-      case '\t':
-        out += "\\t";
-        ++i;
-        continue;
-      case '\b':
-        out += "\\b";
-        ++i;
-        continue;
-      case '\f':
-        out += "\\f";
+      case kHexEscape:
+        write = std::copy_n("\\u00", 4, write);
+        *write++ = kHex[c >> 4];
+        *write++ = kHex[c & 0xF];
         ++i;
         continue;
       default:
         break;
     }
-    if (c < 0x20 || c == 0x7F) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-      ++i;
-      continue;
-    }
     const std::size_t length = text::utf8SequenceLength(text, i);
     if (length == 0) {
-      out += kReplacement;
+      write = std::copy_n(kReplacement.data(), kReplacement.size(), write);
       ++i;
     } else if (length == 3 && isLineOrParagraphSeparator(text, i)) {
-      appendSeparatorEscape(out, text, i);
+      write = std::copy_n(static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029", 6, write);
       i += 3;
     } else {
-      out.append(text, i, length);
+      write = std::copy_n(text.data() + i, length, write);
       i += length;
     }
   }
-  out += '"';
+  *write++ = '"';
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 // Appends JSON text with raw U+2028 and U+2029 escaped; valid JSON holds them only inside

@@ -1,6 +1,7 @@
 #include "wombat/platform/web/script_sandbox.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -177,10 +178,17 @@ JSValueRef record(JSContextRef context, JSObjectRef function, JSObjectRef, std::
   return JSValueMakeUndefined(context);
 }
 
-JSValueRef evaluate(JSContextRef context, std::string_view script, JSValueRef* exception) {
-  const std::u16string characters = toUtf16(script);
-  JSStringRef source =
-      JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(characters.data()), characters.size());
+JSValueRef evaluate(JSContextRef context, const std::string& script, JSValueRef* exception) {
+  // The engine reads valid UTF-8 itself and keeps an ASCII script in one byte a character, half
+  // of what it keeps of a UTF-16 one (it holds recent scripts in its code cache); other text goes
+  // through our conversion.
+  JSStringRef source = nullptr;
+  if (script.find('\0') == std::string::npos && simdjson::validate_utf8(script.data(), script.size())) {
+    source = JSStringCreateWithUTF8CString(script.c_str());
+  } else {
+    const std::u16string characters = toUtf16(script);
+    source = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(characters.data()), characters.size());
+  }
   JSStringRef name = JSStringCreateWithUTF8CString("page script");
   JSValueRef value = JSEvaluateScript(context, source, nullptr, name, 1, exception);
   JSStringRelease(name);
