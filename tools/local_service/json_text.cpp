@@ -4,7 +4,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "wombat/platform/json/json_writer.h"
 
 namespace wombat::local_service {
 
@@ -57,76 +58,51 @@ const Json* Json::find(std::string_view key) const {
   return nullptr;
 }
 
-std::string jsonQuote(std::string_view text) {
-  std::string out = "\"";
-  for (const unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+void Json::appendTo(std::string& out) const {
+  struct Writer {
+    std::string& out;
+    void operator()(Null) const { out += "null"; }
+    void operator()(bool value) const { out += value ? "true" : "false"; }
+    void operator()(int64_t value) const { out += std::to_string(value); }
+    void operator()(double value) const {
+      if (!std::isfinite(value)) {
+        out += "null";
+        return;
+      }
+      char buffer[64];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+      out.append(buffer, result.ptr);
     }
-  }
-  out.push_back('"');
-  return out;
+    // Strings and keys go through the library's own writer so that the stand-in and the client
+    // agree on one escaping of "/", control bytes and invalid UTF-8.
+    void operator()(const std::string& value) const { appendJsonString(out, value); }
+    void operator()(const Raw& raw) const { out += raw.text; }
+    void operator()(const std::vector<Json>& elements) const {
+      out += '[';
+      for (size_t i = 0; i < elements.size(); ++i) {
+        if (i) out += ',';
+        elements[i].appendTo(out);
+      }
+      out += ']';
+    }
+    void operator()(const std::vector<Member>& members) const {
+      out += '{';
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (i) out += ',';
+        appendJsonString(out, members[i].first);
+        out += ':';
+        members[i].second.appendTo(out);
+      }
+      out += '}';
+    }
+  };
+  std::visit(Writer{out}, value_);
 }
 
 std::string Json::dump() const {
-  struct Writer {
-    std::string operator()(Null) const { return "null"; }
-    std::string operator()(bool value) const { return value ? "true" : "false"; }
-    std::string operator()(int64_t value) const { return std::to_string(value); }
-    std::string operator()(double value) const {
-      if (!std::isfinite(value)) return "null";
-      char buffer[64];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-      return std::string(buffer, result.ptr);
-    }
-    std::string operator()(const std::string& value) const { return jsonQuote(value); }
-    std::string operator()(const Raw& raw) const { return raw.text; }
-    std::string operator()(const std::vector<Json>& elements) const {
-      std::string out = "[";
-      for (size_t i = 0; i < elements.size(); ++i) {
-        if (i) out += ",";
-        out += elements[i].dump();
-      }
-      return out + "]";
-    }
-    std::string operator()(const std::vector<Member>& members) const {
-      std::string out = "{";
-      for (size_t i = 0; i < members.size(); ++i) {
-        if (i) out += ",";
-        out += jsonQuote(members[i].first) + ":" + members[i].second.dump();
-      }
-      return out + "}";
-    }
-  };
-  return std::visit(Writer{}, value_);
+  std::string out;
+  appendTo(out);
+  return out;
 }
 
 }  // namespace wombat::local_service

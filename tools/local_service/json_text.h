@@ -44,8 +44,10 @@ class Json {
   // The member under `key`, or nullptr (objects only).
   const Json* find(std::string_view key) const;
 
-  // Compact JSON text.
+  // Compact JSON text, strings in the library's own output form (see appendJsonString).
   std::string dump() const;
+  // Appends the same text to `out`.
+  void appendTo(std::string& out) const;
 
  private:
   struct Raw {
@@ -53,8 +55,5 @@ class Json {
   };
   std::variant<Null, bool, int64_t, double, std::string, std::vector<Json>, std::vector<Member>, Raw> value_;
 };
-
-// The text as a JSON string literal, quotes included.
-std::string jsonQuote(std::string_view text);
 
 }  // namespace wombat::local_service

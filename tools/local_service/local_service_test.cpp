@@ -3,7 +3,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+
+#include "tools/local_service/json_text.h"
+#include "wombat/platform/json/json_value.h"
+#include "wombat/platform/json/json_writer.h"
 
 namespace wombat::local_service {
 namespace {
@@ -211,6 +216,46 @@ TEST_F(LocalServiceTest, ARepliesTypeIsKeptAndAnEmptyOrMissingOneIsAUserReply) {
   EXPECT_EQ(messages[1].randomId, 5);
   EXPECT_EQ(messages[2].type, "reply_user");
   EXPECT_EQ(messages[3].type, "reply_admin");
+}
+
+// The stand-in writes text with the client library's own writer, so the two never differ in the bytes
+// of one string (escapes of "/" and control bytes, U+FFFD for invalid UTF-8).
+TEST(LocalServiceJsonText, StringsAndKeysAreWrittenAsTheLibraryWritesThem) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool validUtf8;
+  } cases[] = {
+      {"empty", "", true},
+      {"slashes of a URL and a closing tag", "http://h/p</p>", true},
+      {"quote and backslash", "say \"hi\" \\ bye", true},
+      {"named control escapes", "\n\r\t\b\f", true},
+      {"other control bytes", std::string("\x01\x1f\x00", 3), true},
+      {"delete and non-ASCII", "\x7f Привет ✓ \xF0\x9F\x98\x80", true},
+      {"invalid UTF-8", "bad \xff and cut \xC3", false},
+  };
+  for (const auto& c : cases) {
+    const std::string ours = Json::object({{c.text, Json::array({c.text})}}).dump();
+    const auto library = encodeJson(JsonValue::object({{c.text, JsonValue::array({JsonValue::string(c.text)})}}));
+    ASSERT_TRUE(library.has_value()) << c.what;
+    EXPECT_EQ(ours, *library) << c.what;
+    EXPECT_EQ(Json(c.text).dump(), *encodeJson(JsonValue::string(c.text))) << c.what;
+    if (!c.validUtf8) continue;
+    const auto read = JsonValue::parse(ours);
+    ASSERT_TRUE(read.ok()) << c.what << ": " << ours;
+    EXPECT_EQ(*read, JsonValue::object({{c.text, JsonValue::array({JsonValue::string(c.text)})}})) << c.what;
+  }
+}
+
+TEST(LocalServiceJsonText, DocumentsKeepMemberOrderRawTextAndNumbers) {
+  Json document = Json::object({{"b", 1},
+                                {"a", Json::array({nullptr, true, 2.5, Json::raw(R"({"x":"1/2"})")})},
+                                {"n", std::numeric_limits<double>::quiet_NaN()}});
+  document.set("b", "http://h/p");
+  EXPECT_EQ(document.dump(), R"({"b":"http:\/\/h\/p","a":[null,true,2.5,{"x":"1/2"}],"n":null})");
+  std::string out = "prefix ";
+  document.appendTo(out);
+  EXPECT_EQ(out, "prefix " + document.dump());
 }
 
 }  // namespace
