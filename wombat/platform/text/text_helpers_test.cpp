@@ -64,6 +64,27 @@ TEST(EnumNames, BothDirections) {
   EXPECT_EQ(enumFromName<Sample>(kSampleNames, ""), std::nullopt);
 }
 
+TEST(Utf8, AppendsScalarValuesAndReplacesTheRest) {
+  const struct {
+    char32_t code;
+    std::string utf8;
+  } cases[] = {
+      {U'A', "A"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},    // a surrogate is no scalar value
+      {0x110000, "\xEF\xBF\xBD"},  // beyond Unicode
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    appendUtf8(out, c.code);
+    EXPECT_EQ(out, c.utf8) << std::hex << static_cast<unsigned>(c.code);
+  }
+}
+
 // Both directions, with what is not well-formed on either side written as U+FFFD.
 TEST(Utf16, ConvertsBothWaysAndReplacesWhatIsNotWellFormed) {
   struct Case {
