@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat::emoji_test {
 
 // Decodes well-formed UTF-8 (the tables' own strings); stops at a truncated sequence.
@@ -25,23 +27,7 @@ inline std::u32string codePoints(std::string_view text) {
 // Encodes code points as UTF-8.
 inline std::string utf8(std::u32string_view cps) {
   std::string out;
-  for (char32_t c : cps) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : cps) text::appendUtf8(out, c);
   return out;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat::bundle {
 namespace {
 
@@ -188,27 +190,9 @@ class Reader {
       } else if (code >= 0xDC00 && code <= 0xDFFF) {
         return std::nullopt;
       }
-      appendUtf8(text, code);
+      text::appendUtf8(text, code);
     }
     return text;
-  }
-
-  static void appendUtf8(std::string& text, std::uint32_t code) {
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (code >> 18));
-      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   std::string_view bytes_;

@@ -1,27 +1,16 @@
 #include "wombat/platform/bundle/strings_table.h"
 
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 
+#include "wombat/platform/text/utf16.h"
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat::bundle {
 namespace {
-
-void appendUtf8(std::string& out, UChar32 c) {
-  uint8_t buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  UBool error = false;
-  U8_APPEND(buffer, length, U8_MAX_LENGTH, c, error);
-  if (error) {
-    // Not a scalar value (a lone surrogate): keep the replacement character instead.
-    length = 0;
-    U8_APPEND_UNSAFE(buffer, length, 0xFFFD);
-  }
-  out.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(length));
-}
 
 // Turns UTF-16 with a byte-order mark into UTF-8; absent for an odd length.
 std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
@@ -33,16 +22,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     auto lo = static_cast<uint8_t>(bytes[bigEndian ? i + 1 : i]);
     units.push_back(static_cast<char16_t>((hi << 8) | lo));
   }
-  std::string out;
-  out.reserve(units.size());
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(units.size());
-  while (i < length) {
-    UChar32 c;
-    U16_NEXT(units.data(), i, length, c);
-    appendUtf8(out, c);
-  }
-  return out;
+  return text::utf16ToUtf8(units);
 }
 
 bool isUnquotedChar(char c) {
@@ -166,7 +146,7 @@ class Parser {
               pos_ = save;
             }
           }
-          appendUtf8(out, c32);
+          text::appendUtf8(out, static_cast<char32_t>(c32));
           break;
         }
         default:
@@ -175,7 +155,7 @@ class Parser {
             for (int i = 0; i < 2 && !atEnd() && text_[pos_] >= '0' && text_[pos_] <= '7'; ++i) {
               value = value * 8 + (text_[pos_++] - '0');
             }
-            appendUtf8(out, value);
+            text::appendUtf8(out, static_cast<char32_t>(value));
           } else {
             // \" \\ \' and any other escaped character stand for themselves.
             out.push_back(e);

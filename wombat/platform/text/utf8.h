@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace wombat::text {
@@ -12,5 +13,9 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
 
 /// True when all of `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
+
+/// Appends `code` as UTF-8; a code that is not a Unicode scalar value (a surrogate, or above
+/// U+10FFFF) as U+FFFD.
+void appendUtf8(std::string& out, char32_t code);
 
 }  // namespace wombat::text
