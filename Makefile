@@ -8,7 +8,7 @@ RELEASE_DIR := build/release
 FUZZ_SECONDS ?= 5
 FUZZ_LONG_SECONDS ?= 600
 
-.PHONY: deps test tsan demo bench fuzz clean
+.PHONY: deps test tsan demo demo-build bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -37,13 +37,17 @@ tsan:
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_LONG_SECONDS) JOBS=$(JOBS) bash scripts/run-fuzzers.sh $(FUZZ_DIR)
 
+# The release build of what `make demo` runs: one source per unit, unlike the checking builds, so
+# it also shows a source that compiles only with its neighbours' includes (CI builds it).
+demo-build: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host gtk_host local_service quick_start wombat_bundle
+
 # Release build; starts the loopback stand-in of the messaging service and runs the console host against it,
 # which then opens the chat (on a private Xvfb when DISPLAY is unset) and writes pictures of it. Then the
 # GTK host: with a display, its window for you to try (close it to end); without one, on a private Xvfb,
 # a walk through the chat with real X input, and screenshots from the X server.
-demo: deps
-	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target console_host gtk_host local_service quick_start wombat_bundle
+demo: demo-build
 	$(RELEASE_DIR)/console_host
 	$(RELEASE_DIR)/gtk_host --pictures demo-pictures/gtk-host
 

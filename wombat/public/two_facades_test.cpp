@@ -133,6 +133,28 @@ TEST_F(TwoFacadesTest, EachChatTalksToTheServiceOfItsOwnFacade) {
   }
 }
 
+// Each facade keeps its user in a store of its own; each chat's composer sends as that user.
+TEST_F(TwoFacadesTest, EachComposerSendsAsTheUserOfItsOwnFacade) {
+  first->service.world().addUser();  // the two services then hand out different users
+  setUpAgainstItsService(*first);
+  setUpAgainstItsService(*second);
+  openChatOnADialogOfItsOwn(*first);
+  openChatOnADialogOfItsOwn(*second);
+  for (Side* side : {first.get(), second.get()}) {
+    side->service.clearRequests();
+    ASSERT_TRUE(side->chatScreen()->inputBarPresenter()->sendMessage("hello"));
+  }
+  ASSERT_TRUE(run([&] {
+    return !first->service.requests("POST", "conversations/*/reply").empty() &&
+           !second->service.requests("POST", "conversations/*/reply").empty();
+  }));
+  for (Side* side : {first.get(), second.get()}) {
+    const auto settings = side->app->networkSetting().value();
+    const auto reply = side->service.requests("POST", "conversations/*/reply").front();
+    EXPECT_EQ(reply.formValue("auth_token"), settings->token) << reply.target;
+  }
+}
+
 TEST_F(TwoFacadesTest, EachPopUpShowsAndClosesWithTheStateOfItsOwnRuntime) {
   auto host = std::make_shared<ui::ViewController>();
   show(host);

@@ -153,6 +153,11 @@ void SdkApp::trackEvent(const std::string& name, const std::string& params) cons
   facadeCalls_.trackEvent(name, params);
 }
 
+std::optional<User> SdkApp::storedUser() const {
+  if (facadeCalls_.storedUser) return facadeCalls_.storedUser();
+  return UserRepository().load();
+}
+
 void SdkApp::finishChatFlow() {
   WOMBAT_ASSERT_MAIN();
   repositories_.currentState->reset();

@@ -19,6 +19,7 @@
 #include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/app_state_service.h"
 #include "wombat/state/user_property.h"
+#include "wombat/state/user_repository.h"
 
 namespace wombat {
 
@@ -95,6 +96,7 @@ class SdkApp {
   struct FacadeCalls {
     std::function<void(const std::vector<UserProperty>& properties)> setUserProperty;
     std::function<void(const std::string& name, const std::string& params)> trackEvent;
+    StoredUserSource storedUser;
   };
   /// Installs the calls of the facade over this runtime (the facade does when it is made).
   void setFacadeCalls(FacadeCalls calls) { facadeCalls_ = std::move(calls); }
@@ -102,6 +104,9 @@ class SdkApp {
   void setUserProperty(const std::vector<UserProperty>& properties) const;
   /// Sends an event through this runtime's facade; logged and dropped without one.
   void trackEvent(const std::string& name, const std::string& params) const;
+  /// The user this runtime's facade has stored, read from the facade's own store; the standard
+  /// store's without a facade.
+  std::optional<User> storedUser() const;
 
   /// Installs the visual parts (the chat screens, when they exist).
   void setUiFactory(std::shared_ptr<ChatUiFactory> ui) { ui_ = std::move(ui); }

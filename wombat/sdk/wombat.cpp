@@ -81,6 +81,10 @@ Wombat::Wombat(Environment environment)
   calls.trackEvent = [this, alive](const std::string& name, const std::string& params) {
     if (alive.lock()) trackEvent(name, params);
   };
+  calls.storedUser = [this, alive]() -> std::optional<User> {
+    if (!alive.lock()) return std::nullopt;
+    return userRepository_.load();
+  };
   app_->setFacadeCalls(std::move(calls));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ class UserRepository {
   rx::Cell<std::optional<User>> user_{std::nullopt};
   UserStore store_;
 };
+
+/// Reads the stored user at each call: the one a facade keeps in its own store.
+using StoredUserSource = std::function<std::optional<User>()>;
 
 /// The user stored at the moment of the call, once, to every observer; nothing when none is stored.
 rx::Observable<User> currentUserObservable(UserStore store = UserStore::standard());

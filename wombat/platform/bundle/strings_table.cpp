@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "wombat/platform/text/utf16.h"
+
 namespace wombat::bundle {
 namespace {
 
@@ -33,16 +35,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     auto lo = static_cast<uint8_t>(bytes[bigEndian ? i + 1 : i]);
     units.push_back(static_cast<char16_t>((hi << 8) | lo));
   }
-  std::string out;
-  out.reserve(units.size());
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(units.size());
-  while (i < length) {
-    UChar32 c;
-    U16_NEXT(units.data(), i, length, c);
-    appendUtf8(out, c);
-  }
-  return out;
+  return text::utf16ToUtf8(units);
 }
 
 bool isUnquotedChar(char c) {

@@ -4,6 +4,7 @@
 
 #include "wombat/platform/text/enum_names.h"
 #include "wombat/platform/text/hex.h"
+#include "wombat/platform/text/utf16.h"
 #include "wombat/platform/text/utf8.h"
 
 namespace wombat::text {
@@ -61,6 +62,33 @@ TEST(EnumNames, BothDirections) {
   EXPECT_EQ(enumFromName<Sample>(kSampleNames, "first"), Sample::first);
   EXPECT_EQ(enumFromName<Sample>(kSampleNames, "First"), std::nullopt);
   EXPECT_EQ(enumFromName<Sample>(kSampleNames, ""), std::nullopt);
+}
+
+// Both directions, with what is not well-formed on either side written as U+FFFD.
+TEST(Utf16, ConvertsBothWaysAndReplacesWhatIsNotWellFormed) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case wellFormed[] = {
+      {"empty", "", u""},
+      {"ASCII with a NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+      {"beyond U+FFFF as a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+  };
+  for (const auto& c : wellFormed) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(utf16ToUtf8(c.utf16), c.utf8);
+  }
+  EXPECT_EQ(utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD") << "a truncated sequence, byte by byte";
+  EXPECT_EQ(utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "an encoded surrogate";
+  EXPECT_EQ(utf16ToUtf8(std::u16string{u'x', char16_t(0xD800)}), "x\xEF\xBF\xBD") << "a lone high surrogate";
+  EXPECT_EQ(utf16ToUtf8(std::u16string{char16_t(0xDC00), u'y'}), "\xEF\xBF\xBDy") << "a lone low surrogate";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "wombat/platform/text/utf16.h"
+
 namespace wombat::web {
 
 namespace {
@@ -38,108 +40,10 @@ var document = {
 };
 )JS";
 
-constexpr char16_t kReplacementCharacter = 0xFFFD;
-
-// UTF-8 to the engine's UTF-16, each malformed byte as U+FFFD: the engine's own conversion
-// turns a text with one bad byte into an empty script, and stops at the first NUL.
-std::u16string toUtf16(std::string_view text) {
-  // Never longer than the text: every sequence of n bytes becomes at most n units.
-  std::u16string out(text.size(), u'\0');
-  std::size_t written = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const auto continuation = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned c = byte(i);
-    if (c < 0x80) {
-      out[written++] = static_cast<char16_t>(c);
-      ++i;
-      continue;
-    }
-    unsigned code = 0;
-    std::size_t length = 0;
-    unsigned least = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      code = c & 0x1F, length = 2, least = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      code = c & 0x0F, length = 3, least = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      code = c & 0x07, length = 4, least = 0x10000;
-    }
-    bool valid = length > 0;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = continuation(i + k);
-      if (valid) code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (!valid || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      out[written++] = kReplacementCharacter;
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
-      out[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-      out[written++] = static_cast<char16_t>(code);
-    }
-    i += length;
-  }
-  out.resize(written);
-  return out;
-}
-
-// The engine's UTF-16 to UTF-8, a lone surrogate as U+FFFD.
-std::string toUtf8(const JSChar* text, std::size_t length) {
-  // The exact size first, so a long text is stored without spare room.
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned unit = text[i];
-    if (unit < 0x80) {
-      size += 1;
-    } else if (unit < 0x800) {
-      size += 2;
-    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      size += 4;
-      ++i;
-    } else {
-      size += 3;
-    }
-  }
-  std::string out(size, '\0');
-  std::size_t written = 0;
-  const auto put = [&](unsigned code) {
-    if (code < 0x800) {
-      out[written++] = static_cast<char>(0xC0 | (code >> 6));
-    } else if (code < 0x10000) {
-      out[written++] = static_cast<char>(0xE0 | (code >> 12));
-      out[written++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    } else {
-      out[written++] = static_cast<char>(0xF0 | (code >> 18));
-      out[written++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out[written++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    }
-    out[written++] = static_cast<char>(0x80 | (code & 0x3F));
-  };
-  // A lone surrogate (three bytes either way) is written as U+FFFD.
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned unit = text[i];
-    if (unit < 0x80) {
-      out[written++] = static_cast<char>(unit);
-    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      put(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      put(kReplacementCharacter);
-    } else {
-      put(unit);
-    }
-  }
-  return out;
-}
-
 // Takes ownership of an engine string, releasing it after the copy.
 std::string takeUtf8(JSStringRef string) {
-  std::string out = toUtf8(JSStringGetCharactersPtr(string), JSStringGetLength(string));
+  std::string out = text::utf16ToUtf8(std::u16string_view(
+      reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string)), JSStringGetLength(string)));
   JSStringRelease(string);
   return out;
 }
@@ -186,7 +90,7 @@ JSValueRef evaluate(JSContextRef context, const std::string& script, JSValueRef*
   if (script.find('\0') == std::string::npos && simdjson::validate_utf8(script.data(), script.size())) {
     source = JSStringCreateWithUTF8CString(script.c_str());
   } else {
-    const std::u16string characters = toUtf16(script);
+    const std::u16string characters = text::utf8ToUtf16(script);
     source = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(characters.data()), characters.size());
   }
   JSStringRef name = JSStringCreateWithUTF8CString("page script");

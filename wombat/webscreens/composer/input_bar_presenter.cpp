@@ -119,8 +119,7 @@ bool InputBarPresenter::sendMessage(const std::string& text) {
     SystemConsole::shared().write("The composer belongs to no chat: the message is not sent", kLogCategory);
     return false;
   }
-  UserRepository users;
-  const std::optional<User> user = users.load();
+  const std::optional<User> user = storedUser_ ? storedUser_() : std::nullopt;
   if (!user) {
     SystemConsole::shared().write("No stored user: the message is not sent", kLogCategory);
     return false;

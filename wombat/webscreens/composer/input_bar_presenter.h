@@ -12,6 +12,7 @@
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/rx/unit.h"
 #include "wombat/sdk/sdk_repositories.h"
+#include "wombat/state/user_repository.h"
 
 namespace wombat {
 
@@ -23,9 +24,12 @@ namespace wombat {
 class InputBarPresenter : public WeakObjectPresenter<InputBar> {
  public:
   /// Sends go out with the settings `networkSettings` reads at each send, into the open dialog of
-  /// `repositories` (both the chat's runtime's). Without complete repositories nothing is sent.
-  InputBarPresenter(NetworkSettingsSource networkSettings, SdkRepositories repositories)
-      : networkSettings_(std::move(networkSettings)), repositories_(std::move(repositories)) {}
+  /// `repositories`, as the user `storedUser` reads at each send (all three the chat's runtime's).
+  /// Without complete repositories or a stored user nothing is sent.
+  InputBarPresenter(NetworkSettingsSource networkSettings, SdkRepositories repositories, StoredUserSource storedUser)
+      : networkSettings_(std::move(networkSettings)),
+        repositories_(std::move(repositories)),
+        storedUser_(std::move(storedUser)) {}
 
   /// Binds the send button's state to the text and the send taps to `sendMessage`. Binding twice
   /// binds twice.
@@ -60,6 +64,7 @@ class InputBarPresenter : public WeakObjectPresenter<InputBar> {
  private:
   NetworkSettingsSource networkSettings_;
   SdkRepositories repositories_;
+  StoredUserSource storedUser_;
   rx::DisposeBag disposeBag_;
   rx::EventStream<rx::Unit> sendAction_;
 };

@@ -35,7 +35,7 @@ class InputBarPresenterTest : public ::testing::Test {
     bundle::setLibraryBundleDirectory(library.directory());
     user = service.world().addUser();
     dialogId = service.world().addDialog(user.id, "hello");
-    UserRepository().save(User(user.id, user.token, false, true, {}));
+    storedUser = User(user.id, user.token, false, true, {});
     settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id);
     MessageClock::setSource([] { return std::int64_t{1'800'000'000}; });
     repositories.currentState->reset();
@@ -95,7 +95,9 @@ class InputBarPresenterTest : public ::testing::Test {
   std::shared_ptr<NetworkSettings> settings;
   /// The chat's state the presenter works on.
   SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
-  InputBarPresenter presenter{[this] { return settings; }, repositories};
+  /// The user the chat's facade has stored; the standard store holds none.
+  std::optional<User> storedUser;
+  InputBarPresenter presenter{[this] { return settings; }, repositories, [this] { return storedUser; }};
   std::vector<MessageStatusUpdate> statuses;
   int answers = 0;
   rx::DisposeBag bag;
@@ -216,7 +218,7 @@ TEST_F(InputBarPresenterTest, WithoutDialogTheLocalCopyGoesToTheListOfDialogZero
 }
 
 TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
-  UserRepository().clear();
+  storedUser.reset();
   type("keep me");
   tapSend();
   ui.advance(0.5);
@@ -227,7 +229,7 @@ TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
 }
 
 TEST_F(InputBarPresenterTest, AComposerOfNoChatSendsNothingAndKeepsTheText) {
-  InputBarPresenter orphan{[this] { return settings; }, SdkRepositories{}};
+  InputBarPresenter orphan{[this] { return settings; }, SdkRepositories{}, [this] { return storedUser; }};
   EXPECT_FALSE(orphan.sendMessage("lost?"));
   ui.advance(0.5);
   EXPECT_EQ(service.requestCount(), 0u);

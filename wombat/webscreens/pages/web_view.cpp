@@ -140,6 +140,9 @@ WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base) {
       runtime->setUserProperty(properties);
     };
   }
+  if (!base.storedUser) {
+    base.storedUser = [runtime] { return runtime->storedUser(); };
+  }
   if (!base.repositories.complete()) base.repositories = app.repositories();
   return base;
 }

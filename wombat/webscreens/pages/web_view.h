@@ -14,6 +14,7 @@
 #include "wombat/platform/web/web_view.h"
 #include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/user_property.h"
+#include "wombat/state/user_repository.h"
 #include "wombat/webscreens/pages/web_view_presenter.h"
 #include "wombat/webscreens/pages/widget_page.h"
 
@@ -38,6 +39,8 @@ struct WebViewEnvironment {
   std::function<void(const std::string& name, const std::string& params)> trackEvent;
   /// The facade's user-property operations that pages trigger.
   std::function<void(const std::vector<UserProperty>& properties)> setUserProperty;
+  /// The user the facade has stored, whom the chat's composer sends as.
+  StoredUserSource storedUser;
   /// The conversation state of the page's chat: where a failed load shows the connect error, the
   /// messenger settings the pages start with, the pop-ups.
   SdkRepositories repositories;
@@ -78,6 +81,7 @@ class WebView : public web::WebView, public web::WebViewNavigationDelegate {
   std::optional<JsonValue> currentWidgetSettings() const;
   /// The conversation state the view was made with (empty for a page of no chat).
   const SdkRepositories& repositories() const { return environment_.repositories; }
+  const StoredUserSource& storedUser() const { return environment_.storedUser; }
 
   /// Loads the mode's page (default cache policy, 60-second time-out); nothing when the page URL
   /// is not a valid URL.

@@ -40,7 +40,8 @@ MessageListScreen::MessageListScreen(std::shared_ptr<NavigationViewPresenter> na
     : SdkWebViewController(MessageListWebView::make(pagePresenter, std::move(environment))),
       inputBar_(InputBar::make(messengerColor())),
       bottomPadding_(keyWindowBottomInset()),
-      inputBarPresenter_(std::make_shared<InputBarPresenter>(networkSettings, webView()->repositories())),
+      inputBarPresenter_(
+          std::make_shared<InputBarPresenter>(networkSettings, webView()->repositories(), webView()->storedUser())),
       networkSettings_(std::move(networkSettings)),
       pagePresenter_(std::move(pagePresenter)),
       navigationPresenter_(std::move(navigationPresenter)) {
