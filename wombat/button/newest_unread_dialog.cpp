@@ -8,12 +8,9 @@
 
 namespace wombat {
 
-namespace {
-
-template <class Dialogs>
-std::optional<Dialog> newestUnread(const Dialogs& dialogs, const std::vector<std::string>& closedIds) {
+std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std::vector<std::string>& closedIds) {
   const Dialog* newest = nullptr;
-  for (const auto& dialog : dialogs) {
+  for (const Dialog& dialog : dialogs) {
     if (dialog.userUnreadCount <= 0) continue;
     // A dialog without a last message has nothing that could have been closed.
     if (dialog.partLast && std::find(closedIds.begin(), closedIds.end(), dialog.partLast->id) != closedIds.end()) {
@@ -23,17 +20,6 @@ std::optional<Dialog> newestUnread(const Dialogs& dialogs, const std::vector<std
   }
   if (!newest) return std::nullopt;
   return *newest;
-}
-
-}  // namespace
-
-std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs,
-                                         const std::vector<std::string>& closedIds) {
-  return newestUnread(dialogs, closedIds);
-}
-
-std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std::vector<std::string>& closedIds) {
-  return newestUnread(dialogs, closedIds);
 }
 
 rx::Observable<std::optional<Dialog>> observeNewestUnreadDialog(const DialogRepository& dialogs,

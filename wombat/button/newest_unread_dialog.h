@@ -16,7 +16,6 @@ class DialogRepository;
 /// The dialog the chat button's bubble shows: among those with messages the user has not read and
 /// whose last message the user has not closed, the one with the latest `lastUpdate` (the earlier
 /// in the list on a tie); none when no dialog qualifies.
-std::optional<Dialog> newestUnreadDialog(const std::vector<Dialog>& dialogs, const std::vector<std::string>& closedIds);
 std::optional<Dialog> newestUnreadDialog(const ListedDialogs& dialogs, const std::vector<std::string>& closedIds);
 
 /// That choice for every change of the dialogs or of the closed message ids (once both have a

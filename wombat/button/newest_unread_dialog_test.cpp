@@ -24,7 +24,19 @@ Dialog dialog(const std::string& id, std::int64_t unread, std::int64_t lastUpdat
 
 std::string idOf(const std::optional<Dialog>& d) { return d ? d->id : "none"; }
 
+/// Read dialogs over more than two chunks of a list, newer than any unread one so that a choice
+/// that looked at them would show, with `placed` put at the given positions.
+std::vector<Dialog> acrossChunks(const std::vector<std::pair<std::size_t, Dialog>>& placed) {
+  std::vector<Dialog> dialogs;
+  for (std::size_t i = 0; i < 2 * ListedDialogs::kChunkSize + 3; ++i) {
+    dialogs.push_back(dialog("read" + std::to_string(i), 0, 100));
+  }
+  for (const auto& [at, placedDialog] : placed) dialogs[at] = placedDialog;
+  return dialogs;
+}
+
 TEST(NewestUnreadDialogTest, ChoiceTable) {
+  constexpr auto kChunk = ListedDialogs::kChunkSize;
   struct Case {
     const char* name;
     std::vector<Dialog> dialogs;
@@ -39,14 +51,20 @@ TEST(NewestUnreadDialogTest, ChoiceTable) {
       {"tie goes to the earlier", {dialog("a", 1, 9), dialog("b", 1, 9)}, {}, "a"},
       {"only the user's unread count counts", {dialog("a", 1, 1, 0), dialog("b", 0, 9, 4)}, {}, "a"},
       {"another dialog's id changes nothing", {dialog("a", 1, 5)}, {"m-x", "a"}, "a"},
+      {"newest in a later chunk", acrossChunks({{0, dialog("a", 1, 5)}, {kChunk + 1, dialog("b", 1, 9)}}), {}, "b"},
+      {"tie across a chunk boundary goes to the earlier",
+       acrossChunks({{kChunk - 1, dialog("a", 1, 9)}, {kChunk, dialog("b", 1, 9)}}),
+       {},
+       "a"},
+      {"last of the list", acrossChunks({{0, dialog("a", 1, 5)}, {2 * kChunk + 2, dialog("z", 1, 6)}}), {}, "z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(idOf(newestUnreadDialog(c.dialogs, c.closed)), c.expected);
+    EXPECT_EQ(idOf(newestUnreadDialog(ListedDialogs(c.dialogs), c.closed)), c.expected);
   }
   Dialog bare = dialog("bare", 1, 1);
   bare.partLast.reset();
-  EXPECT_EQ(idOf(newestUnreadDialog({bare}, {"m-bare"})), "bare");
+  EXPECT_EQ(idOf(newestUnreadDialog(ListedDialogs({bare}), {"m-bare"})), "bare");
 }
 
 TEST(NewestUnreadDialogTest, StreamWaitsForClosedIdsThenFollowsEveryChange) {

@@ -94,12 +94,9 @@ std::optional<std::string> latestDialog(const std::vector<Dialog>& dialogs) {
   return latest->id;
 }
 
-namespace {
-
-template <class Dialogs>
-rx::Observable<Dialog> findOrFetch(const std::optional<std::string>& id, const Dialogs& cached,
-                                   std::shared_ptr<ConversationsSource> service,
-                                   std::shared_ptr<DialogRepository> repository) {
+rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const ListedDialogs& cached,
+                                         std::shared_ptr<ConversationsSource> service,
+                                         std::shared_ptr<DialogRepository> repository) {
   if (!id) return rx::Observable<Dialog>::just(placeholderDialog(defaultOutgoingMessage()));
   for (const Dialog& dialog : cached) {
     if (dialog.id == *id) return rx::Observable<Dialog>::just(dialog);
@@ -111,20 +108,6 @@ rx::Observable<Dialog> findOrFetch(const std::optional<std::string>& id, const D
     if (fetched && repository) AddDialogs({*fetched}, repository).execute();
     return fetched;
   });
-}
-
-}  // namespace
-
-rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const std::vector<Dialog>& cached,
-                                         std::shared_ptr<ConversationsSource> service,
-                                         std::shared_ptr<DialogRepository> repository) {
-  return findOrFetch(id, cached, std::move(service), std::move(repository));
-}
-
-rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const ListedDialogs& cached,
-                                         std::shared_ptr<ConversationsSource> service,
-                                         std::shared_ptr<DialogRepository> repository) {
-  return findOrFetch(id, cached, std::move(service), std::move(repository));
 }
 
 rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::string>>& dialogIds,

@@ -26,9 +26,6 @@ std::optional<std::string> latestDialog(const std::vector<Dialog>& dialogs);
 
 /// No id: a placeholder dialog. A listed id: that dialog, once. Otherwise the dialog fetched from
 /// `service`, merged with `AddDialogs` and then emitted; nothing for an error result.
-rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const std::vector<Dialog>& cached,
-                                         std::shared_ptr<ConversationsSource> service,
-                                         std::shared_ptr<DialogRepository> repository);
 rx::Observable<Dialog> findOrFetchDialog(const std::optional<std::string>& id, const ListedDialogs& cached,
                                          std::shared_ptr<ConversationsSource> service,
                                          std::shared_ptr<DialogRepository> repository);

@@ -131,7 +131,7 @@ TEST_F(DialogLoadingTest, FindOrFetch) {
   auto service = std::make_shared<ScriptedConversations>();
   service->dialogs["remote"] = makeDialog("remote", 0, 1'000'100);
   service->dialogs["broken"] = std::nullopt;
-  std::vector<Dialog> cached = {makeDialog("x"), makeDialog("local", 5), makeDialog("local", 6)};
+  const ListedDialogs cached({makeDialog("x"), makeDialog("local", 5), makeDialog("local", 6)});
   std::vector<std::string> found;
   auto record = [&](const Dialog& d) { found.push_back(d.id + "@" + std::to_string(d.lastUpdate)); };
   findOrFetchDialog(std::nullopt, cached, service, repo_).subscribe(record).detach();

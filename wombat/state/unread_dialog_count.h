@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "wombat/model/dialog.h"
 #include "wombat/state/listed_dialogs.h"
 
@@ -9,7 +7,6 @@ namespace wombat {
 
 /// How many of `dialogs` hold messages the user has not read: dialogs are counted, not messages,
 /// so a dialog with five unread messages adds one.
-int unreadDialogCount(const std::vector<Dialog>& dialogs);
 int unreadDialogCount(const ListedDialogs& dialogs);
 
 }  // namespace wombat
