@@ -6,33 +6,22 @@
 #include "wombat/button/hoverix_item.h"
 #include "wombat/button/hoverix_test_support.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
+#include "wombat/platform/ui/pixel_test_support.h"
 #include "wombat/platform/ui/render/render.h"
 
 namespace wombat {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
+using ui::uitest::Rgba;
 
-Rgb pixelAt(const ui::Image& image, int x, int y) {
-  const std::uint8_t* p = image.bitmap->pixel(x, y);
-  return {p[0], p[1], p[2]};
+// The colour at (x, y), within a tolerance that fits the menu's antialiased shapes.
+::testing::AssertionResult hoverixPixelNear(const ui::Image& image, int x, int y, Rgba expected, int tolerance = 6) {
+  return ui::uitest::pixelNear(image, x, y, expected, tolerance);
 }
 
-::testing::AssertionResult near(const ui::Image& image, int x, int y, Rgb expected, int tolerance = 6) {
-  Rgb got = pixelAt(image, x, y);
-  if (std::abs(got.r - expected.r) <= tolerance && std::abs(got.g - expected.g) <= tolerance &&
-      std::abs(got.b - expected.b) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << got.r << "," << got.g << "," << got.b
-                                       << " expected " << expected.r << "," << expected.g << "," << expected.b;
-}
-
-const Rgb white{255, 255, 255};
-const Rgb blue{73, 151, 241};
-const Rgb green{0, 255, 0};
+const Rgba white{255, 255, 255};
+const Rgba blue{73, 151, 241};
+const Rgba green{0, 255, 0};
 
 TEST(HoverixRenderTest, ClosedAndOpenWithFourItems) {
   hoverixtest::ButtonFixture f;
@@ -49,18 +38,18 @@ TEST(HoverixRenderTest, ClosedAndOpenWithFourItems) {
   const int itemCentres[] = {707, 651, 595, 539};
   auto closed = ui::render(*f.window, options);
   ASSERT_TRUE(closed.bitmap);
-  EXPECT_TRUE(near(closed, 318, 770, blue));              // the disc, left of the plus sign
-  EXPECT_TRUE(near(closed, 333, 770, {51, 51, 51}, 40));  // the plus sign's crossing
-  EXPECT_TRUE(near(closed, 300, 770, white));             // outside the disc
-  for (int y : itemCentres) EXPECT_TRUE(near(closed, 323, y, white)) << y;
+  EXPECT_TRUE(hoverixPixelNear(closed, 318, 770, blue));              // the disc, left of the plus sign
+  EXPECT_TRUE(hoverixPixelNear(closed, 333, 770, {51, 51, 51}, 40));  // the plus sign's crossing
+  EXPECT_TRUE(hoverixPixelNear(closed, 300, 770, white));             // outside the disc
+  for (int y : itemCentres) EXPECT_TRUE(hoverixPixelNear(closed, 323, y, white)) << y;
 
   button->open();
   ui::LayoutCycle::runPendingPass();
   auto open = ui::render(*f.window, options);
-  EXPECT_TRUE(near(open, 318, 770, blue));
-  for (int y : itemCentres) EXPECT_TRUE(near(open, 323, y, green)) << y;
+  EXPECT_TRUE(hoverixPixelNear(open, 318, 770, blue));
+  for (int y : itemCentres) EXPECT_TRUE(hoverixPixelNear(open, 323, y, green)) << y;
   // Between two items the host shows through.
-  EXPECT_TRUE(near(open, 333, 686 - 7, white));
+  EXPECT_TRUE(hoverixPixelNear(open, 333, 686 - 7, white));
   if (const char* dir = std::getenv("WOMBAT_RENDER_DIR")) {
     ui::writePng(closed, std::string(dir) + "/hoverix_closed.png");
     ui::writePng(open, std::string(dir) + "/hoverix_open.png");

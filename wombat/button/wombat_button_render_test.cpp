@@ -5,23 +5,16 @@
 #include "wombat/button/wombat_button.h"
 #include "wombat/button/wombat_button_test_support.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
+#include "wombat/platform/ui/pixel_test_support.h"
 #include "wombat/platform/ui/render/render.h"
 
 namespace wombat {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-::testing::AssertionResult near(const ui::Image& image, int x, int y, Rgb expected, int tolerance = 8) {
-  const std::uint8_t* p = image.bitmap->pixel(x, y);
-  if (std::abs(p[0] - expected.r) <= tolerance && std::abs(p[1] - expected.g) <= tolerance &&
-      std::abs(p[2] - expected.b) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << int(p[0]) << "," << int(p[1]) << ","
-                                       << int(p[2]);
+// The colour at (x, y), within a tolerance that fits the antialiased shapes of the button.
+::testing::AssertionResult buttonPixelNear(const ui::Image& image, int x, int y, ui::uitest::Rgba expected,
+                                           int tolerance = 8) {
+  return ui::uitest::pixelNear(image, x, y, expected, tolerance);
 }
 
 TEST(WombatButtonRenderTest, ClosedWithBadgeAndBubble) {
@@ -42,11 +35,12 @@ TEST(WombatButtonRenderTest, ClosedWithBadgeAndBubble) {
   auto picture = ui::render(*f.window, ui::RenderOptions{1, ui::Color::rgb255(200, 200, 200)});
   ASSERT_TRUE(picture.bitmap);
   // The button's frame is (299, 736, 56, 56); the badge's (39, -3, 20, 20) in it.
-  EXPECT_TRUE(near(picture, 299 + 4, 736 + 28, {0, 0, 255}, 40)) << "the disc in the messenger colour";
-  EXPECT_TRUE(near(picture, 299 + 39 + 10, 736 - 3 + 2, {255, 59, 48}, 40)) << "the red badge";
+  EXPECT_TRUE(buttonPixelNear(picture, 299 + 4, 736 + 28, {0, 0, 255}, 40)) << "the disc in the messenger colour";
+  EXPECT_TRUE(buttonPixelNear(picture, 299 + 39 + 10, 736 - 3 + 2, {255, 59, 48}, 40)) << "the red badge";
   const ui::Rect bubble = button->bubble()->convert(button->bubble()->bounds(), f.window.get());
-  EXPECT_TRUE(near(picture, int(bubble.midX()), int(bubble.maxY()) - 3, {255, 255, 255})) << "the white bubble";
-  EXPECT_TRUE(near(picture, 150, 400, {200, 200, 200})) << "nothing spread while closed";
+  EXPECT_TRUE(buttonPixelNear(picture, int(bubble.midX()), int(bubble.maxY()) - 3, {255, 255, 255}))
+      << "the white bubble";
+  EXPECT_TRUE(buttonPixelNear(picture, 150, 400, {200, 200, 200})) << "nothing spread while closed";
 }
 
 }  // namespace

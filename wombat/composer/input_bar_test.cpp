@@ -9,6 +9,7 @@
 #include "wombat/composer/composer_test_support.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
+#include "wombat/platform/ui/pixel_test_support.h"
 #include "wombat/platform/ui/render/render.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/platform/ui/ui_test_support.h"
@@ -160,14 +161,8 @@ TEST_F(InputBarTest, ComposerHeightsFollowTheText) {
   }
 }
 
-struct Rgba {
-  int r, g, b, a;
-};
-
-Rgba pixelAt(const ui::Image& image, int x, int y) {
-  const std::uint8_t* p = image.bitmap->pixel(x, y);
-  return {p[0], p[1], p[2], p[3]};
-}
+using ui::uitest::pixelAt;
+using ui::uitest::Rgba;
 
 TEST_F(InputBarTest, TheRenderedComposerShowsBackdropPlaceholderAndSendIcon) {
   auto drawn = InputBar::make(messengerTint);
