@@ -61,6 +61,21 @@ char shortEscapeLetter(unsigned char c) {
   }
 }
 
+// Appends JSON text with raw U+2028 and U+2029 escaped; valid JSON holds them only inside
+// strings, where an escape means the same.
+void appendWithSeparatorsEscaped(std::string& out, std::string_view jsonText) {
+  out.reserve(out.size() + jsonText.size());
+  std::size_t copied = 0;
+  for (std::size_t i = jsonText.find('\xE2'); i != std::string_view::npos; i = jsonText.find('\xE2', i + 1)) {
+    if (!isLineOrParagraphSeparator(jsonText, i)) continue;
+    out.append(jsonText, copied, i - copied);
+    appendSeparatorEscape(out, jsonText, i);
+    copied = i + 3;
+    i += 2;
+  }
+  out.append(jsonText, copied, std::string_view::npos);
+}
+
 }  // namespace
 
 void appendScriptString(std::string& out, std::string_view text) {
@@ -109,21 +124,6 @@ void appendScriptString(std::string& out, std::string_view text) {
   }
   *write++ = '"';
   out.resize(static_cast<std::size_t>(write - out.data()));
-}
-
-// Appends JSON text with raw U+2028 and U+2029 escaped; valid JSON holds them only inside
-// strings, where an escape means the same.
-void appendWithSeparatorsEscaped(std::string& out, std::string_view jsonText) {
-  out.reserve(out.size() + jsonText.size());
-  std::size_t copied = 0;
-  for (std::size_t i = jsonText.find('\xE2'); i != std::string_view::npos; i = jsonText.find('\xE2', i + 1)) {
-    if (!isLineOrParagraphSeparator(jsonText, i)) continue;
-    out.append(jsonText, copied, i - copied);
-    appendSeparatorEscape(out, jsonText, i);
-    copied = i + 3;
-    i += 2;
-  }
-  out.append(jsonText, copied, std::string_view::npos);
 }
 
 std::optional<std::string> scriptSafeJson(std::string_view jsonText) {

@@ -117,6 +117,8 @@ ScriptSandbox::ScriptSandbox() : heap_(std::make_unique<Heap>()) {
   definition.callAsFunction = record;
   JSClassRef recorderClass = JSClassCreate(&definition);
   heap_->recorder = JSObjectMake(context, recorderClass, nullptr);
+  // Kept alive by the sandbox itself: a script may drop the global that refers to it.
+  JSValueProtect(context, heap_->recorder);
   JSClassRelease(recorderClass);
   JSStringRef name = JSStringCreateWithUTF8CString("__record");
   JSObjectSetProperty(context, JSContextGetGlobalObject(context), name, heap_->recorder, kJSPropertyAttributeNone,
@@ -131,7 +133,9 @@ ScriptSandbox::ScriptSandbox() : heap_(std::make_unique<Heap>()) {
 }
 
 ScriptSandbox::~ScriptSandbox() {
-  if (heap_->context) JSGlobalContextRelease(heap_->context);
+  if (!heap_->context) return;
+  JSValueUnprotect(heap_->context, heap_->recorder);
+  JSGlobalContextRelease(heap_->context);
 }
 
 SandboxRun ScriptSandbox::run(const std::string& script, Calls calls) {
