@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "bench/dialog_sizes.h"
 #include "bench/realtime_dialog_setup.h"
 #include "tools/local_service/local_service.h"
 #include "wombat/platform/bundle/bundle.h"
@@ -90,14 +91,7 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   observer.dispose();
   bundle::setLibraryBundleDirectory(std::nullopt);
 }
-BENCHMARK(BM_FramesIntoDialog)
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesIntoDialog)->Apply(benchsupport::longDialogSizes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

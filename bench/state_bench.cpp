@@ -6,12 +6,20 @@
 #include <memory>
 #include <string>
 
+#include "bench/dialog_sizes.h"
 #include "wombat/state/dialog_repository.h"
 #include "wombat/state/messages_manager.h"
 
 namespace {
 
 using namespace wombat;
+
+// Merges per second over all iterations, and the seconds per single merge.
+void reportMerges(benchmark::State& state, int mergesPerIteration) {
+  state.SetItemsProcessed(state.iterations() * mergesPerIteration);
+  state.counters["per_merge"] = benchmark::Counter(
+      mergesPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
 std::shared_ptr<Message> incoming(int n, std::int64_t randomId = 0) {
   auto message = std::make_shared<Message>();
@@ -56,18 +64,9 @@ void BM_MergeIncomingIntoLargeDialog(benchmark::State& state) {
     repo.reset();  // freeing the dialog is no part of a merge
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * 1000);
-  // Seconds per single merge.
-  state.counters["per_merge"] =
-      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  reportMerges(state, 1000);
 }
-BENCHMARK(BM_MergeIncomingIntoLargeDialog)
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeIncomingIntoLargeDialog)->Apply(benchsupport::longDialogSizes)->Unit(benchmark::kMillisecond);
 
 // The echo of each of the user's own 1,000 messages replacing its local copy (matched by random
 // id), in a dialog of the given size.
@@ -89,17 +88,9 @@ void BM_MergeEchoesIntoLargeDialog(benchmark::State& state) {
     repo.reset();  // freeing the dialog is no part of a merge
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * 1000);
-  state.counters["per_merge"] =
-      benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  reportMerges(state, 1000);
 }
-BENCHMARK(BM_MergeEchoesIntoLargeDialog)
-    ->Arg(10)
-    ->Arg(1'000)
-    ->Arg(10'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Apply(benchsupport::longDialogSizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
