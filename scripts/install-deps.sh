@@ -9,7 +9,7 @@ packages=(
   libplist-dev libicu-dev libxml2-dev libjpeg62-turbo-dev zlib1g-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core libpng-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libatk1.0-dev xvfb xauth xdotool clang-format
-  libxtst-dev libxdamage-dev
+  libxtst-dev libxdamage-dev dbus weston
 )
 
 missing=()
