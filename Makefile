@@ -49,7 +49,7 @@ demo-build: deps
 # a walk through the chat with real X input, and screenshots from the X server.
 demo: demo-build
 	$(RELEASE_DIR)/console_host
-	$(RELEASE_DIR)/gtk_host --pictures demo-pictures/gtk-host
+	$(RELEASE_DIR)/gtk_host --pictures $(RELEASE_DIR)/demo-pictures/gtk-host
 
 bench: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON

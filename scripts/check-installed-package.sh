@@ -42,11 +42,12 @@ export PKG_CONFIG_PATH="$prefix/lib/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PAT
 c++ -std=c++20 "${host_ldflags[@]}" -o "$prefix/installed_host_pc" "$host_src/installed_host_main.cpp" $(pkg-config --cflags --libs wombat)
 echo "installed package: pkg-config build ok"
 
-# The stand-in prints its addresses and keys, one "name value" line each, then serves until killed.
+# The stand-in prints its addresses and keys, one "name value" line each (then the Info.plist that
+# names them), and serves until killed.
 coproc SERVICE { exec "$build/local_service" --operator-answer ""; }
 service_pid=$SERVICE_PID
 declare -A service
-for _ in 1 2 3 4; do
+for _ in 1 2 3 4 5; do
   read -r name value <&"${SERVICE[0]}"
   service[$name]=$value
 done

@@ -44,6 +44,8 @@ volatile std::sig_atomic_t interrupted = 0;
 /// library's objects live for the process and are not torn down, so no destructor may run after this.
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
+  // WebKit's processes write the pages' storage into the scratch folder until they end.
+  console_host::VirtualDisplay::stopWebProcesses();
   std::error_code ignored;
   if (!scratchPath.empty()) std::filesystem::remove_all(scratchPath, ignored);
   console_host::VirtualDisplay::stop();
@@ -140,20 +142,17 @@ bool writeLibraryBundle(const std::filesystem::path& bundle, const std::string& 
                         const std::string& widgetUrl) {
   const auto shipped = programFolder() / "WombatSDK.bundle";
   std::error_code error;
-  std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
+  std::string shippedInfo;
   const bool copied = std::filesystem::is_directory(shipped, error);
   if (copied) {
     std::filesystem::copy(shipped, bundle, std::filesystem::copy_options::recursive, error);
     if (error) fail("start", "cannot copy " + shipped.string() + ": " + error.message());
     std::ifstream in(shipped / "Info.plist");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.rfind("</dict>") != std::string::npos) info = text;
+    shippedInfo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } else {
     std::filesystem::create_directories(bundle, error);
   }
-  std::string keys = "<key>apiUrl</key><string>" + apiUrl + "</string><key>wssUrl</key><string>" + wssUrl + "</string>";
-  if (!widgetUrl.empty()) keys += "<key>widgetUrl</key><string>" + widgetUrl + "</string>";
-  info.insert(info.rfind("</dict>"), keys);
+  const std::string info = wombat::local_service::withHostSettings(shippedInfo, {apiUrl, wssUrl, widgetUrl});
   std::ofstream plist(bundle / "Info.plist", std::ios::trunc);
   plist << info;
   if (!plist) fail("start", "cannot write the library's bundle");

@@ -59,14 +59,14 @@ std::vector<pid_t> childProcesses(pid_t except) {
   return children;
 }
 
-// Ends WebKit's processes while their display still exists: once the X server is gone they
-// would print that they cannot open it, after the demo itself has ended.
-void stopWebProcesses(pid_t server) {
-  auto children = childProcesses(server);
+// Ends the program's child processes but `spared` (WebKit's web and network processes), waiting
+// up to 2 s for them before it kills them.
+void stopChildren(pid_t spared) {
+  auto children = childProcesses(spared);
   if (children.empty()) return;
   for (pid_t child : children) ::kill(child, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!(children = childProcesses(server)).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!(children = childProcesses(spared)).empty() && std::chrono::steady_clock::now() < deadline) {
     for (pid_t child : children) ::waitpid(child, nullptr, WNOHANG);
     ::usleep(10'000);
   }
@@ -169,11 +169,15 @@ std::string VirtualDisplay::name() { return displayName; }
 
 bool VirtualDisplay::ownServer() { return serverPid > 0; }
 
+void VirtualDisplay::stopWebProcesses() { stopChildren(serverPid); }
+
 void VirtualDisplay::stop() {
   if (serverPid <= 0) return;
   const pid_t pid = serverPid;
   serverPid = -1;
-  stopWebProcesses(pid);
+  // WebKit's processes end while their display still exists: once the X server is gone they would
+  // print that they cannot open it, after the demo itself has ended.
+  stopChildren(pid);
   ::kill(pid, SIGTERM);
   if (!reaped(pid, std::chrono::seconds(2))) {
     ::kill(pid, SIGKILL);

@@ -21,6 +21,9 @@ class VirtualDisplay {
   static std::string name();
   /// Whether the display is the demo's own Xvfb.
   static bool ownServer();
+  /// Ends the processes the program started besides its Xvfb (WebKit's web and network processes),
+  /// so that none of them writes into a folder the program is about to remove. Safe to call twice.
+  static void stopWebProcesses();
   /// Stops the Xvfb the demo started, if any, after the processes the program started (WebKit's) have
   /// ended. Safe to call more than once.
   static void stop();

@@ -30,6 +30,7 @@
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/public/wombat_sdk.h"
+#include "wombat/state/popup_repository.h"
 #include "wombat/webscreens/dialogs/dialog_list.h"
 #include "wombat/webscreens/popup/popup_view_controller.h"
 #include "wombat/webscreens/screens/message_list_screen.h"
@@ -265,6 +266,15 @@ void showPopupCampaign(wombat::local_service::LocalService& service, const std::
   if (service.sendSocketEvent("conversation", payload) == 0) throw Failure("no socket took the pop-up campaign");
 }
 
+/// Whether the pop-up's page has reported its content's height (it does once its content is laid out).
+bool popupPageReported(const wombat::PopupViewController& popup) {
+  const auto& view = popup.popupView();
+  const auto& popups = view ? view->webView()->repositories().popups : nullptr;
+  const auto cell = popups ? popups->activePopup(popup.popupId()) : std::nullopt;
+  const auto entity = cell ? cell->value() : nullptr;
+  return entity && entity->height > 0;
+}
+
 /// The pop-up card shown over the key window's root, if one is.
 std::shared_ptr<wombat::PopupViewController> shownPopup() {
   auto window = ui::WindowList::shared().keyWindow();
@@ -310,6 +320,9 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   showPopupCampaign(service, options.userId);
   std::shared_ptr<wombat::PopupViewController> popup;
   waitFor("pop-up shown", [&] { return (popup = shownPopup()) != nullptr; });
+  // The card appears before its page: the picture waits until the page has drawn its content and
+  // reported its height.
+  waitFor("pop-up page ready", [&] { return popupPageReported(*popup); });
   settle(600ms);
   if (auto shot = screenshot(host, pictures, "popup.png"); !shot.empty()) shots.push_back(shot);
   xdotool({"key", "Escape"});

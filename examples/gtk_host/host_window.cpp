@@ -21,7 +21,7 @@ GtkWidget* paragraph(const char* text) {
 HostWindow* makeHostWindow(int width, int height) {
   auto* host = new HostWindow();
   host->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(host->window), "Wombat GTK host");
+  gtk_window_set_title(GTK_WINDOW(host->window), "Parcel tracker");
   gtk_window_set_default_size(GTK_WINDOW(host->window), width, height);
 
   GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);

@@ -445,6 +445,8 @@ std::string LocalService::socketUrl() const {
   return "ws://127.0.0.1:" + std::to_string(port()) + impl_->config_.socketPath;
 }
 
+HostSettings LocalService::hostSettings() const { return {baseUrl(), socketUrl(), widgetBaseUrl()}; }
+
 const ServiceConfig& LocalService::config() const { return impl_->config_; }
 
 ServiceWorld& LocalService::world() { return impl_->world_; }

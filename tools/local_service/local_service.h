@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/local_service/host_settings.h"
 #include "tools/local_service/http_types.h"
 #include "tools/local_service/prepared_frames.h"
 #include "tools/local_service/recorded_request.h"
@@ -48,6 +49,8 @@ class LocalService {
   std::string widgetBaseUrl() const;
   // The WebSocket base URL on the same port: "ws://127.0.0.1:<port>" + socketPath.
   std::string socketUrl() const;
+  // The three addresses above as a host's bundle names them ("apiUrl", "wssUrl", "widgetUrl").
+  HostSettings hostSettings() const;
   const ServiceConfig& config() const;
 
   // --- Record of requests (every request, also those that a fault answered) ---

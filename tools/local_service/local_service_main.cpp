@@ -1,5 +1,6 @@
 // Runs the stand-in of the messaging service on 127.0.0.1 until interrupted: prints where it
-// listens and the settings a host needs, then one line per request it answers.
+// listens and the settings a host needs (its addresses, and the Info.plist that names them), then
+// one line per request it answers.
 #include <unistd.h>
 
 #include <csignal>
@@ -91,10 +92,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  std::printf("apiUrl %s\n", service.baseUrl().c_str());
-  std::printf("wssUrl %s\n", service.socketUrl().c_str());
+  // One "name value" line each (scripts read them), then the bundle's Info.plist to copy as it is.
+  const auto settings = service.hostSettings();
+  std::printf("apiUrl %s\n", settings.apiUrl.c_str());
+  std::printf("wssUrl %s\n", settings.wssUrl.c_str());
+  std::printf("widgetUrl %s\n", settings.widgetUrl.c_str());
   std::printf("apiKey %s\n", config.apiKey.c_str());
   std::printf("userAuthKey %s\n", config.userAuthKey.c_str());
+  std::printf("\nWombatSDK.bundle/Info.plist for a host of this service (setup's API key: %s):\n%s\n",
+              config.apiKey.c_str(), wombat::local_service::infoPlist(settings).c_str());
   std::fflush(stdout);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

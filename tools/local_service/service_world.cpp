@@ -1,6 +1,7 @@
 #include "tools/local_service/service_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,7 +49,16 @@ std::string ServiceWorld::hashFor(const std::string& externalUserId) const {
 
 int64_t ServiceWorld::tick() {
   std::lock_guard lock(mutex_);
-  return ++clock_;
+  return advanceClock();
+}
+
+int64_t ServiceWorld::advanceClock() {
+  // The wall clock's seconds, as a real service stamps what it stores; one more than the last
+  // stamp when several fall in one second, so stamps stay unique and in order.
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  clock_ = std::max(clock_ + 1, now);
+  return clock_;
 }
 
 WorldUser& ServiceWorld::newUser() {
@@ -151,7 +161,7 @@ std::string ServiceWorld::addDialog(const std::string& userId, const std::string
   dialog.id = std::to_string(nextDialog_++);
   dialog.userId = userId;
   dialog.type = type;
-  dialog.created = ++clock_;
+  dialog.created = advanceClock();
   dialog.lastUpdate = dialog.created;
   const std::string id = dialog.id;
   dialogs_[id] = dialog;
@@ -300,7 +310,7 @@ std::optional<WorldMessage> ServiceWorld::reply(const std::string& dialogId, Wor
     WorldDialog& dialog = it->second;
     owner = dialog.userId;
     message.id = std::to_string(nextMessage_++);
-    message.created = ++clock_;
+    message.created = advanceClock();
     message.conversation = dialog.id;
     const bool fromUser = message.direction == "u2a";
     message.read = fromUser;
@@ -346,7 +356,7 @@ std::optional<WorldMessage> ServiceWorld::editMessage(const std::string& message
     WorldMessage* message = findMessage(messageId, &owner);
     if (!message) return std::nullopt;
     message->body = body;
-    message->edited = ++clock_;
+    message->edited = advanceClock();
     changed = *message;
     userId = owner->userId;
   }
@@ -362,7 +372,7 @@ std::optional<WorldMessage> ServiceWorld::removeMessage(const std::string& messa
     std::lock_guard lock(mutex_);
     WorldMessage* message = findMessage(messageId, &owner);
     if (!message) return std::nullopt;
-    message->removed = ++clock_;
+    message->removed = advanceClock();
     changed = *message;
     userId = owner->userId;
   }

@@ -135,6 +135,8 @@ class ServiceWorld {
   WorldMessage* findMessage(const std::string& messageId, WorldDialog** owner);
   Json dialogToJson(const WorldDialog& dialog) const;
   WorldUser& newUser();
+  // The next time stamp (seconds since 1970); the caller holds the mutex.
+  int64_t advanceClock();
   void emit(const std::string& channel, const Json& message, const std::string& userId);
 
   const ServiceConfig& config_;
@@ -145,7 +147,7 @@ class ServiceWorld {
   std::vector<std::string> events_;
   std::map<std::string, std::string> files_;
   FrameSink sink_;
-  int64_t clock_ = 1700000000;
+  int64_t clock_ = 0;  // the last stamp given
   int64_t nextUser_ = 101;
   int64_t nextDialog_ = 1001;
   int64_t nextMessage_ = 5001;

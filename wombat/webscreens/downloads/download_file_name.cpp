@@ -170,7 +170,8 @@ std::string numberedFileName(const std::string& name, int n) {
   const bool hasExtension = dot != std::string::npos && dot != 0;
   std::string stem = hasExtension ? name.substr(0, dot) : name;
   std::string extension = hasExtension ? name.substr(dot) : std::string();
-  const std::string suffix = "_" + std::to_string(n);
+  std::string suffix = "_";  // appended rather than "_" + text, which GCC 12 takes for an overlapping copy
+  suffix += std::to_string(n);
   if (stem.size() + suffix.size() + extension.size() > kMaxDownloadFileNameBytes) {
     // An extension that leaves no room for the stem is no extension: the name is cut as a whole.
     if (suffix.size() + extension.size() >= kMaxDownloadFileNameBytes) {
