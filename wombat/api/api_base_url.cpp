@@ -1,6 +1,7 @@
 #include "wombat/api/api_base_url.h"
 
 #include "wombat/model/info_plist.h"
+#include "wombat/platform/bundle/bundle.h"
 
 namespace wombat {
 
@@ -8,6 +9,32 @@ std::string apiBaseUrl() {
   auto configured = InfoPlist::shared().getValue(InfoPlist::Keys::apiUrl, AppType::sdk);
   if (!configured || configured->empty()) return kDefaultApiBaseUrl;
   return *configured;
+}
+
+std::optional<std::string> missingApiUrlReason() {
+  constexpr const char* kNeeded = "setup needs a WombatSDK.bundle whose Info.plist names \"apiUrl\"";
+  const auto library = bundle::libraryBundle();
+  if (!library) {
+    const std::string folder = "\"" + bundle::libraryBundleDirectory().string() + "\"";
+    switch (bundle::libraryBundleSource()) {
+      case bundle::LibraryBundleSource::configured:
+        return "No library bundle at " + folder + " (WombatSdkPaths::libraryBundle): " + kNeeded;
+      case bundle::LibraryBundleSource::environment:
+        return "No library bundle at " + folder + " (WOMBAT_BUNDLE_DIR): " + kNeeded;
+      case bundle::LibraryBundleSource::besideProgram:
+        break;
+    }
+    return "No library bundle at " + folder +
+           " (beside the program, as neither WombatSdkPaths::libraryBundle nor WOMBAT_BUNDLE_DIR names one): " +
+           kNeeded;
+  }
+  const std::string file = "\"" + (library->directory() / "Info.plist").string() + "\"";
+  if (!library->infoDictionary()) return file + " is missing or cannot be read: " + kNeeded;
+  auto configured = InfoPlist::shared().getValue(InfoPlist::Keys::apiUrl, AppType::sdk);
+  if (!configured || configured->empty()) {
+    return file + " has no \"apiUrl\" (the service's API address, ending in \"/\"): setup cannot reach the service";
+  }
+  return std::nullopt;
 }
 
 std::string widgetBaseUrl() {

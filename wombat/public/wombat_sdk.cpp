@@ -1,10 +1,12 @@
 #include "wombat/public/wombat_sdk.h"
 
 #include <array>
+#include <mutex>
 #include <utility>
 
 #include "wombat/model/system_console.h"
 #include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/log/system_log.h"
 #include "wombat/platform/notifications/user_info_value.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/storage/user_defaults.h"
@@ -34,6 +36,26 @@ notifications::UserInfo userInfo(const PushPayload& payload) {
 
 runloop::MainQueue& queue() { return runloop::MainQueue::shared(); }
 
+// Hands every log entry to the host's handler, one line at a time.
+class HostLogSink final : public log::LogSink {
+ public:
+  explicit HostLogSink(WombatSdk::LogHandler handler) : handler_(std::move(handler)) {}
+  void write(const log::LogEntry& entry) override {
+    const std::string line = log::logLine(entry);
+    // Recursive: a handler that itself makes the library log a line must not deadlock.
+    std::lock_guard lock(mutex_);
+    try {
+      handler_(line);
+    } catch (...) {
+      // The host's handler failing must not end the library's work.
+    }
+  }
+
+ private:
+  std::recursive_mutex mutex_;
+  WombatSdk::LogHandler handler_;
+};
+
 }  // namespace
 
 // The facade and the push service are the library's process-wide objects; the entry point only
@@ -52,6 +74,10 @@ void WombatSdk::configure(const WombatSdkPaths& paths) {
   if (paths.libraryBundle) bundle::setLibraryBundleDirectory(*paths.libraryBundle);
   if (paths.mainBundle) bundle::setMainBundleDirectory(*paths.mainBundle);
   if (paths.dataDirectory) storage::UserDefaults::setDirectory(*paths.dataDirectory);
+}
+
+void WombatSdk::setLogHandler(LogHandler handler) {
+  log::SystemLog::install(handler ? std::make_shared<HostLogSink>(std::move(handler)) : nullptr);
 }
 
 WombatSdk& WombatSdk::shared() {

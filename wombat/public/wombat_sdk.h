@@ -36,7 +36,9 @@ struct WombatSdkPaths {
   std::optional<std::filesystem::path> libraryBundle;
   /// The host application's own bundle.
   std::optional<std::filesystem::path> mainBundle;
-  /// The folder of the stored settings and session (default: ~/.local/share/wombat).
+  /// The folder of the stored user, session and settings; default: "<id>/wombat" in
+  /// $XDG_DATA_HOME (else ~/.local/share), where <id> is the host bundle's "CFBundleIdentifier",
+  /// else the program's file name.
   std::optional<std::filesystem::path> dataDirectory;
 };
 
@@ -53,8 +55,15 @@ class WombatSdk {
   using SuccessHandler = std::function<void()>;
   using ErrorHandler = std::function<void(const std::string& reason)>;
 
+  /// Receives the library's log, one line "<subsystem> [<category>] <text>" a call.
+  using LogHandler = std::function<void(const std::string& line)>;
+
   /// Points the library at its bundle, the host's bundle and its data folder.
   static void configure(const WombatSdkPaths& paths);
+  /// Sends the library's log lines to `handler` instead of the system log (or standard error);
+  /// an empty handler gives them back. The handler may be called from any of the library's
+  /// threads, one line at a time, and must not block.
+  static void setLogHandler(LogHandler handler);
   /// The single instance; the library's objects live for the process.
   static WombatSdk& shared();
 
@@ -65,7 +74,8 @@ class WombatSdk {
   std::string version() const;
 
   /// Starts a session with the application's API key once the network is reachable; exactly one
-  /// of the handlers is called, once.
+  /// of the handlers is called, once. Without the library's bundle, or without "apiUrl" in its
+  /// Info.plist, the error handler is called at once with what is missing and where.
   void setup(const std::string& apiKey, SuccessHandler onSuccess, ErrorHandler onError);
   /// Identifies the host's user after a successful setup; `userAuthKey` is the host's signature.
   void auth(const std::string& userId, const std::string& userAuthKey, SuccessHandler onSuccess, ErrorHandler onError);

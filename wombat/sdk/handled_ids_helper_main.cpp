@@ -1,6 +1,6 @@
 // Records handled notification ids in an app-group suite as the host's notification extension
 // does, from a second process.
-// Usage: handled_ids_helper_main <directory> <suite> <prefix> <count>
+// Usage: handled_ids_helper_main <data home> <suite> <prefix> <count>
 #include <cstdlib>
 #include <string>
 
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
-  wombat::storage::UserDefaults::setDirectory(argv[1]);
+  wombat::storage::UserDefaults::setDataHome(argv[1]);
   const std::string suite = argv[2];
   const std::string prefix = argv[3];
   const int count = std::atoi(argv[4]);

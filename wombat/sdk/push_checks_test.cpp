@@ -190,11 +190,11 @@ TEST(PushNotificationObserver, TwoProcessesShareTheHandledIds) {
   ScopedDefaultsFolder folder;
   const std::string helper = std::string(WOMBAT_BINARY_DIR) + "/handled_ids_helper_main";
   constexpr int kPerWriter = 16;  // 3 x 16 stays below the trimming threshold
-  const int extension = spawnHelper({helper, folder.path().string(), kSuite, "ext", std::to_string(kPerWriter)});
+  const int extension = spawnHelper({helper, folder.home().string(), kSuite, "ext", std::to_string(kPerWriter)});
   ASSERT_GT(extension, 0);
   PushNotificationObserver observer;
   for (int i = 0; i < kPerWriter; ++i) observer.add("app" + std::to_string(i), std::string(kSuite));
-  const int second = spawnHelper({helper, folder.path().string(), kSuite, "more", std::to_string(kPerWriter)});
+  const int second = spawnHelper({helper, folder.home().string(), kSuite, "more", std::to_string(kPerWriter)});
   ASSERT_GT(second, 0);
   for (int pid : {extension, second}) ASSERT_TRUE(helperSucceeded(pid));
   const auto ids = storedList();

@@ -23,13 +23,17 @@ class ScopedDefaultsFolder {
     std::string pattern = (std::filesystem::temp_directory_path() / "wombat-sdk-test-XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) path_ = made;
     storage::UserDefaults::setDirectory(path_);
+    storage::UserDefaults::setDataHome(home());
   }
   ~ScopedDefaultsFolder() {
     storage::UserDefaults::setDirectory({});
+    storage::UserDefaults::setDataHome({});
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
   const std::filesystem::path& path() const { return path_; }
+  /// The data home the app groups' folders lie in.
+  std::filesystem::path home() const { return path_ / "home"; }
 
  private:
   std::filesystem::path path_;

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <exception>
 
+#include "wombat/api/api_base_url.h"
 #include "wombat/model/system_console.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/rx/error_text.h"
@@ -130,6 +132,17 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
     errorHandler(reason);
   };
   std::weak_ptr<bool> alive = alive_;
+  // Without an API address the connect request could only wait for ever (or go to a domain that
+  // never answers): the host's developer hears at once what is missing and where.
+  if (!apiBaseUrl_) {
+    if (auto missing = missingApiUrlReason()) {
+      SystemConsole::shared().write("Setup failed: " + *missing, "Wombat");
+      runloop::MainQueue::shared().post([alive, errorHandler, reason = *missing] {
+        if (alive.lock()) errorHandler(reason);
+      });
+      return;
+    }
+  }
   // The connect request goes through the service of this moment whenever the network comes up,
   // even if a later session has replaced `userService_` by then: the chain holds it.
   auto service = userService_;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "tools/local_service/local_service.h"
 #include "wombat/api/reachability_service.h"
@@ -133,6 +137,59 @@ TEST_F(WombatFacadeTest, OfflineSetupSendsNothingUntilReachabilityReportsOnline)
   scope.queue().runPending();
   barrier();
   EXPECT_EQ(service.requests("POST", "connect").size(), 1u);
+}
+
+// Without an API address setup fails at once and once, offline too, naming what is missing and
+// where it was looked for; nothing reaches the service. A bundle with the address sets up (above).
+TEST_F(WombatFacadeTest, SetupWithoutAnApiAddressFailsAtOnceNamingTheFolderAndTheKey) {
+  network->set(NetworkState::notReachable);
+  scope.queue().runPending();
+  bundle::TemporaryBundle withoutApiUrl;
+  withoutApiUrl.writeInfoPlist("<key>wssUrl</key><string>ws://127.0.0.1:1/rts</string><key>apiUrl</key><string/>");
+  bundle::TemporaryBundle withoutInfoPlist;
+  const std::string absent = (libraryBundle.directory() / "absent").string();
+  struct Case {
+    const char* name;
+    std::optional<std::filesystem::path> configured;
+    const char* environment;
+    std::vector<std::string> named;
+  };
+  const Case cases[] = {
+      {"no bundle where the host said", absent, nullptr, {"\"" + absent + "\"", "WombatSdkPaths::libraryBundle"}},
+      {"no bundle where the environment said",
+       std::nullopt,
+       absent.c_str(),
+       {"\"" + absent + "\"", "WOMBAT_BUNDLE_DIR"}},
+      {"an empty apiUrl",
+       withoutApiUrl.directory(),
+       nullptr,
+       {"\"" + (withoutApiUrl.directory() / "Info.plist").string() + "\"", "has no \"apiUrl\""}},
+      {"no Info.plist",
+       withoutInfoPlist.directory(),
+       nullptr,
+       {"\"" + (withoutInfoPlist.directory() / "Info.plist").string() + "\"", "\"apiUrl\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bundle::setLibraryBundleDirectory(c.configured);
+    if (c.environment) ::setenv("WOMBAT_BUNDLE_DIR", c.environment, 1);
+    int successes = 0;
+    std::vector<std::string> errors;
+    sdk->setup(
+        service.config().apiKey, [&] { ++successes; }, [&](const std::string& why) { errors.push_back(why); });
+    ::unsetenv("WOMBAT_BUNDLE_DIR");
+    scope.queue().runPending();
+    ASSERT_EQ(errors.size(), 1u);
+    for (const std::string& part : c.named) EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
+    network->set(NetworkState::reachableViaWiredOrWiFi);
+    advance(60s);
+    scope.queue().runFor(50ms);
+    network->set(NetworkState::notReachable);
+    scope.queue().runPending();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(successes, 0);
+  }
+  EXPECT_EQ(service.requestCount(), 0u);
 }
 
 TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnlyWithTheServersStatusAndText) {

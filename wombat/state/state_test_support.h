@@ -24,9 +24,11 @@ class TemporaryStore {
     std::string pattern = (std::filesystem::temp_directory_path() / "wombat-state-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::temp_directory_path();
     storage::UserDefaults::setDirectory(root_ / "store");
+    storage::UserDefaults::setDataHome(root_ / "home");
   }
   ~TemporaryStore() {
     storage::UserDefaults::setDirectory({});
+    storage::UserDefaults::setDataHome({});
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }

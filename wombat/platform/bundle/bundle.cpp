@@ -214,6 +214,16 @@ fs::path libraryBundleDirectory() {
   return programDirectory() / "WombatSDK.bundle";
 }
 
+LibraryBundleSource libraryBundleSource() {
+  auto& where = locations();
+  {
+    std::lock_guard lock(where.mutex);
+    if (where.libraryDirectory) return LibraryBundleSource::configured;
+  }
+  if (const char* env = std::getenv("WOMBAT_BUNDLE_DIR"); env && *env) return LibraryBundleSource::environment;
+  return LibraryBundleSource::besideProgram;
+}
+
 std::optional<Bundle> libraryBundle() {
   fs::path directory = libraryBundleDirectory();
   if (!isDirectory(directory)) return std::nullopt;

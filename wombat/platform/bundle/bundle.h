@@ -60,6 +60,9 @@ std::optional<Bundle> libraryBundle();
 /// Where the library's bundle is looked for, in the same order as `libraryBundle`, without
 /// checking that the directory exists (for a caller that looks at a file inside it anyway).
 std::filesystem::path libraryBundleDirectory();
+/// Which setting chose the folder `libraryBundleDirectory` names.
+enum class LibraryBundleSource { configured, environment, besideProgram };
+LibraryBundleSource libraryBundleSource();
 
 /// Points the library at the application's bundle directory; absent restores the default.
 void setMainBundleDirectory(std::optional<std::filesystem::path> directory);

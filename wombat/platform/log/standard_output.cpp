@@ -1,7 +1,8 @@
 #include "wombat/platform/log/standard_output.h"
 
-#include <cstdio>
 #include <mutex>
+
+#include "wombat/platform/log/system_log.h"
 
 namespace wombat::log {
 
@@ -22,9 +23,7 @@ void StandardOutput::writeLine(std::string_view line) {
     writer(line);
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  SystemLog::write("Wombat", "Diagnostics", Level::debug, line);
 }
 
 StandardOutput::Writer StandardOutput::install(Writer writer) {

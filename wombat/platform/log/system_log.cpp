@@ -1,7 +1,12 @@
 #include "wombat/platform/log/system_log.h"
 
+#include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace wombat::log {
@@ -10,8 +15,15 @@ namespace {
 
 std::mutex sinkMutex;
 
+std::shared_ptr<LogSink> makeDefaultSink() {
+  if (defaultLogDestination(std::getenv("WOMBAT_LOG"), "/dev/log") == LogDestination::syslog) {
+    return std::make_shared<SyslogSink>();
+  }
+  return std::make_shared<StandardErrorSink>();
+}
+
 std::shared_ptr<LogSink>& sinkSlot() {
-  static std::shared_ptr<LogSink> slot = std::make_shared<SyslogSink>();
+  static std::shared_ptr<LogSink> slot = makeDefaultSink();
   return slot;
 }
 
@@ -33,9 +45,29 @@ int syslogPriority(Level level) {
   return LOG_DEBUG;
 }
 
+std::string logLine(const LogEntry& entry) { return entry.subsystem + " [" + entry.category + "] " + entry.text; }
+
 void SyslogSink::write(const LogEntry& entry) {
-  ::syslog(LOG_USER | syslogPriority(entry.level), "%s [%s] %s", entry.subsystem.c_str(), entry.category.c_str(),
-           entry.text.c_str());
+  ::syslog(LOG_USER | syslogPriority(entry.level), "%s", logLine(entry).c_str());
+}
+
+void StandardErrorSink::write(const LogEntry& entry) {
+  const std::string line = logLine(entry) + "\n";
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a closed or full standard error loses the line, never the process
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+LogDestination defaultLogDestination(const char* wombatLog, const std::filesystem::path& syslogSocket) {
+  if (wombatLog && std::strcmp(wombatLog, "stderr") == 0) return LogDestination::standardError;
+  // syslog() drops every line in silence when no daemon listens.
+  struct stat info {};
+  if (::stat(syslogSocket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return LogDestination::standardError;
+  return LogDestination::syslog;
 }
 
 void SystemLog::write(std::string_view subsystem, std::string_view category, Level level, std::string_view text) {
@@ -44,7 +76,7 @@ void SystemLog::write(std::string_view subsystem, std::string_view category, Lev
 }
 
 std::shared_ptr<LogSink> SystemLog::install(std::shared_ptr<LogSink> sink) {
-  if (!sink) sink = std::make_shared<SyslogSink>();
+  if (!sink) sink = makeDefaultSink();
   std::lock_guard lock(sinkMutex);
   std::swap(sinkSlot(), sink);
   return sink;

@@ -1,5 +1,5 @@
 // Adds ids to an array in a shared suite, one read-modify-write each, as a second process would.
-// Usage: defaults_helper_main <directory> <suite> <key> <prefix> <count>
+// Usage: defaults_helper_main <data home> <suite> <key> <prefix> <count>
 #include <cstdlib>
 #include <string>
 
@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   using namespace wombat::storage;
   if (argc != 6) return 2;
-  UserDefaults::setDirectory(argv[1]);
+  UserDefaults::setDataHome(argv[1]);
   auto suite = UserDefaults::suite(argv[2]);
   if (!suite) return 3;
   const std::string key = argv[3];

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "wombat/platform/storage/host_folder.h"
 #include "wombat/platform/storage/suite_file.h"
 
 namespace wombat::storage {
@@ -18,12 +19,21 @@ std::filesystem::path& configuredDirectory() {
   return directory;
 }
 
-std::filesystem::path defaultDirectory() {
+std::filesystem::path& configuredDataHome() {
+  static std::filesystem::path home;
+  return home;
+}
+
+std::filesystem::path environmentDataHome() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && *dataHome == '/') return std::filesystem::path(dataHome) / "wombat";
+  if (dataHome && *dataHome == '/') return dataHome;
   const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "wombat";
-  return std::filesystem::path(".local") / "share" / "wombat";
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share";
+  return std::filesystem::path(".local") / "share";
+}
+
+std::filesystem::path dataHomeLocked() {
+  return configuredDataHome().empty() ? environmentDataHome() : configuredDataHome();
 }
 
 bool isSuiteNameCharacter(char c) {
@@ -47,9 +57,27 @@ void UserDefaults::setDirectory(std::filesystem::path directory) {
   configuredDirectory() = std::move(directory);
 }
 
-std::filesystem::path UserDefaults::directory() {
+void UserDefaults::setDataHome(std::filesystem::path home) {
   std::lock_guard lock(directoryMutex());
-  return configuredDirectory().empty() ? defaultDirectory() : configuredDirectory();
+  configuredDataHome() = std::move(home);
+}
+
+std::filesystem::path UserDefaults::dataHome() {
+  std::lock_guard lock(directoryMutex());
+  return dataHomeLocked();
+}
+
+std::filesystem::path UserDefaults::directory() {
+  {
+    std::lock_guard lock(directoryMutex());
+    if (!configuredDirectory().empty()) return configuredDirectory();
+  }
+  // Named by the host, so that two programs never read each other's user and token.
+  return dataHome() / hostFolderName() / "wombat";
+}
+
+std::filesystem::path UserDefaults::groupDirectory(std::string_view group) {
+  return dataHome() / std::string(group) / "wombat";
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
@@ -58,7 +86,8 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
 
 std::shared_ptr<UserDefaults> UserDefaults::suite(std::string_view name) {
   if (!isValidSuiteName(name)) return nullptr;
-  return std::make_shared<UserDefaults>(directory() / "suites" / (std::string(name) + ".plist"));
+  // An app group's suite belongs to the group, not to the program that opens it.
+  return std::make_shared<UserDefaults>(groupDirectory(name) / "suites" / (std::string(name) + ".plist"));
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::privateSuite(std::string_view name) {

@@ -26,14 +26,22 @@ class UserDefaults {
   /// Opens the suite stored in `file`; its folder is made (0700) on the first write.
   explicit UserDefaults(std::filesystem::path file);
 
-  /// Sets the folder that holds every suite; an empty path restores the default
-  /// ($XDG_DATA_HOME, else ~/.local/share, followed by "wombat").
+  /// Sets the host's own folder, which holds its standard and private suites; an empty path
+  /// restores the default: "<host folder name>/wombat" in the data home (see `hostFolderName`).
   static void setDirectory(std::filesystem::path directory);
   static std::filesystem::path directory();
+  /// Sets the user's data folder, under which the default host folder and every app group's
+  /// folder lie; an empty path restores the default ($XDG_DATA_HOME, else ~/.local/share).
+  static void setDataHome(std::filesystem::path home);
+  static std::filesystem::path dataHome();
+  /// The folder of an app group's suites, "<group>/wombat" in the data home, whichever program
+  /// opens it and whatever `setDirectory` says.
+  static std::filesystem::path groupDirectory(std::string_view group);
 
   /// The application's own standard suite.
   static std::shared_ptr<UserDefaults> standard();
-  /// A suite shared under `name` (an app group); null when the name is not a valid suite name.
+  /// A suite shared under `name` (an app group) by every program of the group; null when the
+  /// name is not a valid suite name.
   static std::shared_ptr<UserDefaults> suite(std::string_view name);
   /// A suite that only the library itself uses, for secrets; never shared under a group name.
   static std::shared_ptr<UserDefaults> privateSuite(std::string_view name);

@@ -13,6 +13,7 @@
 
 #include "wombat/platform/bundle/damaged_property_lists.h"
 #include "wombat/platform/storage/helper_process_test_support.h"
+#include "wombat/platform/storage/host_folder.h"
 #include "wombat/platform/storage/plist_codec.h"
 
 namespace wombat::storage {
@@ -29,9 +30,11 @@ class UserDefaultsTest : public ::testing::Test {
     root_ = pattern;
     dir_ = root_ / "store";
     UserDefaults::setDirectory(dir_);
+    UserDefaults::setDataHome(root_ / "home");
   }
   void TearDown() override {
     UserDefaults::setDirectory({});
+    UserDefaults::setDataHome({});
     std::filesystem::remove_all(root_);
   }
 
@@ -156,20 +159,29 @@ TEST_F(UserDefaultsTest, FilesArePrivateToTheUser) {
   ASSERT_TRUE(defaults->set("k", Value("v")));
   EXPECT_EQ(mode(defaults->path()), 0600u);
   EXPECT_EQ(mode(defaults->path().parent_path()), 0700u);
+  EXPECT_EQ(mode(UserDefaults::groupDirectory("group.modes")), 0700u);
+  ASSERT_TRUE(UserDefaults::standard()->set("k", Value("v")));
   EXPECT_EQ(mode(dir_), 0700u);
   auto lockFile = defaults->path();
   lockFile += ".lock";
   EXPECT_EQ(mode(lockFile), 0600u);
 }
 
-TEST_F(UserDefaultsTest, DefaultFolderFollowsXdgDataHome) {
-  UserDefaults::setDirectory({});
+// The host's folder is named by the host; an app group's folder by the group, whatever folder the
+// host set for itself.
+TEST_F(UserDefaultsTest, DefaultFoldersLieInXdgDataHomeUnderTheHostsAndTheGroupsNames) {
+  UserDefaults::setDataHome({});
   const char* previous = std::getenv("XDG_DATA_HOME");
   const std::string saved = previous ? previous : "";
   ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
-  EXPECT_EQ(UserDefaults::directory(), root_ / "wombat");
+  EXPECT_EQ(UserDefaults::directory(), dir_);
+  EXPECT_EQ(UserDefaults::suite("group.a")->path(), root_ / "group.a" / "wombat" / "suites" / "group.a.plist");
+  UserDefaults::setDirectory({});
+  EXPECT_EQ(UserDefaults::directory(), root_ / hostFolderName() / "wombat");
+  EXPECT_EQ(UserDefaults::privateSuite("credentials")->path().parent_path().parent_path(),
+            root_ / hostFolderName() / "wombat");
   ::setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
-  EXPECT_NE(UserDefaults::directory(), std::filesystem::path("relative/path/wombat"));
+  EXPECT_NE(UserDefaults::directory(), std::filesystem::path("relative/path") / hostFolderName() / "wombat");
   if (previous) {
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {
@@ -319,8 +331,8 @@ TEST_F(UserDefaultsTest, TwoProcessesAddingToOneSuiteLoseNothing) {
   const std::string helper = std::string(WOMBAT_BINARY_DIR) + "/defaults_helper_main";
   constexpr int kPerWriter = 150;
   const std::string count = std::to_string(kPerWriter);
-  int first = spawnHelper({helper, dir_.string(), "group.shared", "notificationList", "a", count});
-  int second = spawnHelper({helper, dir_.string(), "group.shared", "notificationList", "b", count});
+  int first = spawnHelper({helper, (root_ / "home").string(), "group.shared", "notificationList", "a", count});
+  int second = spawnHelper({helper, (root_ / "home").string(), "group.shared", "notificationList", "b", count});
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
   // This process writes as well, and reads in between, while the helpers run.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wombat/model/encoding_url.h"
+#include "wombat/platform/storage/host_folder.h"
 #include "wombat/webscreens/downloads/download_folder.h"
 
 namespace wombat {
@@ -60,7 +61,8 @@ std::filesystem::path DownloadService::defaultDownloadsFolder() {
     // Never a shared temporary folder: others could have made it and planted files in it.
     return {};
   }
-  return cache / "wombat" / "Downloads";
+  // The host's own, like its data: another program never lists the files of this one's chats.
+  return cache / storage::hostFolderName() / "wombat" / "Downloads";
 }
 
 std::optional<std::string> DownloadService::storedFile(const std::string& url) const {

@@ -41,7 +41,7 @@ class DownloadService {
   /// The service of the process: the Downloads folder of `defaultDownloadsFolder()`, the
   /// standard defaults and the shared download manager.
   static DownloadService& shared();
-  /// "Downloads" in the library's folder of the user's cache directory ($XDG_CACHE_HOME when it
+  /// "<host folder name>/wombat/Downloads" in the user's cache directory ($XDG_CACHE_HOME when it
   /// is absolute, else ~/.cache of $HOME or of the user's entry); empty when the user has no home
   /// folder, and then every download fails with an error state.
   static std::filesystem::path defaultDownloadsFolder();

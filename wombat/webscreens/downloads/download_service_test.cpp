@@ -12,6 +12,7 @@
 
 #include "tools/local_service/local_service.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/storage/host_folder.h"
 
 namespace wombat {
 namespace {
@@ -260,7 +261,8 @@ TEST(DownloadFolderTest, LiesInTheUserCacheDirectory) {
   const char* saved = std::getenv("XDG_CACHE_HOME");
   const std::string previous = saved ? saved : "";
   ::setenv("XDG_CACHE_HOME", "/var/cache-test", 1);
-  EXPECT_EQ(DownloadService::defaultDownloadsFolder(), std::filesystem::path("/var/cache-test/wombat/Downloads"));
+  EXPECT_EQ(DownloadService::defaultDownloadsFolder(),
+            std::filesystem::path("/var/cache-test") / storage::hostFolderName() / "wombat" / "Downloads");
   ::setenv("XDG_CACHE_HOME", "relative", 1);
   EXPECT_EQ(DownloadService::defaultDownloadsFolder().filename(), "Downloads");
   EXPECT_NE(DownloadService::defaultDownloadsFolder().string().rfind("relative", 0), 0u);
