@@ -23,6 +23,7 @@
 
 #ifdef GTK_HOST_IN_TREE
 #include "examples/console_host/virtual_display.h"
+#include "examples/gtk_host/api_walk.h"
 #include "examples/gtk_host/drive_steps.h"
 #include "examples/gtk_host/fake_browser.h"
 #include "tools/local_service/local_service.h"
@@ -39,6 +40,7 @@ struct Options {
   std::string userAuthKey;
   std::string bundle;
   bool drive = false;
+  bool apiWalk = false;
   std::string pictures;
 };
 
@@ -47,10 +49,11 @@ struct Options {
                "usage: %s [--api-url URL --wss-url URL --api-key KEY] [--user-id ID] [--user-auth-key KEY]\n"
                "          [--widget-url URL] [--bundle DIR]"
 #ifdef GTK_HOST_IN_TREE
-               " [--drive [--pictures DIR]]\n"
+               " [--drive [--pictures DIR] | --api-walk]\n"
                "Without --api-url the loopback stand-in of the service starts in this process. With --drive\n"
                "(or without a DISPLAY) the program starts its own Xvfb when DISPLAY is unset, clicks and\n"
-               "types through the chat with XTest (xdotool) and writes screenshots into DIR.\n"
+               "types through the chat with XTest (xdotool) and writes screenshots into DIR. --api-walk opens and\n"
+               "closes the chat through the API on the display GDK is given (X11 or Wayland), without input.\n"
 #else
                "\n"
 #endif
@@ -86,6 +89,8 @@ Options parse(int argc, char** argv) {
       options.drive = true;
     else if (arg == "--pictures")
       options.pictures = value();
+    else if (arg == "--api-walk")
+      options.apiWalk = true;
 #endif
     else
       usage(argv[0]);
@@ -163,8 +168,9 @@ int main(int argc, char** argv) {
   Options options = parse(argc, argv);
 #ifdef GTK_HOST_IN_TREE
   const bool hadDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-  if (!hadDisplay) options.drive = true;
-  if (auto error = console_host::VirtualDisplay::prepare(std::chrono::seconds(10))) {
+  if (!hadDisplay && !options.apiWalk) options.drive = true;
+  // The API walk runs on the display GDK finds (a Wayland compositor's too); the others need X.
+  if (auto error = options.apiWalk ? std::nullopt : console_host::VirtualDisplay::prepare(std::chrono::seconds(10))) {
     std::printf("FAILED: display: %s\n", error->c_str());
     finish(1);
   }
@@ -179,7 +185,7 @@ int main(int argc, char** argv) {
     if (options.userAuthKey.empty()) options.userAuthKey = service->config().userAuthKey;
     std::printf("the stand-in messaging service runs at %s\n", options.apiUrl.c_str());
   }
-  if (options.drive && !service) {
+  if ((options.drive || options.apiWalk) && !service) {
     std::printf("FAILED: the walk through the chat needs the stand-in (no --api-url)\n");
     finish(1);
   }
@@ -243,6 +249,12 @@ int main(int argc, char** argv) {
                              wombat::WombatGtk::detach();
                              gtk_main_quit();
                            });
+  } else if (options.apiWalk) {
+    gtk_host::startApiWalk(buttonView, [](bool passed) {
+      exitStatus = passed ? 0 : 1;
+      wombat::WombatGtk::detach();
+      gtk_main_quit();
+    });
   } else {
     std::printf("the window is open; close it to end the program\n");
   }

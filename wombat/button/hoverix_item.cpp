@@ -9,7 +9,12 @@ namespace wombat {
 
 using ui::Rect;
 
-HoverixItem::HoverixItem() : ui::View(Rect{0, 0, 42, 42}) { setBackgroundColor(ui::Color::clear()); }
+HoverixItem::HoverixItem() : ui::View(Rect{0, 0, 42, 42}) {
+  setBackgroundColor(ui::Color::clear());
+  // A reader offers the item as one button, not its bubble and icon apart.
+  setIsAccessibilityElement(true);
+  setAccessibilityTraits({ui::AccessibilityTraits::button});
+}
 
 const std::shared_ptr<MessageBubble>& HoverixItem::titleLabel() {
   if (!titleLabel_) {
@@ -78,6 +83,8 @@ void HoverixItem::setTitle(std::optional<std::string> title) {
   if (title_) {
     bubble->setMessage(*title_);
     bubble->setNeedsLayout();
+    // The item is one element: a reader names it by the title its bubble shows.
+    setAccessibilityLabel(*title_);
   }
   bubble->sizeToFit();
   placeTitleHorizontally();

@@ -434,6 +434,10 @@ TEST(HoverixTest, AccessibilityElementsFollowTheClosedFlag) {
   EXPECT_EQ(list[3], third);
   ASSERT_TRUE(static_cast<ui::View&>(*f.button).accessibilityElements().has_value());
   EXPECT_EQ(static_cast<ui::View&>(*f.button).accessibilityElements()->size(), 4u);
+  // Each item is one button a reader names by its title.
+  EXPECT_TRUE(third->isAccessibilityElement());
+  EXPECT_TRUE(third->accessibilityTraits().contains(ui::AccessibilityTraits::button));
+  EXPECT_EQ(third->accessibilityLabel(), "Third");
   f.button->setAccessibilityLabel("Chat");
   EXPECT_EQ(f.button->accessibilityView()->accessibilityLabel(), "Chat");
   f.button->setAccessibilityLabel(std::nullopt);

@@ -9,6 +9,7 @@
 #include "wombat/navigation/menu_button.h"
 #include "wombat/platform/ui/animation.h"
 #include "wombat/platform/ui/screen.h"
+#include "wombat/screens_core/localized_texts.h"
 #include "wombat/sdk/sdk_repositories.h"
 
 namespace wombat {
@@ -103,6 +104,7 @@ void WombatButton::setUp() {
   bubble_->setHidden(true);
   closeButton_->setHidden(true);
 
+  setAccessibilityLabel(localizedChatButtonName());
   setFabDelegate(self());
   presenter_ = std::make_shared<WombatButtonPresenter>();
   presenter_->attach(self());

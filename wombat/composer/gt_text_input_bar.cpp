@@ -78,6 +78,7 @@ GTTextInputBar::GTTextInputBar(Construction, const ui::Rect& frame) : ui::View(f
   helpButton_->setIconSize(18);
   helpButton_->setTopPadding(5);
   helpButton_->setRightPadding(5);
+  helpButton_->setAccessibilityLabel(localizedHelpButtonName());
   const ui::Rect help = helpButton_->frame();
   helpButton_->setFrame({190, 0, help.width, help.height});
 

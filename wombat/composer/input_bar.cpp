@@ -44,11 +44,13 @@ void InputBar::configure() {
   insertSubview(backdrop_, 0);
 
   sendButton_->setIconSize(20);
+  sendButton_->setAccessibilityLabel(localizedSendButtonName());
   setRightView(sendButton_);
   setAlwaysShowRightButton(true);
   setHorizontalSpacing(0);
   setHorizontalPadding(0);
   textView()->setPlaceholder(localizedWriteMessageText());
+  textView()->setAccessibilityLabel(localizedMessageFieldName());
   textView()->setPlaceholderColor(colors::inputPlaceholder());
   setBackgroundColor(ui::Color::clear());
   textView()->setBackgroundColor(ui::Color::clear());

@@ -8,6 +8,8 @@ ImageButton::ImageButton(std::optional<ui::Image> icon) : ui::Control(ui::Rect{0
   icon_ = std::make_shared<ui::ImageView>(ui::Rect{rightPadding_, topPadding_, iconSize_, iconSize_});
   icon_->setImage(std::move(icon));
   setClipsToBounds(true);
+  setIsAccessibilityElement(true);
+  setAccessibilityTraits({ui::AccessibilityTraits::button});
   subscribeToRelay();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "wombat/platform/ui/bundle_image.h"
+#include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
 
@@ -18,6 +19,7 @@ std::shared_ptr<MenuButton> MenuButton::make(ui::Color tint) {
 MenuButton::MenuButton(Construction, ui::Color tint) : ui::Button(ui::Rect{0, 0, 56, 52}) {
   setTintColor(tint);
   setImageEdgeInsets({14, 16, 14, 16});
+  setAccessibilityLabel(localizedConversationsButtonName());
   setupCounter();
 }
 
@@ -47,6 +49,7 @@ std::shared_ptr<CloseButton> CloseButton::make() {
 
 CloseButton::CloseButton(Construction) : ui::Button(ui::Rect{0, 0, 56, 56}) {
   setImageEdgeInsets({imageInset, 2 * imageInset, imageInset, 0});
+  setAccessibilityLabel(localizedCloseButtonName());
 }
 
 }  // namespace wombat

@@ -4,6 +4,7 @@
 
 #include "wombat/platform/ui/bundle_image.h"
 #include "wombat/platform/ui/screen.h"
+#include "wombat/screens_core/localized_texts.h"
 #include "wombat/state/dialog_repository.h"
 
 namespace wombat {
@@ -47,18 +48,22 @@ std::shared_ptr<MenuButton> NavigationBar::makeMenuButton() {
 }
 
 std::shared_ptr<ui::Button> NavigationBar::makeCloseButton() {
+  // The button is wider than its slot at the screen's right edge: it overflows to the left, so
+  // that its whole box (and what a screen reader reports of it) stays on screen.
+  const double x = height() - buttonWidth;
   if (closeButton_) {
     ui::Rect frame = closeButton_->frame();
-    frame.x = 0;
+    frame.x = x;
     closeButton_->setFrame(frame);
     return closeButton_;
   }
-  closeButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, buttonWidth, height()});
+  closeButton_ = std::make_shared<ui::Button>(ui::Rect{x, 0, buttonWidth, height()});
   if (auto image = ui::libraryImage("times-small")) {
     closeButton_->setImage(image->withRenderingMode(ui::RenderingMode::alwaysTemplate));
   }
   closeButton_->setTintColor(tint_);
   closeButton_->setImageEdgeInsets({14, 16, 14, 16});
+  closeButton_->setAccessibilityLabel(localizedCloseChatButtonName());
   return closeButton_;
 }
 

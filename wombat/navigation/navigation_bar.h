@@ -31,7 +31,7 @@ class NavigationBarProtocol {
 
 /// The chat window's header: the menu button with the unread-conversations badge on the left, the
 /// operator's avatar and name in the centre, the close button on the right. The buttons are 4 pt
-/// wider than their slots; the slots let the overflow take taps.
+/// wider than their slots, each overflowing towards the centre; the slots let the overflow take taps.
 class NavigationBar : public WBNavigationBar, public NavigationBarProtocol {
  public:
   /// A header whose badge counts the unread conversations of `dialogs` and whose buttons and
@@ -46,7 +46,7 @@ class NavigationBar : public WBNavigationBar, public NavigationBarProtocol {
 
   /// The menu button at x = 0; made (and bound to the badge count) on the first call.
   std::shared_ptr<MenuButton> makeMenuButton();
-  /// The close button at x = 0; made on the first call.
+  /// The close button with its right edge on its slot's; made on the first call.
   std::shared_ptr<ui::Button> makeCloseButton();
   /// A new screen-wide view holding the avatar and the title (they move into it).
   std::shared_ptr<ui::View> makeTitleView();

@@ -69,7 +69,8 @@ TEST(NavigationBarTest, LaysOutItsSlotsOnA375PtScreen) {
   EXPECT_EQ(fx.bar->centerView()->frame(), (ui::Rect{52, 0, 271, 52}));
   EXPECT_EQ(fx.bar->rightView()->frame(), (ui::Rect{323, 0, 52, 52}));
   EXPECT_EQ(frameIn(*fx.bar->menuButton(), *fx.bar), (ui::Rect{0, 0, 56, 52}));
-  EXPECT_EQ(frameIn(*fx.bar->closeButton(), *fx.bar), (ui::Rect{323, 0, 56, 52}));
+  // The close button overflows its slot towards the centre, never past the screen's edge.
+  EXPECT_EQ(frameIn(*fx.bar->closeButton(), *fx.bar), (ui::Rect{319, 0, 56, 52}));
   // Both buttons are in the colour of the chat the header was made for.
   EXPECT_EQ(fx.bar->menuButton()->tintColor(), fx.tint);
   EXPECT_EQ(fx.bar->closeButton()->tintColor(), fx.tint);
@@ -82,10 +83,13 @@ TEST(NavigationBarTest, LaysOutItsSlotsOnA375PtScreen) {
   EXPECT_EQ(title.origin(), (ui::Point{52 + 36 + 6, 16}));
   EXPECT_EQ(title.width, 271 - 36);
 
-  // Asking again hands out the same buttons, moved back to x = 0.
+  // Asking again hands out the same buttons, moved back to their places.
   fx.bar->menuButton()->setFrame({7, 0, 56, 52});
   EXPECT_EQ(fx.bar->makeMenuButton(), fx.bar->menuButton());
   EXPECT_EQ(fx.bar->menuButton()->frame().x, 0);
+  fx.bar->closeButton()->setFrame({7, 0, 56, 52});
+  EXPECT_EQ(fx.bar->makeCloseButton(), fx.bar->closeButton());
+  EXPECT_EQ(fx.bar->closeButton()->frame().x, -4);
   auto titleView = fx.bar->makeTitleView();
   EXPECT_EQ(fx.bar->avatar()->superview(), titleView) << "the avatar moves into the new title view";
 }
@@ -193,7 +197,7 @@ TEST(NavigationBarRenderTest, TheHeaderIsDrawnAsLaidOut) {
   EXPECT_EQ(countPixels(image, {0, 0, 29, 52}, red), 0);
   // Icons in the messenger colour (the fixture's dark blue) inside their insets.
   EXPECT_GT(countPixels(image, {16, 14, 24, 24}, dark), 10) << "the menu icon";
-  EXPECT_GT(countPixels(image, {323 + 16, 14, 24, 24}, dark), 10) << "the close icon";
+  EXPECT_GT(countPixels(image, {319 + 16, 14, 24, 24}, dark), 10) << "the close icon";
   // The avatar disc (the messenger colour until a picture arrives), round: its corners stay light.
   EXPECT_GT(countPixels(image, {60, 16, 20, 20}, dark), 350);
   EXPECT_EQ(countPixels(image, {52, 8, 4, 4}, dark), 0);

@@ -29,6 +29,13 @@ const std::vector<std::string> kKeys = {
     "wb_lib.server_error",
     "wb_lib.server_error_details",
     "wb_lib.retry",
+    "wb_sdk.accessibility.chat_button",
+    "wb_sdk.accessibility.conversations",
+    "wb_sdk.accessibility.close_chat",
+    "wb_sdk.accessibility.close",
+    "wb_sdk.accessibility.message",
+    "wb_sdk.accessibility.send",
+    "wb_sdk.accessibility.help",
 };
 // Keys that are Russian sentences; their text is the sentence itself in every language.
 const std::vector<std::string> kRussianKeys = {"Отправка заблокирована", "Повторить попытку"};

@@ -33,6 +33,13 @@ WOMBAT_LOCALIZED_TEXT(localizedNoInternetDetailsText, "wb_lib.no_internet_detail
 WOMBAT_LOCALIZED_TEXT(localizedServerErrorText, "wb_lib.server_error")
 WOMBAT_LOCALIZED_TEXT(localizedServerErrorDetailsText, "wb_lib.server_error_details")
 WOMBAT_LOCALIZED_TEXT(localizedRetryText, "wb_lib.retry")
+WOMBAT_LOCALIZED_TEXT(localizedChatButtonName, "wb_sdk.accessibility.chat_button")
+WOMBAT_LOCALIZED_TEXT(localizedConversationsButtonName, "wb_sdk.accessibility.conversations")
+WOMBAT_LOCALIZED_TEXT(localizedCloseChatButtonName, "wb_sdk.accessibility.close_chat")
+WOMBAT_LOCALIZED_TEXT(localizedCloseButtonName, "wb_sdk.accessibility.close")
+WOMBAT_LOCALIZED_TEXT(localizedMessageFieldName, "wb_sdk.accessibility.message")
+WOMBAT_LOCALIZED_TEXT(localizedSendButtonName, "wb_sdk.accessibility.send")
+WOMBAT_LOCALIZED_TEXT(localizedHelpButtonName, "wb_sdk.accessibility.help")
 
 #undef WOMBAT_LOCALIZED_TEXT
 

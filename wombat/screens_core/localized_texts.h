@@ -41,6 +41,17 @@ const std::string& localizedServerErrorDetailsText();
 /// Title of the error view's retry button.
 const std::string& localizedRetryText();
 
+/// Names a screen reader gives the library's controls that show no text: the floating chat button,
+/// the chat header's menu and close buttons, a close button of a card or bubble, the composer's text
+/// view, its send button and its help button.
+const std::string& localizedChatButtonName();
+const std::string& localizedConversationsButtonName();
+const std::string& localizedCloseChatButtonName();
+const std::string& localizedCloseButtonName();
+const std::string& localizedMessageFieldName();
+const std::string& localizedSendButtonName();
+const std::string& localizedHelpButtonName();
+
 /// The no-connection title looked up afresh on every call.
 std::string lookUpNoInternetText();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "wombat/platform/ui/button.h"
+#include "wombat/platform/ui/label.h"
 #include "wombat/platform/web/web_view.h"
 
 namespace wombat::desktop {
@@ -36,6 +38,13 @@ void collect(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<
   for (auto it = firstShown; it != children.end(); ++it) collect(*it, found, depth + 1);
 }
 
+// An opaque window hides what lies wholly behind it: a reader must not offer a control the user
+// cannot see (the floating button under the open chat).
+bool covers(const ui::Window& above, const ui::Window& below) {
+  const auto background = above.backgroundColor();
+  return above.alpha() >= 1 && background && background->a >= 1 && above.frame().contains(below.frame());
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<ui::View>> accessibleElements(const std::vector<std::shared_ptr<ui::Window>>& windows) {
@@ -48,11 +57,21 @@ std::vector<std::shared_ptr<ui::View>> accessibleElements(const std::vector<std:
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a->windowLevel() > b->windowLevel(); });
   std::vector<std::shared_ptr<ui::View>> found;
+  std::vector<std::shared_ptr<ui::Window>> read;
   for (const auto& window : ordered) {
+    if (std::any_of(read.begin(), read.end(), [&](const auto& above) { return covers(*above, *window); })) continue;
     collect(window, found, 0);
     if (window->accessibilityViewIsModal()) break;
+    read.push_back(window);
   }
   return found;
+}
+
+std::string accessibleName(const ui::View& view) {
+  if (const auto& label = view.accessibilityLabel(); label && !label->empty()) return *label;
+  if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text()) return *label->text();
+  if (const auto* button = dynamic_cast<const ui::Button*>(&view)) return button->currentTitle().value_or("");
+  return {};
 }
 
 }  // namespace wombat::desktop

@@ -113,12 +113,6 @@ AtkRole roleOf(const ui::View& view) {
   return ATK_ROLE_STATIC;
 }
 
-std::string nameOf(const ui::View& view) {
-  if (view.accessibilityLabel()) return *view.accessibilityLabel();
-  if (const auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text()) return *label->text();
-  return {};
-}
-
 std::string descriptionOf(const ui::View& view) {
   std::string text = view.accessibilityValue().value_or("");
   if (view.accessibilityHint()) text += (text.empty() ? "" : ", ") + *view.accessibilityHint();
@@ -163,7 +157,7 @@ void Tree::refresh() {
   std::vector<AtkObject*> now;
   for (const auto& view : accessibleElements(windows ? windows() : std::vector<std::shared_ptr<ui::Window>>{})) {
     AtkObject* object = objectFor(view);
-    setIfChanged(object, nameOf(*view), descriptionOf(*view), roleOf(*view));
+    setIfChanged(object, accessibleName(*view), descriptionOf(*view), roleOf(*view));
     now.push_back(object);
   }
   if (now == children) return;
@@ -345,8 +339,10 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
   atk_state_set_add_state(states, ATK_STATE_VISIBLE);
   atk_state_set_add_state(states, ATK_STATE_SHOWING);
   const auto* control = dynamic_cast<const wombat::ui::Control*>(view.get());
-  const bool enabled =
-      !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) && (control == nullptr || control->isEnabled());
+  // A control that lets taps pass it by (the composer's send button while there is nothing to send)
+  // is as unusable as a disabled one.
+  const bool enabled = !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) &&
+                       (control == nullptr || (control->isEnabled() && control->isUserInteractionEnabled()));
   if (enabled) {
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);

@@ -16,11 +16,11 @@ using WindowsProvider = std::function<std::vector<std::shared_ptr<ui::Window>>()
 
 /// The screen reader's view (ATK, and through it AT-SPI) of the library's windows drawn in `widget`:
 /// a root whose children are the windows' accessible elements (see `accessibleElements`), each
-/// with its label as name, hint as description, role and states from its traits, its rectangle on
-/// screen and a "click" action that taps its centre as a finger would; a text view also exposes its
-/// text. The children follow the views each time a reader asks. While the root lives, the view
-/// layer's notifications reach the reader through it (announcements as a polite live region).
-/// Answers a new reference; `widget` may be null (no position on screen, tests).
+/// with its accessibility name (`accessibleName`) as name, value and hint as description, role and states from its
+/// traits, its rectangle on screen and a "click" action that taps its centre as a finger would; a text view also
+/// exposes its text. The children follow the views each time a reader asks. While the root lives, the view layer's
+/// notifications reach the reader through it (announcements as a polite live region). Answers a new reference; `widget`
+/// may be null (no position on screen, tests).
 AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows);
 
 }  // namespace wombat::desktop

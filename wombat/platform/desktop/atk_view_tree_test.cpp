@@ -50,13 +50,7 @@ struct Screen {
 
 std::vector<std::string> labels(const std::vector<std::shared_ptr<View>>& views) {
   std::vector<std::string> names;
-  for (const auto& view : views) {
-    if (auto label = std::dynamic_pointer_cast<Label>(view); label && !view->accessibilityLabel()) {
-      names.push_back(label->text().value_or("?"));
-    } else {
-      names.push_back(view->accessibilityLabel().value_or("?"));
-    }
-  }
+  for (const auto& view : views) names.push_back(desktop::accessibleName(*view));
   return names;
 }
 
@@ -98,6 +92,41 @@ TEST(AccessibleElementsTest, ReadingOrderFollowsWindowsTreesAndTheirRules) {
     EXPECT_EQ(labels(desktop::accessibleElements(windows())), c.expected) << c.what;
   }
   floating->setHidden(true);
+}
+
+TEST(AccessibleElementsTest, AnOpaqueWindowHidesTheWindowsWhollyBehindIt) {
+  Screen screen;
+  auto cover = std::make_shared<Window>(Rect{0, 0, 375, 812});
+  auto done = std::make_shared<Button>(Rect{0, 0, 44, 44});
+  done->setAccessibilityLabel("Done");
+  cover->addSubview(done);
+  cover->setWindowLevel(WindowLevel::normal + 1);
+  cover->setHidden(false);
+  struct Case {
+    const char* what;
+    Rect frame;
+    std::optional<Color> background;
+    double alpha;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"opaque over the whole screen", {0, 0, 375, 812}, Color::white(), 1, {"Done"}},
+      {"clear", {0, 0, 375, 812}, Color::clear(), 1, {"Done", "Close", "Support", "Message", "Send"}},
+      {"no background", {0, 0, 375, 812}, std::nullopt, 1, {"Done", "Close", "Support", "Message", "Send"}},
+      {"fading in", {0, 0, 375, 812}, Color::white(), 0.5, {"Done", "Close", "Support", "Message", "Send"}},
+      {"smaller than the window behind",
+       {0, 0, 375, 400},
+       Color::white(),
+       1,
+       {"Done", "Close", "Support", "Message", "Send"}},
+  };
+  for (const auto& c : cases) {
+    cover->setFrame(c.frame);
+    cover->setBackgroundColor(c.background);
+    cover->setAlpha(c.alpha);
+    EXPECT_EQ(labels(desktop::accessibleElements(WindowList::shared().windows())), c.expected) << c.what;
+  }
+  cover->setHidden(true);
 }
 
 TEST(AccessibleElementsTest, AModalViewHidesTheSiblingsBehindIt) {
@@ -189,6 +218,25 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
     ASSERT_EQ(after.list.size(), 4u);
     EXPECT_STREQ(atk_object_get_name(after.list[0]), "Operator");
     EXPECT_EQ(after.list[0], before.list[1]);
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, ANameIsTheLabelElseTheTitleAndAControlThatLetsTapsPassIsNotEnabled) {
+  Screen screen;
+  screen.close->setAccessibilityLabel(std::nullopt);
+  screen.close->setTitle("Done");
+  screen.send->setAccessibilityLabel("");
+  screen.send->setTitle("Send now");
+  screen.send->setUserInteractionEnabled(false);
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    ASSERT_EQ(children.list.size(), 5u);
+    EXPECT_STREQ(atk_object_get_name(children.list[0]), "Done");
+    EXPECT_STREQ(atk_object_get_name(children.list[3]), "Send now") << "an empty label names nothing";
+    EXPECT_FALSE(hasState(children.list[3], ATK_STATE_ENABLED));
+    EXPECT_TRUE(hasState(children.list[0], ATK_STATE_ENABLED));
   }
   g_object_unref(root);
 }
