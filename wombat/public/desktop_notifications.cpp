@@ -18,8 +18,8 @@ std::shared_ptr<notifications::NotificationCenter> makeDesktopNotificationCenter
   }
   // The click arrives on the centre's thread; the chat opens on the main queue.
   std::weak_ptr<runloop::MainQueue> queue = runloop::MainQueue::sharedPtr();
-  auto onActivate = [queue, open = std::move(open), presentHost = std::move(presentHost)](
-                        const notifications::DeliveredNotification& clicked) {
+  auto onActivate = [queue, open = std::move(open),
+                     presentHost = std::move(presentHost)](const notifications::DeliveredNotification& clicked) {
     auto main = queue.lock();
     if (!main) return;
     main->post([open, presentHost, info = clicked.request.content.userInfo] {

@@ -1,8 +1,8 @@
 // An operator's answer as a desktop notification, end to end under Xvfb: the library against the
 // stand-in service, its chat shown in a GTK window, its notifications sent to a stand-in of the
 // desktop's notification service on a private session bus, and a click on one opening the chat.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <string>
@@ -73,8 +73,9 @@ class WebKitDesktopNotificationsTest : public ::testing::Test {
     gtk_widget_show_all(toplevel);
 
     // The centre as the desktop wiring makes it, opening chats through this test's push service.
-    center = makeDesktopNotificationCenter([this](const notifications::UserInfo& info) { push->clickNotification(info); },
-                                           desktop::windowPresenter(GTK_WINDOW(toplevel)));
+    center =
+        makeDesktopNotificationCenter([this](const notifications::UserInfo& info) { push->clickNotification(info); },
+                                      desktop::windowPresenter(GTK_WINDOW(toplevel)));
     ASSERT_TRUE(center) << "the private bus is the session bus";
     SdkApp::Environment runtime;
     runtime.repositories = SdkRepositories::make(storage::UserDefaults::standard());
@@ -171,7 +172,7 @@ TEST_F(WebKitDesktopNotificationsTest, AnAnswerWhileTheChatIsClosedIsOnTheDeskto
   ASSERT_TRUE(waitFor([&] { return desktopService.notifications().size() >= 2; }));
   const auto other = desktopService.notifications()[1];
   EXPECT_EQ(other.body, "About your other question");
-  EXPECT_EQ(other.hints["x-wombat-thread-identifier"], second);
+  EXPECT_EQ(other.hints.at("x-wombat-thread-identifier"), second);
   EXPECT_TRUE(desktopService.closed().empty());
 
   // Moving to the other dialog (by its notification) takes the first dialog's off the desktop.

@@ -66,7 +66,8 @@ void WombatGtk::detach() {
   if (!attached()) return;
   WombatSdk::shared().closeChat();
   attached().reset();
-  if (auto previous = std::exchange(centreBeforeAttach(), nullptr)) notifications::NotificationCenter::install(previous);
+  if (auto previous = std::exchange(centreBeforeAttach(), nullptr))
+    notifications::NotificationCenter::install(previous);
 }
 
 bool WombatGtk::isAttached() { return attached() != nullptr; }

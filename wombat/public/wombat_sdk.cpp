@@ -5,11 +5,11 @@
 
 #include "wombat/model/system_console.h"
 #include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/desktop/notifications/freedesktop_notification_center.h"
 #include "wombat/platform/notifications/user_info_value.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/platform/ui/image_codec.h"
-#include "wombat/platform/desktop/notifications/freedesktop_notification_center.h"
 #include "wombat/public/desktop_notifications.h"
 #include "wombat/public/screen_wiring.h"
 #include "wombat/sdk/wombat.h"

@@ -23,9 +23,7 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 
-void logError(const std::string& text) {
-  log::SystemLog::write("WombatSDK", "Notifications", log::Level::error, text);
-}
+void logError(const std::string& text) { log::SystemLog::write("WombatSDK", "Notifications", log::Level::error, text); }
 
 }  // namespace
 
@@ -82,11 +80,10 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
 
   void connect(const std::string& address) {
     ++callbacksOwed;
-    g_dbus_connection_new_for_address(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, cancellable, &State::onConnected, new Subscription{shared_from_this()});
+    g_dbus_connection_new_for_address(address.c_str(),
+                                      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                      nullptr, cancellable, &State::onConnected, new Subscription{shared_from_this()});
   }
 
   static void onConnected(GObject*, GAsyncResult* result, gpointer data) {
@@ -188,7 +185,8 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
            }
            std::uint32_t id = 0;
            g_variant_get(answer, "(u)", &id);
-           std::erase_if(shown, [&](const Shown& s) { return s.notification.request.identifier == request.identifier; });
+           std::erase_if(shown,
+                         [&](const Shown& s) { return s.notification.request.identifier == request.identifier; });
            shown.push_back(Shown{id, DeliveredNotification{request, date}});
            if (completion) completion(std::nullopt);
            if (willPresent) willPresent(shown.back().notification, [](notifications::PresentationOptions) {});

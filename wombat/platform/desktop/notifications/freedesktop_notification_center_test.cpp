@@ -60,11 +60,10 @@ class FreedesktopNotificationCenterTest : public ::testing::Test {
   std::unique_ptr<FreedesktopNotificationCenter> center = makeCenter(bus.address());
 
   std::unique_ptr<FreedesktopNotificationCenter> makeCenter(const std::string& address) {
-    return std::make_unique<FreedesktopNotificationCenter>(address, "Host App",
-                                                           [this](const DeliveredNotification& n) {
-                                                             std::lock_guard lock(clickedMutex);
-                                                             clicked.push_back(n.request.identifier);
-                                                           });
+    return std::make_unique<FreedesktopNotificationCenter>(address, "Host App", [this](const DeliveredNotification& n) {
+      std::lock_guard lock(clickedMutex);
+      clicked.push_back(n.request.identifier);
+    });
   }
 
   /// Adds `request`, lets its trigger come, and returns the centre's answer.
@@ -150,7 +149,7 @@ TEST_F(FreedesktopNotificationCenterTest, HandsOnAClickOnTheDefaultActionOfItsOw
   ASSERT_EQ(addAndDeliver(*center, chatRequest("a", "9")), std::nullopt);
   ASSERT_EQ(addAndDeliver(*center, chatRequest("b", "10")), std::nullopt);
   const auto sent = service.notifications();
-  service.emitActionInvoked(sent[0].id, "reply");     // not the default action
+  service.emitActionInvoked(sent[0].id, "reply");          // not the default action
   service.emitActionInvoked(sent[1].id + 100, "default");  // another program's notification
   service.emitActionInvoked(sent[1].id, "default");
   ASSERT_TRUE(eventually([&] { return !clickedNow().empty(); }));

@@ -14,8 +14,7 @@ void deleteTask(gpointer data) { delete static_cast<std::function<void()>*>(data
 
 }  // namespace
 
-GlibContextThread::GlibContextThread()
-    : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+GlibContextThread::GlibContextThread() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
   thread_ = std::thread([context = g_main_context_ref(context_), loop = g_main_loop_ref(loop_)] {
     g_main_context_push_thread_default(context);
     g_main_loop_run(loop);

@@ -97,8 +97,8 @@ class FakeNotificationService {
           nullptr, nullptr, nullptr);
       GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
       static const GDBusInterfaceVTable vtable = {&FakeNotificationService::onCall, nullptr, nullptr, {}};
-      registration_ = g_dbus_connection_register_object(connection_, kPath, node->interfaces[0], &vtable, this,
-                                                        nullptr, nullptr);
+      registration_ =
+          g_dbus_connection_register_object(connection_, kPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
       g_dbus_node_info_unref(node);
       GVariant* owned = g_dbus_connection_call_sync(
           connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
@@ -212,8 +212,8 @@ class FakeNotificationService {
     const gchar *appName, *icon, *summary, *body;
     GVariantIter* actions = nullptr;
     GVariantIter* hints = nullptr;
-    g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &appName, &n.replacesId, &icon, &summary, &body, &actions,
-                  &hints, &n.expireTimeout);
+    g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &appName, &n.replacesId, &icon, &summary, &body, &actions, &hints,
+                  &n.expireTimeout);
     n.appName = appName;
     n.icon = icon;
     n.summary = summary;

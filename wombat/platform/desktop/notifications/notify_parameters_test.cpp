@@ -60,13 +60,23 @@ TEST(NotifyParametersTest, SoundThreadAndBodyBecomeWhatTheServiceReads) {
     std::string sentBody;
   };
   const Case cases[] = {
-      {"default sound, a thread", NotificationSound::defaultSound(), "9", "Hi", false,
-       {{"sound-name", "message-new-instant"}, {"x-wombat-thread-identifier", "9"}}, "Hi"},
+      {"default sound, a thread",
+       NotificationSound::defaultSound(),
+       "9",
+       "Hi",
+       false,
+       {{"sound-name", "message-new-instant"}, {"x-wombat-thread-identifier", "9"}},
+       "Hi"},
       {"a named sound, no thread", NotificationSound{"bell"}, "", "Hi", false, {{"sound-name", "bell"}}, "Hi"},
       {"no sound", std::nullopt, "", "Hi", false, {{"suppress-sound", "true"}}, "Hi"},
       {"markup read: escaped", std::nullopt, "", "a<b & c", true, {{"suppress-sound", "true"}}, "a&lt;b &amp; c"},
       {"markup not read: as it is", std::nullopt, "", "a<b & c", false, {{"suppress-sound", "true"}}, "a<b & c"},
-      {"broken UTF-8 is mended", std::nullopt, "", "ok \xff end", true, {{"suppress-sound", "true"}},
+      {"broken UTF-8 is mended",
+       std::nullopt,
+       "",
+       "ok \xff end",
+       true,
+       {{"suppress-sound", "true"}},
        "ok \xef\xbf\xbd end"},
   };
   for (const auto& c : cases) {
