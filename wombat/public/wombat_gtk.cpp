@@ -4,8 +4,10 @@
 #include "wombat/platform/desktop/atk_view_tree.h"
 #include "wombat/platform/desktop/gio_host_services.h"
 #include "wombat/platform/desktop/gtk_display.h"
+#include "wombat/platform/desktop/window_presenter.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/public/desktop_notifications.h"
 #include "wombat/public/escape_key.h"
 #include "wombat/public/wombat_sdk.h"
 
@@ -15,6 +17,12 @@ namespace {
 std::shared_ptr<desktop::GtkDisplay>& attached() {
   static std::shared_ptr<desktop::GtkDisplay> display;
   return display;
+}
+
+// The notification centre that `attach` replaced, given back by `detach` (never destroyed at exit).
+std::shared_ptr<notifications::NotificationCenter>& centreBeforeAttach() {
+  static auto* centre = new std::shared_ptr<notifications::NotificationCenter>();
+  return *centre;
 }
 
 // Return in the composer sends as its send button does, when the button takes taps.
@@ -50,6 +58,7 @@ std::shared_ptr<HostView> WombatGtk::attach(GtkWindow* window) {
   // Links open in the browser, files with their applications, alerts as dialogs over the window.
   desktop::installDesktopHostServices(window);
   attached() = display;
+  centreBeforeAttach() = installDesktopNotificationCenter(desktop::windowPresenter(window));
   return display->hostWindow();
 }
 
@@ -57,6 +66,8 @@ void WombatGtk::detach() {
   if (!attached()) return;
   WombatSdk::shared().closeChat();
   attached().reset();
+  if (auto previous = std::exchange(centreBeforeAttach(), nullptr))
+    notifications::NotificationCenter::install(previous);
 }
 
 bool WombatGtk::isAttached() { return attached() != nullptr; }

@@ -6,11 +6,13 @@
 
 #include "wombat/model/system_console.h"
 #include "wombat/platform/bundle/bundle.h"
+#include "wombat/platform/desktop/notifications/freedesktop_notification_center.h"
 #include "wombat/platform/log/system_log.h"
 #include "wombat/platform/notifications/user_info_value.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/platform/ui/image_codec.h"
+#include "wombat/public/desktop_notifications.h"
 #include "wombat/public/screen_wiring.h"
 #include "wombat/sdk/wombat.h"
 #include "wombat/sdk/wombat_notification_service.h"
@@ -139,6 +141,11 @@ void WombatSdk::setPushToken(const std::string& token) { state_->push->setToken(
 void WombatSdk::deletePushToken() { state_->push->deleteToken(); }
 bool WombatSdk::canHandlePush(const PushPayload& payload) const { return state_->push->canHandle(userInfo(payload)); }
 void WombatSdk::openPush(const PushPayload& payload) { state_->push->clickNotification(userInfo(payload)); }
+bool WombatSdk::useDesktopNotifications() {
+  if (std::dynamic_pointer_cast<desktop::FreedesktopNotificationCenter>(notifications::NotificationCenter::current()))
+    return true;
+  return installDesktopNotificationCenter({}) != nullptr;
+}
 
 void WombatSdk::runFor(std::chrono::milliseconds duration) { queue().runFor(duration); }
 bool WombatSdk::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

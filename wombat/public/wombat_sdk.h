@@ -109,6 +109,11 @@ class WombatSdk {
   bool canHandlePush(const PushPayload& payload) const;
   /// The user tapped such a push: opens the chat on its dialog.
   void openPush(const PushPayload& payload);
+  /// Shows the library's local notifications (an operator's answer while the chat is closed) on the
+  /// desktop, through the notification service on the session bus; a click on one opens its
+  /// dialog as `openPush` does. False when there is no session bus: they stay inside the process.
+  /// `WombatGtk::attach` does this by itself.
+  bool useDesktopNotifications();
 
   /// Runs the main queue for `duration`.
   void runFor(std::chrono::milliseconds duration);
