@@ -140,21 +140,14 @@ void writeLibraryBundle(const std::filesystem::path& target, const Options& opti
 std::filesystem::path scratch;
 int exitStatus = 0;
 
-[[noreturn]] void finish(int status) {
+// What the program leaves behind: its scratch folder (and, in the tree, its own Xvfb).
+void cleanUp() {
   std::fflush(stdout);
   std::error_code ignored;
   if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
 #ifdef GTK_HOST_IN_TREE
   console_host::VirtualDisplay::stop();
 #endif
-  // The library's objects live for the process: no destructor runs after this.
-  std::_Exit(status);
-}
-
-gboolean closeRequested(GtkWidget*, GdkEvent*, gpointer) {
-  wombat::WombatGtk::detach();
-  gtk_main_quit();
-  return TRUE;
 }
 
 }  // namespace
@@ -166,7 +159,8 @@ int main(int argc, char** argv) {
   if (!hadDisplay) options.drive = true;
   if (auto error = console_host::VirtualDisplay::prepare(std::chrono::seconds(10))) {
     std::printf("FAILED: display: %s\n", error->c_str());
-    finish(1);
+    cleanUp();
+    return 1;
   }
   std::optional<wombat::local_service::LocalService> service;
   if (options.apiUrl.empty()) {
@@ -181,7 +175,8 @@ int main(int argc, char** argv) {
   }
   if (options.drive && !service) {
     std::printf("FAILED: the walk through the chat needs the stand-in (no --api-url)\n");
-    finish(1);
+    cleanUp();
+    return 1;
   }
 #endif
   scratch = std::filesystem::temp_directory_path() / ("gtk-host-" + std::to_string(::getpid()));
@@ -197,13 +192,15 @@ int main(int argc, char** argv) {
     browserLog = gtk_host::useFakeBrowser(scratch / "desktop");
     if (browserLog.empty()) {
       std::printf("FAILED: the fake browser cannot be set up\n");
-      finish(1);
+      cleanUp();
+      return 1;
     }
   }
 #endif
   if (!gtk_init_check(&argc, &argv)) {
     std::printf("FAILED: GTK cannot open a display\n");
-    finish(1);
+    cleanUp();
+    return 1;
   }
   writeLibraryBundle(scratch / "WombatSDK.bundle", options);
   wombat::WombatSdkPaths paths;
@@ -216,7 +213,8 @@ int main(int argc, char** argv) {
   auto buttonView = wombat::WombatGtk::attach(GTK_WINDOW(host->window));
   if (!buttonView) {
     std::printf("FAILED: the library cannot attach to the window\n");
-    finish(1);
+    cleanUp();
+    return 1;
   }
   auto& sdk = wombat::WombatSdk::shared();
   const std::string userId = options.userId, userAuthKey = options.userAuthKey;
@@ -233,15 +231,16 @@ int main(int argc, char** argv) {
       },
       [host](const std::string& reason) { gtk_host::setStatus(*host, "Setup failed: " + reason); });
 
-  g_signal_connect(host->window, "delete-event", G_CALLBACK(&closeRequested), nullptr);
+  // As in any GTK program: closing the window destroys it, which ends the loop. The library
+  // detaches itself from a destroyed window.
+  g_signal_connect(host->window, "destroy", G_CALLBACK(&gtk_main_quit), nullptr);
   gtk_widget_show_all(host->window);
 #ifdef GTK_HOST_IN_TREE
   if (options.drive) {
     gtk_host::startDriving(*host, buttonView, *service, {options.pictures, browserLog, options.userId},
-                           [](bool passed) {
+                           [host](bool passed) {
                              exitStatus = passed ? 0 : 1;
-                             wombat::WombatGtk::detach();
-                             gtk_main_quit();
+                             gtk_widget_destroy(host->window);
                            });
   } else {
     std::printf("the window is open; close it to end the program\n");
@@ -249,5 +248,6 @@ int main(int argc, char** argv) {
 #endif
   std::fflush(stdout);
   gtk_main();
-  finish(exitStatus);
+  cleanUp();
+  return exitStatus;
 }

@@ -1,64 +1,70 @@
 #include "wombat/public/wombat_gtk.h"
 
-#include "wombat/composer/input_bar.h"
+#include <optional>
+
 #include "wombat/platform/desktop/atk_view_tree.h"
 #include "wombat/platform/desktop/gio_host_services.h"
 #include "wombat/platform/desktop/gtk_display.h"
-#include "wombat/platform/ui/text_view.h"
+#include "wombat/platform/ui/host_services.h"
 #include "wombat/platform/ui/window.h"
-#include "wombat/public/escape_key.h"
 #include "wombat/public/wombat_sdk.h"
+#include "wombat/sdk/wombat.h"
 
 namespace wombat {
 namespace {
 
-std::shared_ptr<desktop::GtkDisplay>& attached() {
-  static std::shared_ptr<desktop::GtkDisplay> display;
-  return display;
+// The library shown in a host's window for one facade's runtime, and what showing it changed in
+// the process, given back when it ends.
+struct Attachment {
+  std::shared_ptr<desktop::GtkDisplay> display;
+  // Whose chat the display closes when it goes.
+  Wombat* facade = nullptr;
+  // Process state that attaching replaced.
+  std::shared_ptr<ui::HostServices> hostServices;
+};
+
+// Never destroyed: `detach` or the window's destruction ends the attachment, never the exit.
+std::optional<Attachment>& attachment() {
+  static auto* slot = new std::optional<Attachment>();
+  return *slot;
 }
 
-// Return in the composer sends as its send button does, when the button takes taps.
-bool sendFromComposer(ui::TextView& text) {
-  for (auto view = text.superview(); view; view = view->superview()) {
-    auto bar = std::dynamic_pointer_cast<InputBar>(view);
-    if (!bar) continue;
-    const auto& send = bar->sendButton();
-    if (!send || !send->isUserInteractionEnabled() || !send->isEnabled()) return true;
-    send->sendActions(ui::ControlEvents::touchUpInside);
-    return true;
-  }
-  return false;
+// Closes the runtime's chat, gives the window back and puts back the process state, in that order.
+void endAttachment() {
+  if (!attachment()) return;
+  Attachment ending = std::move(*attachment());
+  attachment().reset();
+  ending.facade->closeChat();
+  ending.display->detach();
+  ui::HostServices::install(std::move(ending.hostServices));
 }
 
-// Escape closes a pop-up, the button's open menu, or the chat, as their close buttons do.
-bool closeOnEscape() {
-  return closeTopmostOnEscape([] { WombatSdk::shared().closeChat(); });
-}
-
-}  // namespace
-
-std::shared_ptr<HostView> WombatGtk::attach(GtkWindow* window) {
-  if (attached()) return nullptr;
-  WombatSdk::shared();  // the real screens are installed before any is made
+std::shared_ptr<HostView> attachFor(GtkWindow* window, Wombat& facade) {
+  if (attachment()) return nullptr;
   desktop::GtkDisplay::setAccessibleProvider([](GtkWidget* widget) {
     return desktop::makeAccessibleRoot(widget, [] { return ui::WindowList::shared().windows(); });
   });
   auto display = desktop::GtkDisplay::attach(window);
   if (!display) return nullptr;
-  display->setReturnKeyHandler(&sendFromComposer);
-  display->setEscapeHandler(&closeOnEscape);
+  Attachment made;
+  made.display = display;
+  made.facade = &facade;
   // Links open in the browser, files with their applications, alerts as dialogs over the window.
-  desktop::installDesktopHostServices(window);
-  attached() = display;
+  made.hostServices = ui::HostServices::install(std::make_shared<desktop::GioHostServices>(window));
+  attachment() = std::move(made);
+  display->setWindowDestroyedHandler(&endAttachment);
   return display->hostWindow();
 }
 
-void WombatGtk::detach() {
-  if (!attached()) return;
-  WombatSdk::shared().closeChat();
-  attached().reset();
+}  // namespace
+
+std::shared_ptr<HostView> WombatGtk::attach(GtkWindow* window) {
+  WombatSdk::shared();  // the real screens are installed before any is made
+  return attachFor(window, Wombat::shared());
 }
 
-bool WombatGtk::isAttached() { return attached() != nullptr; }
+void WombatGtk::detach() { endAttachment(); }
+
+bool WombatGtk::isAttached() { return attachment().has_value(); }
 
 }  // namespace wombat
