@@ -248,6 +248,7 @@ int main(int argc, char** argv) {
 #endif
   std::fflush(stdout);
   gtk_main();
+  delete host;
   cleanUp();
   return exitStatus;
 }

@@ -312,6 +312,8 @@ void DisplayInput::onCommit(const char* committed) {
   }
 }
 
-void DisplayInput::committed(GtkIMContext*, char* text, void* data) { static_cast<DisplayInput*>(data)->onCommit(text); }
+void DisplayInput::committed(GtkIMContext*, char* text, void* data) {
+  static_cast<DisplayInput*>(data)->onCommit(text);
+}
 
 }  // namespace wombat::desktop

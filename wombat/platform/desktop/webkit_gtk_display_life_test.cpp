@@ -118,7 +118,6 @@ TEST_F(GtkDisplayLifeTest, ACoveringLibraryWindowTakesTheKeyboard) {
   ASSERT_TRUE(pumpUntil([&] { return ui::Responder::currentFirstResponder() == text; }))
       << "the covering window's text did not get the keyboard";
   EXPECT_EQ(focus(), nullptr) << "the host's entry kept GTK's focus under the library's window";
-
 }
 
 TEST_F(GtkDisplayLifeTest, ADestroyedWindowDetachesTheDisplayOnceAndDropsWhatItPosted) {
