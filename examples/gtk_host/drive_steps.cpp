@@ -315,6 +315,7 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   say("[2] the host's own button beside it still takes its click");
   clickWidget(host, host.helloButton);
   waitFor("host button", [&] { return host.clicks == 1; });
+  waitFor("host button focused", [&] { return gtk_window_get_focus(GTK_WINDOW(host.window)) == host.helloButton; });
 
   say("[3] a pop-up campaign shows over the host's window; Escape closes it");
   showPopupCampaign(service, options.userId);
@@ -357,7 +358,8 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
       "chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
   std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
 
-  say("[5] typing (a non-ASCII word and a paste) into the composer; Enter sends");
+  say("[5] the composer has the keyboard at once: typing (a non-ASCII word, spaces and a paste) and Enter reach it,");
+  say("    never the host's focused button under the chat; Enter sends");
   auto composer = screen->inputBar();
   auto text = composer->textView();
   waitFor("composer", [&] { return !composer->isHidden(); });
@@ -365,8 +367,11 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   if (text->placeholder().rfind("wb_", 0) == 0) {
     throw Failure("the composer shows the text key \"" + text->placeholder() + "\": the library's bundle is missing");
   }
-  clickView(host, *text);
-  waitFor("composer focus", [&] { return ui::Responder::currentFirstResponder() == text; });
+  waitFor("composer focus without a click", [&] { return ui::Responder::currentFirstResponder() == text; });
+  // Space and Return activate a focused GTK button: the host's, focused under the chat, must not hear them.
+  xdotool({"key", "space", "BackSpace", "Return"});
+  settle(300ms);
+  if (host.clicks != 1) throw Failure("a key typed into the chat clicked the host's button under it");
   service.clearRequests();
   addKeysFor("üß");
   settle(300ms);
@@ -374,12 +379,14 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), kPasted.c_str(), -1);
   xdotool({"key", "ctrl+v"});
   waitFor("typed text", [&] { return text->text() == kFirstTyped + kPasted; });
+  if (*gtk_entry_get_text(GTK_ENTRY(host.entry))) throw Failure("a key typed into the chat reached the host's entry");
   xdotool({"key", "Return"});
   waitFor("message sent with Enter", [&] { return !service.requests("POST", "users/*/startconversation").empty(); });
   const auto started = service.requests("POST", "users/*/startconversation").front();
   if (started.formValue("body") != kFirstTyped + kPasted) {
     throw Failure("the service got \"" + started.formValue("body").value_or("") + "\"");
   }
+
   say("    the service received \"" + kFirstTyped + kPasted + "\"");
 
   say("[6] the operator's reply appears on the live page");
@@ -505,6 +512,14 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   xdotool({"key", "Escape"});
   waitFor("chat closed", [&] { return !chatNavigation(); });
   waitFor("screens released", [&] { return screenGone.expired() && listGone.expired(); });
+
+  say("[12] the host's button has its focus back; typing into the host's entry reaches it");
+  waitFor("host button focused again",
+          [&] { return gtk_window_get_focus(GTK_WINDOW(host.window)) == host.helloButton; });
+  clickWidget(host, host.entry);
+  xdotool({"type", "--delay", "30", "4712"});
+  waitFor("host entry text", [&] { return std::string(gtk_entry_get_text(GTK_ENTRY(host.entry))) == "4712"; });
+  if (host.clicks != 1) throw Failure("the host's button was clicked by keys");
   if (auto shot = screenshot(host, pictures, "closed.png"); !shot.empty()) shots.push_back(shot);
 
   for (const auto& shot : shots) say("screenshot: " + shot);

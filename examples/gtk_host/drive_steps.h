@@ -26,12 +26,13 @@ struct DriveOptions {
 /// Walks through the chat in the real window as a user would, with real X input (XTest through
 /// `xdotool`): clicks the host's own button beside the chat button, closes a pop-up campaign with
 /// Escape, opens the chat button's menu and closes it with Escape, opens the chat with the open
-/// button, types a message with a non-ASCII word and a paste and sends it with Enter, lets the
+/// button, types at once (the composer has the keyboard; Space and Return do not reach the host's
+/// focused button under the chat) a message with a non-ASCII word and a paste and sends it with Enter, lets the
 /// stand-in's operator answer and reads the answer on the live page, sends another with the send
 /// button, scrolls the page with the wheel, clicks a link on the page (it must reach the fake
 /// browser), opens the dialog list, and leaves with Escape, checking that the chat's screens are
-/// released. Screenshots come from the X server. Each step prints a line; `done` gets whether
-/// every step passed. Starts once GTK's loop runs.
+/// released, the host's button has its focus back and the host's entry takes typing. Screenshots come from the X
+/// server. Each step prints a line; `done` gets whether every step passed. Starts once GTK's loop runs.
 void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
                   wombat::local_service::LocalService& service, DriveOptions options,
                   std::function<void(bool passed)> done);

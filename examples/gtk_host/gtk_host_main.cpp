@@ -145,21 +145,14 @@ void writeLibraryBundle(const std::filesystem::path& target, const Options& opti
 std::filesystem::path scratch;
 int exitStatus = 0;
 
-[[noreturn]] void finish(int status) {
+// What the program leaves behind: its scratch folder (and, in the tree, its own Xvfb).
+void cleanUp() {
   std::fflush(stdout);
   std::error_code ignored;
   if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
 #ifdef GTK_HOST_IN_TREE
   console_host::VirtualDisplay::stop();
 #endif
-  // The library's objects live for the process: no destructor runs after this.
-  std::_Exit(status);
-}
-
-gboolean closeRequested(GtkWidget*, GdkEvent*, gpointer) {
-  wombat::WombatGtk::detach();
-  gtk_main_quit();
-  return TRUE;
 }
 
 }  // namespace
@@ -172,7 +165,8 @@ int main(int argc, char** argv) {
   // The API walk runs on the display GDK finds (a Wayland compositor's too); the others need X.
   if (auto error = options.apiWalk ? std::nullopt : console_host::VirtualDisplay::prepare(std::chrono::seconds(10))) {
     std::printf("FAILED: display: %s\n", error->c_str());
-    finish(1);
+    cleanUp();
+    return 1;
   }
   std::optional<wombat::local_service::LocalService> service;
   if (options.apiUrl.empty()) {
@@ -187,7 +181,8 @@ int main(int argc, char** argv) {
   }
   if ((options.drive || options.apiWalk) && !service) {
     std::printf("FAILED: the walk through the chat needs the stand-in (no --api-url)\n");
-    finish(1);
+    cleanUp();
+    return 1;
   }
 #endif
   scratch = std::filesystem::temp_directory_path() / ("gtk-host-" + std::to_string(::getpid()));
@@ -203,13 +198,15 @@ int main(int argc, char** argv) {
     browserLog = gtk_host::useFakeBrowser(scratch / "desktop");
     if (browserLog.empty()) {
       std::printf("FAILED: the fake browser cannot be set up\n");
-      finish(1);
+      cleanUp();
+      return 1;
     }
   }
 #endif
   if (!gtk_init_check(&argc, &argv)) {
     std::printf("FAILED: GTK cannot open a display\n");
-    finish(1);
+    cleanUp();
+    return 1;
   }
   writeLibraryBundle(scratch / "WombatSDK.bundle", options);
   wombat::WombatSdkPaths paths;
@@ -222,7 +219,8 @@ int main(int argc, char** argv) {
   auto buttonView = wombat::WombatGtk::attach(GTK_WINDOW(host->window));
   if (!buttonView) {
     std::printf("FAILED: the library cannot attach to the window\n");
-    finish(1);
+    cleanUp();
+    return 1;
   }
   auto& sdk = wombat::WombatSdk::shared();
   const std::string userId = options.userId, userAuthKey = options.userAuthKey;
@@ -239,15 +237,16 @@ int main(int argc, char** argv) {
       },
       [host](const std::string& reason) { gtk_host::setStatus(*host, "Setup failed: " + reason); });
 
-  g_signal_connect(host->window, "delete-event", G_CALLBACK(&closeRequested), nullptr);
+  // As in any GTK program: closing the window destroys it, which ends the loop. The library
+  // detaches itself from a destroyed window.
+  g_signal_connect(host->window, "destroy", G_CALLBACK(&gtk_main_quit), nullptr);
   gtk_widget_show_all(host->window);
 #ifdef GTK_HOST_IN_TREE
   if (options.drive) {
     gtk_host::startDriving(*host, buttonView, *service, {options.pictures, browserLog, options.userId},
-                           [](bool passed) {
+                           [host](bool passed) {
                              exitStatus = passed ? 0 : 1;
-                             wombat::WombatGtk::detach();
-                             gtk_main_quit();
+                             gtk_widget_destroy(host->window);
                            });
   } else if (options.apiWalk) {
     gtk_host::startApiWalk(buttonView, [](bool passed) {
@@ -261,5 +260,7 @@ int main(int argc, char** argv) {
 #endif
   std::fflush(stdout);
   gtk_main();
-  finish(exitStatus);
+  delete host;
+  cleanUp();
+  return exitStatus;
 }

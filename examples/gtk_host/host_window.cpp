@@ -37,6 +37,7 @@ HostWindow* makeHostWindow(int width, int height) {
   GtkWidget* entry = gtk_entry_new();
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry), "Track another parcel number");
   gtk_box_pack_start(GTK_BOX(page), entry, FALSE, FALSE, 0);
+  host->entry = entry;
   host->status = paragraph("Signing in to the support service…");
   gtk_box_pack_start(GTK_BOX(page), host->status, FALSE, FALSE, 0);
 

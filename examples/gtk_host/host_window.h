@@ -13,6 +13,8 @@ namespace gtk_host {
 struct HostWindow {
   GtkWidget* window = nullptr;
   GtkWidget* status = nullptr;
+  /// The host's own text entry.
+  GtkWidget* entry = nullptr;
   /// The host's own button; each click counts in `clicks` and shows in `status`.
   GtkWidget* helloButton = nullptr;
   int clicks = 0;

@@ -88,6 +88,20 @@ void Hoverix::setItemSize(double v) {
 void Hoverix::setClosed(bool closed) {
   closed_ = closed;
   setAccessibilityViewIsModal(!closed);
+  // An open menu has the keyboard, as a desktop's menus do, so Escape reaches it.
+  if (closed) {
+    resignFirstResponder();
+  } else {
+    becomeFirstResponder();
+  }
+}
+
+bool Hoverix::pressKey(const ui::KeyPress& press) {
+  if (press.key == ui::KeyPress::Key::escape && !closed_) {
+    close();
+    return true;
+  }
+  return ui::View::pressKey(press);
 }
 
 void Hoverix::setIsDraggable(bool draggable) {

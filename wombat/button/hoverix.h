@@ -136,6 +136,9 @@ class Hoverix : public ui::View {
 
   virtual void open();
   virtual void close();
+  /// Escape closes the open menu.
+  bool pressKey(const ui::KeyPress& press) override;
+  bool canBecomeFirstResponder() const override { return !closed_; }
   /// A tap: tells the delegate when there are no items, else opens or closes.
   virtual void toggle();
 

@@ -93,4 +93,12 @@ void InputBar::setSendEnabled(bool enabled) {
 
 void InputBar::clearText() { setText(""); }
 
+bool InputBar::pressKey(const ui::KeyPress& press) {
+  if (press.key != ui::KeyPress::Key::enter || press.shift) return GTTextInputBar::pressKey(press);
+  if (sendButton_ && sendButton_->isUserInteractionEnabled() && sendButton_->isEnabled()) {
+    sendButton_->sendActions(ui::ControlEvents::touchUpInside);
+  }
+  return true;
+}
+
 }  // namespace wombat

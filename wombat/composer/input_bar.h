@@ -45,6 +45,8 @@ class InputBar : public GTTextInputBar, public InputBarProtocol {
   rx::Observable<std::optional<std::string>> textChangedAction() override;
   void setSendEnabled(bool enabled) override;
   void clearText() override;
+  /// Return without Shift sends, as the send button does (nothing while it cannot send).
+  bool pressKey(const ui::KeyPress& press) override;
 
  private:
   void configure();

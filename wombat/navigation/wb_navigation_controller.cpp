@@ -1,5 +1,6 @@
 #include "wombat/navigation/wb_navigation_controller.h"
 
+#include "wombat/navigation/navigation_bar.h"
 #include "wombat/navigation/navigation_view.h"
 #include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/wb_navigation_bar.h"
@@ -151,6 +152,18 @@ std::shared_ptr<WBNavigationBar> getWBNavigationBar(ui::NavigationController& na
   auto* chat = dynamic_cast<WBNavigationController*>(&navigationController);
   if (!chat || !chat->navigationView) return nullptr;
   return chat->navigationView->navigationBar();
+}
+
+bool WBNavigationController::pressKey(const ui::KeyPress& press) {
+  if (press.key == ui::KeyPress::Key::escape) {
+    auto header = std::dynamic_pointer_cast<NavigationBar>(getWBNavigationBar(*this));
+    if (const auto& close = header ? header->closeButton() : nullptr;
+        close && !close->isHidden() && close->isUserInteractionEnabled() && close->isEnabled()) {
+      close->sendActions(ui::ControlEvents::touchUpInside);
+      return true;
+    }
+  }
+  return ui::NavigationController::pressKey(press);
 }
 
 }  // namespace wombat

@@ -71,6 +71,8 @@ class WBNavigationController : public ui::NavigationController, public ChatNavig
   void handleSwipeFromRight(ui::PanGestureRecognizer& recognizer);
 
   void viewWillLayoutSubviews() override;
+  /// Escape closes the chat, as the header's close button does.
+  bool pressKey(const ui::KeyPress& press) override;
 
   // flow::Stepper
   rx::Observable<flow::Step> stepStream() const override { return steps.asObservable(); }

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "tools/local_service/local_service.h"
+#include "wombat/composer/input_bar.h"
 #include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/reachability/reachability_source.h"
+#include "wombat/platform/ui/key_routing.h"
 #include "wombat/platform/ui/ui_test_support.h"
 #include "wombat/public/screen_wiring.h"
 #include "wombat/sdk/sdk_test_support.h"
@@ -178,6 +180,35 @@ TEST_F(TwoFacadesTest, EachPopUpShowsAndClosesWithTheStateOfItsOwnRuntime) {
     advance(1);
     EXPECT_EQ(host->presentedViewController(), nullptr);
   }
+}
+
+// Keys go to the key window's chat: Return in its composer sends as that chat's user, and Escape
+// closes that chat through its own runtime while the other chat stays, until it is key in turn.
+TEST_F(TwoFacadesTest, KeysReachTheChatOfTheKeyWindowAndItsOwnRuntime) {
+  first->service.world().addUser();  // the two services then hand out different users
+  setUpAgainstItsService(*first);
+  setUpAgainstItsService(*second);
+  openChatOnADialogOfItsOwn(*first);
+  openChatOnADialogOfItsOwn(*second);
+  ASSERT_EQ(ui::WindowList::shared().keyWindow(), std::dynamic_pointer_cast<ui::Window>(second->app->windowChat()));
+
+  auto text = second->chatScreen()->inputBar()->textView();
+  ASSERT_TRUE(text->becomeFirstResponder());
+  text->insertText("sent with Return");
+  advance(1);
+  first->service.clearRequests();
+  second->service.clearRequests();
+  EXPECT_TRUE(ui::sendKeyToKeyWindow(ui::KeyPress{ui::KeyPress::Key::enter, false}));
+  ASSERT_TRUE(run([&] { return !second->service.requests("POST", "conversations/*/reply").empty(); }));
+  EXPECT_EQ(second->service.requests("POST", "conversations/*/reply").front().formValue("body"), "sent with Return");
+  EXPECT_TRUE(first->service.requests("POST", "conversations/*/reply").empty());
+
+  EXPECT_TRUE(ui::sendKeyToKeyWindow(ui::KeyPress{ui::KeyPress::Key::escape, false}));
+  ASSERT_TRUE(run([&] { return second->app->windowChat() == nullptr; }));
+  EXPECT_NE(first->app->windowChat(), nullptr) << "the other runtime's chat";
+  ASSERT_EQ(ui::WindowList::shared().keyWindow(), std::dynamic_pointer_cast<ui::Window>(first->app->windowChat()));
+  EXPECT_TRUE(ui::sendKeyToKeyWindow(ui::KeyPress{ui::KeyPress::Key::escape, false}));
+  ASSERT_TRUE(run([&] { return first->app->windowChat() == nullptr; }));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ GSourceFuncs queueSourceFuncs = {
 
 }  // namespace
 
-GlibQueueSource::GlibQueueSource(runloop::MainQueue& queue) {
+GlibQueueSource::GlibQueueSource(runloop::MainQueue& queue)
+    : hostRanContext_(web::GlibMainContextPump::hostRunsContext()) {
   web::GlibMainContextPump::setHostRunsContext(true);
   GSource* source = g_source_new(&queueSourceFuncs, sizeof(Source));
   source_ = reinterpret_cast<Source*>(source);
@@ -42,7 +43,7 @@ GlibQueueSource::GlibQueueSource(runloop::MainQueue& queue) {
 GlibQueueSource::~GlibQueueSource() {
   g_source_destroy(&source_->base);
   g_source_unref(&source_->base);
-  web::GlibMainContextPump::setHostRunsContext(false);
+  web::GlibMainContextPump::setHostRunsContext(hostRanContext_);
 }
 
 }  // namespace wombat::desktop

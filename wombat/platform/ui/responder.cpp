@@ -27,6 +27,11 @@ void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
   if (auto next = nextResponder()) next->touchesCancelled(touches, event);
 }
 
+bool Responder::pressKey(const KeyPress& press) {
+  auto next = nextResponder();
+  return next && next->pressKey(press);
+}
+
 bool Responder::isFirstResponder() const { return firstResponderSlot().lock().get() == this; }
 
 std::shared_ptr<Responder> Responder::currentFirstResponder() { return firstResponderSlot().lock(); }

@@ -6,6 +6,15 @@
 
 namespace wombat::ui {
 
+/// A key press offered to the responder chain: the keys that views and screens act on themselves
+/// (typing and text editing stay with the focused text view).
+struct KeyPress {
+  enum class Key { escape, enter };
+  Key key = Key::escape;
+  /// Shift is held (Shift+Enter types a new line rather than sending).
+  bool shift = false;
+};
+
 /// Something that can handle touches and hold the keyboard focus. Touch handlers that are not
 /// overridden hand the touches on to the next responder (a view's controller, else its superview).
 class Responder : public std::enable_shared_from_this<Responder> {
@@ -21,6 +30,10 @@ class Responder : public std::enable_shared_from_this<Responder> {
   virtual void touchesMoved(const TouchSet& touches, const Event& event);
   virtual void touchesEnded(const TouchSet& touches, const Event& event);
   virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+
+  /// Offered a key press; true when this responder acted on it. Not overridden, it hands the press
+  /// on to the next responder, as an override does with the keys it does not own.
+  virtual bool pressKey(const KeyPress& press);
 
   virtual bool canBecomeFirstResponder() const { return false; }
   virtual bool canResignFirstResponder() const { return true; }

@@ -75,4 +75,10 @@ bool presentPopupOverKeyWindow(const std::string& popupId, WebViewEnvironment en
   return true;
 }
 
+bool PopupViewController::pressKey(const ui::KeyPress& press) {
+  if (press.key != ui::KeyPress::Key::escape) return ui::ViewController::pressKey(press);
+  dismiss(true);
+  return true;
+}
+
 }  // namespace wombat

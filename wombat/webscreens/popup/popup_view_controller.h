@@ -30,6 +30,8 @@ class PopupViewController : public ui::ViewController {
 
   void viewDidLoad() override;
   void viewWillLayoutSubviews() override;
+  /// Escape closes the card.
+  bool pressKey(const ui::KeyPress& press) override;
 
  private:
   /// The main screen's width when the controller was made.
