@@ -107,12 +107,12 @@ ui::Size MessageBubble::textSize(double width) const {
 }
 
 ui::Size MessageBubble::sizeThatFits(ui::Size) const {
-  // The text is measured within the whole available width, not the label's narrower one: a long
-  // text takes the widest bubble, and the label then keeps that measured height.
+  // The width comes from the text's fitting width within the whole available width (a long text
+  // takes the widest bubble); the height from the text laid out at the label's own width, which
+  // the paddings make narrower, so that no line of it is cut.
   double available = availableWidth();
-  ui::Size text = textSize(available);
-  double width = std::min(text.width + paddingLeft + paddingRight, available);
-  return {width, text.height + paddingTop + paddingBottom};
+  double width = std::min(textSize(available).width + paddingLeft + paddingRight, available);
+  return {width, textSize(width - paddingLeft - paddingRight).height + paddingTop + paddingBottom};
 }
 
 void MessageBubble::layoutSubviews() {
@@ -120,7 +120,7 @@ void MessageBubble::layoutSubviews() {
   sizeToFit();
   ui::Rect f = frame();
   double labelWidth = f.width - paddingLeft - paddingRight;
-  double labelHeight = textSize(availableWidth()).height;
+  double labelHeight = textSize(labelWidth).height;
   double x = Hoverix::global().rtlMode() ? paddingRight : parentWidth - f.width;
   if (isSelfPosioting) setFrame({x, -(f.height + marginBottom), f.width, f.height});
   label_->setFrame({paddingLeft, paddingTop, labelWidth, labelHeight});

@@ -58,7 +58,8 @@ class MessageBubble : public ui::Control {
   /// Sends touch-up-inside to the targets (the action of the taps on the text and the avatar).
   void avatarTap();
 
-  /// The text's size within the available width plus the paddings, no wider than the available width.
+  /// The text's fitting width within the available width plus the paddings, no wider than the
+  /// available width; the height of the text laid out at the label's width that leaves, plus the paddings.
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
   std::shared_ptr<ui::View> hitTest(ui::Point point, const ui::Event* event) override;

@@ -69,7 +69,7 @@ TEST(MessageBubbleTest, WrappedTextKeepsEveryLine) {
 
 // The text is measured within the bubble's whole available width (250 - 10 - 40 = 200), rounded
 // up, plus 28 of paddings and capped at 200; the label gets what is left of the width (172 at the
-// cap) and keeps the height measured within 200.
+// cap) and the height of the text laid out at that width, so every line shows.
 TEST(MessageBubbleTest, WidthComesFromTheTextsFittingWidthWithinTheAvailableWidth) {
   const auto words = [](const std::string& word, int count) {
     std::string text;
@@ -82,9 +82,9 @@ TEST(MessageBubbleTest, WidthComesFromTheTextsFittingWidthWithinTheAvailableWidt
     ui::Size bubble;
     ui::Size label;
   } cases[] = {
-      {"one line of 189 that would wrap at 172", words("aaaaaaaaaaaaa", 2), {200, 17 + 20}, {172, 17}},
-      {"two lines of 189 that would be four at 172", words("aaaaaaaaaaaaa", 4), {200, 34 + 20}, {172, 34}},
-      {"one word of 175 that would break at 172", std::string(25, 'x'), {200, 17 + 20}, {172, 17}},
+      {"one line of 189 wraps to two at 172", words("aaaaaaaaaaaaa", 2), {200, 34 + 20}, {172, 34}},
+      {"two lines of 189 are four at 172", words("aaaaaaaaaaaaa", 4), {200, 68 + 20}, {172, 68}},
+      {"one word of 175 breaks at 172", std::string(25, 'x'), {200, 34 + 20}, {172, 34}},
       {"lines of 168 fit either way", words("word", 20), {168 + 28, 68 + 20}, {168, 68}},
       {"at most six lines", words("word", 40), {168 + 28, 101 + 20}, {168, 101}},
   };
@@ -94,7 +94,11 @@ TEST(MessageBubbleTest, WidthComesFromTheTextsFittingWidthWithinTheAvailableWidt
     f.bubble->setMessage(c.text);
     ui::LayoutCycle::runPendingPass();
     EXPECT_EQ(f.bubble->frame().size(), c.bubble);
-    EXPECT_EQ(f.bubble->label()->frame(), Rect(14, 9, c.label.width, c.label.height));
+    const Rect label = f.bubble->label()->frame();
+    EXPECT_EQ(label, Rect(14, 9, c.label.width, c.label.height));
+    // Every line the label lays out at its own width shows, inside the bubble.
+    EXPECT_GE(label.height, f.bubble->label()->sizeThatFits({label.width, 1e9}).height);
+    EXPECT_LE(label.y + label.height, f.bubble->frame().height);
   }
 }
 

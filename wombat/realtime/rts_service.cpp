@@ -151,6 +151,9 @@ void RtsService::mergeMessage(const std::shared_ptr<Message>& message) {
   auto& state = *dependencies_.state;
   storeMessage(message, state.findMessage(message->conversation.value_or("0"), *message), state);
 
+  // The header shows the operator who wrote last: the user's own messages (and the echo of what
+  // the user sent) name no operator.
+  if (message->type == "reply_user" || message->type == "chat_bot_user") return;
   if (!message->from.isObject()) return;
   auto admin = Admin::decode(message->from);
   if (!admin) return;

@@ -165,6 +165,7 @@ TEST_F(RtsServiceTest, TheAuthorBecomesTheCurrentAdminOnlyInTheOpenDialog) {
     std::string conversation;
     std::string from;
     bool published;
+    std::string type = "reply_admin";
   } cases[] = {
       {"12", "\"12\"", R"({"id":"17","type":"admin"})", true},
       {"13", "\"12\"", R"({"id":"17","type":"admin"})", false},
@@ -172,15 +173,19 @@ TEST_F(RtsServiceTest, TheAuthorBecomesTheCurrentAdminOnlyInTheOpenDialog) {
       {std::nullopt, "\"12\"", R"({"id":"17","type":"admin"})", false},
       {"12", "\"12\"", R"("17")", false},
       {"12", "\"12\"", R"({"id":"17"})", false},
+      // The user's own messages name no operator, whatever their sender decodes as.
+      {"12", "\"12\"", R"({"id":"u5","type":"user"})", false, "reply_user"},
+      {"12", "\"12\"", R"({"id":"17","type":"admin"})", false, "reply_user"},
+      {"12", "\"12\"", R"({"id":"u5","type":"user"})", false, "chat_bot_user"},
   };
   int n = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.from + " in " + c.conversation);
+    SCOPED_TRACE(c.type + " from " + c.from + " in " + c.conversation);
     state->log.clear();
     state->dialogId = c.open;
     // Appended, as GCC 12 misreports an overlap in "x" + text (GCC bug 105329).
     const std::string id = std::string("m").append(std::to_string(++n));
-    service.handleSocketText(frame("conversation_reply", messageJson(id, 0, "reply_admin", c.conversation, c.from)));
+    service.handleSocketText(frame("conversation_reply", messageJson(id, 0, c.type, c.conversation, c.from)));
     const bool published = std::any_of(state->log.begin(), state->log.end(),
                                        [](const std::string& line) { return line.rfind("admin ", 0) == 0; });
     EXPECT_EQ(published, c.published);

@@ -32,8 +32,62 @@ bool isSecretPath(std::string_view name) {
   return false;
 }
 
-/// Redacts "key=value" pairs of a query or form text.
-std::string redactPairs(std::string_view pairs) {
+// How many layers of encoding (percent-encoding, JSON string escapes) a parameter's value is
+// searched through for secrets of its own; past that, a value is taken as it reads.
+constexpr int kMaxValueLayers = 4;
+
+std::string redactText(std::string_view text, int layers);
+
+/// `text` with every "%XX" decoded and "+" read as a blank, whatever bytes that gives: a value
+/// that is not UTF-8 once decoded must not escape the search.
+std::string looselyDecoded(std::string_view text) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i] == '+' ? ' ' : text[i]);
+    }
+  }
+  return out;
+}
+
+/// `text` without the backslashes of JSON string escapes, so JSON kept inside a JSON string
+/// reads as JSON.
+std::string withoutEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+/// Whether a parameter's value carries secrets of its own: JSON, a form or a URL inside it,
+/// as it stands or under layers of encoding ("settings=%7B%22calendly_api_key%22%3A...%7D").
+bool holdsSecret(std::string_view value, int layers) {
+  std::string text(value);
+  for (int layer = 0; layer < layers; ++layer) {
+    if (redactText(text, layers - 1) != text) return true;
+    std::string next = looselyDecoded(withoutEscapes(text));
+    if (next == text) return false;
+    text = std::move(next);
+  }
+  return false;
+}
+
+/// Redacts "key=value" pairs of a query or form text: the value of a secret's name, and a value
+/// that holds a secret inside, are written as "***" whole.
+std::string redactPairs(std::string_view pairs, int layers) {
   std::string out;
   std::size_t start = 0;
   while (start <= pairs.size()) {
@@ -44,7 +98,8 @@ std::string redactPairs(std::string_view pairs) {
     std::string_view key = pair.substr(0, equals);
     const std::string decodedKey = percentDecode(key).value_or(std::string(key));
     if (!out.empty() || start > 0) out.push_back('&');
-    if (equals != std::string_view::npos && isSecretPath(decodedKey)) {
+    if (equals != std::string_view::npos &&
+        (isSecretPath(decodedKey) || holdsSecret(pair.substr(equals + 1), layers))) {
       out.append(key);
       out.append("=***");
     } else {
@@ -80,8 +135,9 @@ std::size_t containerEnd(std::string_view text, std::size_t start) {
   return text.size();
 }
 
-/// Replaces the value of every member with a secret name by "***", at any depth.
-std::string redactJson(std::string_view text) {
+/// Replaces the value of every member with a secret name by "***", at any depth, and so the
+/// value of a string that holds a secret inside (escaped JSON, a form, a URL).
+std::string redactJson(std::string_view text, int layers) {
   std::string out;
   std::size_t i = 0;
   auto skipSpace = [&](std::size_t at) {
@@ -98,9 +154,19 @@ std::string redactJson(std::string_view text) {
     out.append(text.substr(i, end - i));
     i = end;
     const std::size_t colon = skipSpace(i);
-    if (colon >= text.size() || text[colon] != ':' || !isSecretPath(name)) continue;
+    if (colon >= text.size() || text[colon] != ':') continue;
     const std::size_t value = skipSpace(colon + 1);
     if (value >= text.size()) continue;
+    if (!isSecretPath(name)) {
+      if (text[value] != '"') continue;
+      const std::size_t valueEnd = stringEnd(text, value);
+      const std::string_view inner = text.substr(value + 1, valueEnd - value >= 2 ? valueEnd - value - 2 : 0);
+      if (inner.find_first_of("\\%=") == std::string_view::npos || !holdsSecret(inner, layers)) continue;
+      out.append(text.substr(i, value - i));
+      out.append("\"***\"");
+      i = valueEnd;
+      continue;
+    }
     out.append(text.substr(i, value - i));
     std::size_t valueEnd = value;
     if (text[value] == '"') {
@@ -147,6 +213,26 @@ std::string bodyText(std::string_view body) {
   // literal into a string (GCC bug 105329).
   if (!text::isValidUtf8(body)) return std::string("(").append(std::to_string(body.size())).append(" bytes)");
   return RequestLogger::redact(body);
+}
+
+std::string redactText(std::string_view text, int layers) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
+    return redactJson(text, layers);
+  }
+  // A URL: only its query holds parameters.
+  if (text.find("://") != std::string_view::npos) {
+    const std::size_t question = text.find('?');
+    if (question == std::string_view::npos) return std::string(text);
+    const std::size_t hash = text.find('#', question);
+    std::string out(text.substr(0, question + 1));
+    out += redactPairs(
+        text.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1),
+        layers);
+    if (hash != std::string_view::npos) out.append(text.substr(hash));
+    return out;
+  }
+  return redactPairs(text, layers);
 }
 
 }  // namespace
@@ -201,24 +287,7 @@ bool RequestLogger::isSecretName(std::string_view name) {
   return false;
 }
 
-std::string RequestLogger::redact(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
-    return redactJson(text);
-  }
-  // A URL: only its query holds parameters.
-  if (text.find("://") != std::string_view::npos) {
-    const std::size_t question = text.find('?');
-    if (question == std::string_view::npos) return std::string(text);
-    const std::size_t hash = text.find('#', question);
-    std::string out(text.substr(0, question + 1));
-    out += redactPairs(
-        text.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1));
-    if (hash != std::string_view::npos) out.append(text.substr(hash));
-    return out;
-  }
-  return redactPairs(text);
-}
+std::string RequestLogger::redact(std::string_view text) { return redactText(text, kMaxValueLayers); }
 
 void RequestLogger::willSend(const HttpRequest& request) {
   std::string out = "Request: " + std::string(methodName(request.method)) + " " + redact(request.url) + "\n";

@@ -27,7 +27,9 @@ class RequestLogger final : public Plugin {
   /// `name` in lower case with "_" between its words ("userAuthKey" and "User-Auth-Key" give
   /// "user_auth_key").
   static std::string normalizedName(std::string_view name);
-  /// `text` (a URL, a form body or a JSON body) with every secret value replaced by "***".
+  /// `text` (a URL, a form body or a JSON body) with every secret value replaced by "***". A
+  /// parameter's value that holds a secret inside (JSON, a form or a URL, percent-encoded or
+  /// escaped as a JSON string, up to four layers deep) is replaced whole.
   static std::string redact(std::string_view text);
 
  private:

@@ -26,6 +26,22 @@ TEST(RequestLoggerTest, RedactsSecretsInQueriesFormsAndJson) {
        R"({"calendly_api_key":"***","calendly_url":"https://c.example","widget_token":"***"})"},
       {"calendly_api_key=K2&tokens=3&api_keys=x", "calendly_api_key=***&tokens=3&api_keys=x"},
       {"", ""},
+      // A value that holds secrets of its own is written as "***" whole, however it was encoded.
+      {"settings=%7B%22calendly_api_key%22%3A%22K3%22%7D&locale=en", "settings=***&locale=en"},
+      {"https://h.example/v1/x?settings=%7B%22widget%22%3A%7B%22token%22%3A1%7D%7D&id=1",
+       "https://h.example/v1/x?settings=***&id=1"},
+      {"settings=%257B%2522apiKey%2522%253A%2522K4%2522%257D", "settings=***"},  // encoded twice
+      // JSON kept in a JSON string.
+      {"settings=%7B%22s%22%3A%22%7B%5C%22api_key%5C%22%3A%5C%22K5%5C%22%7D%22%7D", "settings=***"},
+      {"settings=%7B%22api_key%22%3A%22K6%FF%22%7D", "settings=***"},  // not UTF-8 once decoded
+      {"settings={\"api_key\":\"K7\"}", "settings=***"},               // not encoded at all
+      {"next=a%3D1%26auth_token%3DK8&x=1", "next=***&x=1"},            // a form inside
+      {"back=https%3A%2F%2Fh.example%2F%3Fhash%3DK9", "back=***"},     // a URL inside
+      {"text=my+token%3DK10+is+here", "text=***"},
+      // Values without a secret stay as they were written.
+      {"settings=%7B%22locale%22%3A%22en%22%7D&q=a%2Bb&p=100%25",
+       "settings=%7B%22locale%22%3A%22en%22%7D&q=a%2Bb&p=100%25"},
+      {"back=https%3A%2F%2Fh.example%2F%3Fid%3D1&bad=%ZZ%", "back=https%3A%2F%2Fh.example%2F%3Fid%3D1&bad=%ZZ%"},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestLogger::redact(c.text), c.expected) << c.text;
 }

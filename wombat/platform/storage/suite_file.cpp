@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,9 +199,11 @@ class SuiteLock {
 };
 
 // Removes temporary files of `file` left by writers that died before their rename. Runs under
-// the suite's lock, once per suite and process: every live writer renames its temporary file
-// before it lets the lock go, so one of a process that no longer exists is garbage (for the
-// private suite, a stray copy of its secrets).
+// the suite's lock, once per suite and process. Every writer renames or removes its temporary
+// file before it lets the lock go, so one seen while holding the lock is a dead writer's (for the
+// private suite, a stray copy of its secrets). The process id in its name proves nothing: a
+// killed writer's id stays taken until its parent reaps it, a later process may take it again,
+// and a writer in another pid namespace has an id that means nothing here.
 void removeStaleTemporaries(const std::filesystem::path& file) {
   static std::mutex mutex;
   static std::set<std::filesystem::path> cleaned;
@@ -217,11 +218,11 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // Only names this code makes: "<file>.tmp.<pid>.<counter>".
     char* end = nullptr;
     const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
     if (end == name.c_str() + prefix.size() || *end != '.' || pid <= 0) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlink((folder / name).c_str());
+    ::unlinkat(::dirfd(dir), name.c_str(), 0);
   }
   ::closedir(dir);
 }

@@ -1,9 +1,12 @@
 #include "wombat/platform/storage/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -291,15 +294,124 @@ TEST_F(UserDefaultsTest, WrongEntriesAtTheFileOrLockPathAreMovedAside) {
 TEST_F(UserDefaultsTest, TemporaryFilesOfDeadWritersAreRemovedWhenASuiteOpens) {
   auto defaults = UserDefaults::privateSuite("stale.test");
   std::filesystem::create_directories(defaults->path().parent_path());
-  // A pid past the kernel's limit belongs to no process; this process's own is alive.
-  const std::string dead = defaults->path().string() + ".tmp.99999999.0";
-  const std::string alive = defaults->path().string() + ".tmp." + std::to_string(::getpid()) + ".77";
+  // Left by writers of this suite that are gone, whatever their process ids now name: a pid past
+  // the kernel's limit, and this very process's (a pid taken again by a later process).
+  const std::string gone = defaults->path().string() + ".tmp.99999999.0";
+  const std::string reused = defaults->path().string() + ".tmp." + std::to_string(::getpid()) + ".77";
   const std::string other = defaults->path().string() + "x.tmp.99999999.0";
-  for (const auto& file : {dead, alive, other}) writeBytes(file, "secret");
+  const std::string unlike = defaults->path().string() + ".tmp.notapid";
+  for (const auto& file : {gone, reused, other, unlike}) writeBytes(file, "secret");
   EXPECT_FALSE(defaults->value("token"));
-  EXPECT_FALSE(std::filesystem::exists(dead));
-  EXPECT_TRUE(std::filesystem::exists(alive));
+  EXPECT_FALSE(std::filesystem::exists(gone));
+  EXPECT_FALSE(std::filesystem::exists(reused));
   EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_TRUE(std::filesystem::exists(unlike));
+}
+
+// Writers in processes of their own, each writing 4 MB a time so that it can be caught between
+// making its temporary file and renaming it.
+class SuiteWriterTest : public UserDefaultsTest {
+ protected:
+  static constexpr const char* kSuite = "group.writers";
+
+  std::filesystem::path suiteFile() const { return UserDefaults::suite(kSuite)->path(); }
+
+  // The temporary files of the suite that process `pid` made.
+  std::vector<std::filesystem::path> temporariesOf(int pid) const {
+    const std::string prefix = suiteFile().filename().string() + ".tmp." + std::to_string(pid) + ".";
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(suiteFile().parent_path(), error)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  // A writer stopped by `signal` (SIGKILL or SIGSTOP) while its temporary file exists: its pid,
+  // neither reaped nor continued, and that file; pid -1 when no writer was caught.
+  std::pair<int, std::filesystem::path> catchWriterInItsWrite(int signal) {
+    const std::string helper = std::string(WOMBAT_BINARY_DIR) + "/defaults_helper_main";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      const int pid = spawnHelper({helper, (root_ / "home").string(), kSuite, "ids", "w", "-1", "4000000"});
+      if (pid <= 0) break;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (temporariesOf(pid).empty()) continue;
+        ::kill(pid, signal);
+        // Once it has died or stopped, nothing of it moves any more.
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(pid), &info, (signal == SIGSTOP ? WSTOPPED : WEXITED) | WNOWAIT);
+        while (signal == SIGSTOP && processState(pid) != 'T') {
+        }
+        if (auto left = temporariesOf(pid); !left.empty()) return {pid, left.front()};
+        if (signal != SIGSTOP) break;
+        ::kill(pid, SIGCONT);  // caught after its rename: let it go on to its next write
+      }
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    return {-1, {}};
+  }
+
+  // The state letter of process `pid` in /proc ('T' stopped, 'Z' dead but not reaped).
+  static char processState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+  }
+
+  // Whether process `pid` waits for a file lock (the kernel lists a waiter with "->").
+  static bool waitsForALock(int pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      std::istringstream fields(line);
+      std::string number, arrow, kind, advisory, mode, owner;
+      fields >> number >> arrow >> kind >> advisory >> mode >> owner;
+      if (arrow == "->" && owner == std::to_string(pid)) return true;
+    }
+    return false;
+  }
+
+  int openInANewProcess() {
+    return spawnHelper(
+        {std::string(WOMBAT_BINARY_DIR) + "/defaults_helper_main", (root_ / "home").string(), kSuite, "ids", "o", "0"});
+  }
+};
+
+TEST_F(SuiteWriterTest, TheTemporaryFileOfAKilledWriterIsGoneOnceANewProcessOpensTheSuite) {
+  for (const bool reaped : {false, true}) {
+    SCOPED_TRACE(reaped ? "the writer reaped" : "the writer not reaped yet (its pid still taken)");
+    auto [writer, temporary] = catchWriterInItsWrite(SIGKILL);
+    ASSERT_GT(writer, 0) << "no writer was caught in its write";
+    if (reaped) ::waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(helperSucceeded(openInANewProcess()));
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << temporary;
+    if (!reaped) ::waitpid(writer, nullptr, 0);
+    // What the writer left is a whole file or none: nothing was taken for damage.
+    EXPECT_FALSE(std::filesystem::exists(suiteFile().string() + ".corrupt"));
+  }
+}
+
+TEST_F(SuiteWriterTest, TheTemporaryFileOfALiveWriterStays) {
+  auto [writer, temporary] = catchWriterInItsWrite(SIGSTOP);
+  ASSERT_GT(writer, 0) << "no writer was caught in its write";
+  // The stopped writer holds the suite's lock: a new process opening the suite waits for it.
+  const int opener = openInANewProcess();
+  ASSERT_GT(opener, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!waitsForALock(opener) && std::chrono::steady_clock::now() < deadline) {
+  }
+  EXPECT_TRUE(waitsForALock(opener));
+  EXPECT_TRUE(std::filesystem::exists(temporary));
+  EXPECT_EQ(::waitpid(opener, nullptr, WNOHANG), 0);
+  // Let go, the writer renames its file and the opener goes on.
+  ::kill(writer, SIGCONT);
+  EXPECT_TRUE(helperSucceeded(opener));
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(UserDefaultsTest, AStoreFolderOthersCanWriteIsRepairedOrRefused) {

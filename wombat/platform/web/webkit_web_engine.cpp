@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kDefaultWidth = 375;
 constexpr int kDefaultHeight = 667;
+// X refuses a window or pixmap side over this many pixels with BadAlloc, which ends the process.
+constexpr int kMaxWindowPixels = 32767;
 
 // The copy of a drawn page in our own pixel form; none for a surface Cairo cannot read.
 std::optional<PageSnapshot> copySurface(cairo_surface_t* surface) {
@@ -317,7 +320,10 @@ std::optional<std::string> WebKitWebEngine::url() const {
 }
 
 void WebKitWebEngine::setViewportSize(int width, int height) {
-  gtk_widget_set_size_request(GTK_WIDGET(impl_->view), width, height);
+  // The view's window is as large as its viewport in device pixels, so the limit shrinks with
+  // the scale; a viewport past it keeps the largest size the display can hold.
+  const int limit = kMaxWindowPixels / std::max(1, gtk_widget_get_scale_factor(impl_->window));
+  gtk_widget_set_size_request(GTK_WIDGET(impl_->view), std::clamp(width, 0, limit), std::clamp(height, 0, limit));
   gtk_widget_queue_resize(impl_->window);
   impl_->pump->wake();
 }

@@ -35,6 +35,7 @@ class WebKitWebEngine : public WebEngine {
   void load(const LoadRequest& request) override;
   void evaluateScript(const std::string& script, ScriptCompletion completion = {}) override;
   std::optional<std::string> url() const override;
+  /// Each side is clamped to 0 ... 32,767 device pixels: X cannot hold a larger window.
   void setViewportSize(int width, int height) override;
   void takeSnapshot(std::function<void(std::optional<PageSnapshot>)> completion) override;
 

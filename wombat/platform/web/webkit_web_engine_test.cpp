@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/widget_pages.h"
@@ -91,6 +92,19 @@ class WebKitWebEngineTest : public ::testing::Test {
     if (!waitFor([&] { return result.has_value(); })) return std::nullopt;
     EXPECT_EQ(result->error, "");
     return result->json;
+  }
+
+  // The page's layout size as "[width,height]", asked until it is `expected` (the page is laid
+  // out anew after a resize) or 20 seconds passed: the last answer.
+  static std::string pageSize(const std::string& expected) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      seen = evaluate("[window.innerWidth, window.innerHeight]").value_or("<none>");
+      if (seen == expected) break;
+      queue_->queue().runFor(50ms);
+    }
+    return seen;
   }
 
   static inline std::unique_ptr<runloop::ScopedMainQueue> queue_;
@@ -224,6 +238,27 @@ TEST_F(WebKitWebEngineTest, SnapshotsDrawThePage) {
   EXPECT_EQ((*snapshot)->width, 375);
   EXPECT_EQ((*snapshot)->height, 667);
   EXPECT_EQ((*snapshot)->pixels.size(), static_cast<std::size_t>((*snapshot)->stride * 667));
+}
+
+// X ends the process (BadAlloc) for a window side over 32,767 pixels; the engine keeps the page
+// at the largest size it can hold, and the page goes on working.
+TEST_F(WebKitWebEngineTest, AViewportPastWhatXCanHoldIsClampedAndThePageKeepsWorking) {
+  loadPage();
+  const struct {
+    int width, height;
+    std::string expected;
+  } cases[] = {
+      {375, 40000, "[375,32767]"},
+      {40000, 40, "[32767,40]"},
+      {-5, 100, "[1,100]"},  // no side below 0 (GTK's window keeps one pixel)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    engine_->setViewportSize(c.width, c.height);
+    EXPECT_EQ(pageSize(c.expected), c.expected);
+  }
+  engine_->setViewportSize(375, 667);
+  EXPECT_EQ(pageSize("[375,667]"), "[375,667]");
 }
 
 // A port on which nothing listens: bound, then closed again.

@@ -3,6 +3,7 @@
 #include "wombat/api/api_base_url.h"
 #include "wombat/model/system_console.h"
 #include "wombat/model/url_helpers.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/web/url_origin.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/sdk/sdk_app.h"
@@ -83,7 +84,23 @@ void WebView::didFinish(web::WebView&) {
 
 void WebView::didFailProvisionalNavigation(web::WebView&, const web::WebError&) { showConnectError(); }
 void WebView::didFail(web::WebView&, const web::WebError&) { showConnectError(); }
-void WebView::webContentProcessDidTerminate(web::WebView&) { showConnectError(); }
+void WebView::webContentProcessDidTerminate(web::WebView&) {
+  // A page whose process died (a crash, or the system reclaiming memory) comes back by itself
+  // once; dying again within a minute of that reload is a page that cannot live, and the
+  // connection error offers the user's own retry.
+  const runloop::TimePoint now = runloop::MainQueue::shared().clock().now();
+  if (lastAutomaticReload_ && now - *lastAutomaticReload_ < kAutomaticReloadInterval) {
+    showConnectError();
+    return;
+  }
+  lastAutomaticReload_ = now;
+  SystemConsole::shared().write("The page's web process ended; loading the page again", kLogCategory);
+  // Not from inside the engine's own report of the end.
+  std::weak_ptr<ui::View> weak = sharedView();
+  runloop::MainQueue::shared().post([weak] {
+    if (auto view = std::static_pointer_cast<WebView>(weak.lock())) view->loadPage();
+  });
+}
 
 void WebView::showConnectError() {
   if (!environment_.repositories.currentState) {

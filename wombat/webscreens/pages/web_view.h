@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "wombat/api/reachability_service.h"
 #include "wombat/platform/json/json_value.h"
+#include "wombat/platform/runloop/clock.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/web/bridge_channel.h"
 #include "wombat/platform/web/web_view.h"
@@ -56,8 +58,9 @@ using CommandParameters = std::optional<std::map<std::string, std::string>>;
 /// The web view under every widget page: it picks the page URL from its mode, configures the
 /// engine for the widget pages, cancels every navigation to the bridge scheme and hands the
 /// commands of the widget CDN's pages to its subclass, reports when a page finished loading, and
-/// turns load failures into the connect-error state of the current screen. It is its own
-/// navigation delegate.
+/// turns load failures into the connect-error state of the current screen. A page whose web
+/// process died is loaded again once by itself; a second death within a minute (on the main
+/// queue's clock) is a connect error. It is its own navigation delegate.
 class WebView : public web::WebView, public web::WebViewNavigationDelegate {
  public:
   using Mode = WidgetPageMode;
@@ -126,11 +129,16 @@ class WebView : public web::WebView, public web::WebViewNavigationDelegate {
  private:
   void showConnectError();
 
+  /// How long after reloading a page whose web process died another death shows the connection
+  /// error instead of a reload.
+  static constexpr std::chrono::seconds kAutomaticReloadInterval{60};
+
   Mode mode_;
   std::shared_ptr<WebViewPresenter> presenter_;
   WebViewEnvironment environment_;
   rx::Cell<bool> didFinishLoad_{false};
   web::BridgeChannel bridge_;
+  std::optional<runloop::TimePoint> lastAutomaticReload_;
 };
 
 /// The widget pages' engine configuration: inline media, and only audio waits for a user action.

@@ -134,9 +134,55 @@ TEST_F(WidgetWebViewTest, EveryLoadFailureIsAConnectErrorAndKeepsTheLoadedFlag) 
   ASSERT_TRUE(view->didFinishLoad().value());
   engine().failProvisional();
   engine().fail();
-  engine().terminateContentProcess();
-  EXPECT_EQ(states, std::vector<NavigationViewState>(3, NavigationViewState::connectError()));
+  EXPECT_EQ(states, std::vector<NavigationViewState>(2, NavigationViewState::connectError()));
   EXPECT_TRUE(view->didFinishLoad().value());
+}
+
+TEST_F(WidgetWebViewTest, APageWhoseProcessDiedIsReloadedOnceAMinute) {
+  auto view = WebView::make(WebView::Mode::messages(), nullptr, environment);
+  view->loadPage();
+  engine().completeLoad();
+  std::vector<bool> finished;
+  view->didFinishLoad().subscribe([&](bool value) { finished.push_back(value); }).disposed(bag);
+  ASSERT_EQ(engine().loads().size(), 1u);
+  const std::string page = engine().loads()[0].url;
+
+  // The first death: the page is loaded again (after the engine's report), and its finish is
+  // announced as a new load's, so the screens fill the page anew.
+  engine().terminateContentProcess();
+  EXPECT_EQ(engine().loads().size(), 1u);
+  ui.advance(0);
+  ASSERT_EQ(engine().loads().size(), 2u);
+  EXPECT_EQ(engine().loads()[1].url, page);
+  engine().completeLoad();
+  EXPECT_TRUE(states.empty());
+  EXPECT_EQ(finished, (std::vector<bool>{true, true}));
+
+  // Another within the minute: the connection error, no reload.
+  ui.advance(59);
+  engine().terminateContentProcess();
+  ui.advance(0);
+  EXPECT_EQ(engine().loads().size(), 2u);
+  EXPECT_EQ(states, std::vector<NavigationViewState>{NavigationViewState::connectError()});
+
+  // A minute after the reload, a death is a first one again.
+  ui.advance(1);
+  engine().terminateContentProcess();
+  ui.advance(0);
+  EXPECT_EQ(engine().loads().size(), 3u);
+  EXPECT_EQ(states.size(), 1u);
+}
+
+TEST_F(WidgetWebViewTest, AReloadAfterTheViewIsGoneLoadsNothing) {
+  auto view = WebView::make(WebView::Mode::messages(), nullptr, environment);
+  view->loadPage();
+  engine().completeLoad();
+  // The view and its engine go before the reload would run.
+  engine().terminateContentProcess();
+  engines.clear();
+  view.reset();
+  ui.advance(0);
+  EXPECT_TRUE(states.empty());
 }
 
 }  // namespace
