@@ -46,10 +46,10 @@ inline std::string variedMessageJson(std::size_t n) {
       "<p>Hello, how can we help?</p>",
       "I ordered the blue one last week and it still has not arrived. Could you check order 4417-"
       "2291 for me, please? The tracking page says it left the warehouse on Monday.",
-      "<p>Sure! Here is the guide: <a href=\"https://help.example.com/orders/track\">tracking your "
+      "<p>Sure! Here is the guide: <a href=\\\"https://help.example.com/orders/track\\\">tracking your "
       "order</a>.</p><p>Let me know if anything is unclear.</p>",
-      "Thanks \ud83d\ude4f\ud83c\udffd that worked!",
-      "line one\nline two\n\nline four after a gap",
+      "Thanks \\ud83d\\ude4f\\ud83c\\udffd that worked!",
+      "line one\\nline two\\n\\nline four after a gap",
       "<p><b>Opening hours</b></p><ul><li>Mon-Fri 9-18</li><li>Sat 10-14</li></ul>",
       "ok",
       "Can I change the delivery address? I moved to 12 Elm Street, Springfield, and the parcel "
