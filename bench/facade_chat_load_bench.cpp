@@ -73,8 +73,9 @@ class StandInProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> arguments = {program.string(), "--load-user",    user, "--load-rate",
-                                          std::to_string(rate), "--load-seconds", std::to_string(seconds)};
+    std::vector<std::string> arguments = {program.string(),       "--load-user",        user,
+                                          "--load-rate",          std::to_string(rate), "--load-seconds",
+                                          std::to_string(seconds)};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -226,16 +227,15 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
   bundle::TemporaryBundle library;
   bundle::TemporaryBundle data;
   library.writeInfoPlist("<key>apiUrl</key><string>" + apiUrl + "</string><key>wssUrl</key><string>" +
-                         standIn.value("wssUrl") + "</string><key>widgetUrl</key><string>" + origin +
-                         "/</string>");
+                         standIn.value("wssUrl") + "</string><key>widgetUrl</key><string>" + origin + "/</string>");
   WombatSdk::configure(WombatSdkPaths{library.directory(), std::nullopt, data.directory()});
 
   // The engines of the chat's pages; each removes itself when its page ends.
   auto arrivals = std::make_shared<Arrivals>(total);
   auto engines = std::make_shared<WatchedEngine::Registry>();
   const bool webkit = onWebKit();
-  auto makeEngine = [arrivals, engines, webkit](const web::WebConfiguration& configuration)
-      -> std::unique_ptr<web::WebEngine> {
+  auto makeEngine = [arrivals, engines,
+                     webkit](const web::WebConfiguration& configuration) -> std::unique_ptr<web::WebEngine> {
     std::unique_ptr<web::WebEngine> inner;
     if (webkit) {
       inner = web::WebKitWebEngine::create(configuration);
@@ -314,8 +314,8 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
     const auto start = Clock::now();
     auto lastSample = start;
     // The load runs for its length; the run waits up to a minute more for the last messages.
-    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)) +
-                          60s;
+    const auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)) + 60s;
     while (arrivals->latencies.size() < total && Clock::now() < deadline) {
       sdk.runFor(5ms);
       completeLoads();
