@@ -37,6 +37,48 @@ inline std::shared_ptr<Message> message(const std::string& id) {
   return *Message::decode(*JsonValue::parse(messageJson(id)));
 }
 
+/// The JSON of the `n`th message of a lively dialog "12": the user and two operators in turns,
+/// bodies from a word to a few paragraphs (links, markup, emoji, lines), some read, now and then a
+/// rating request, so that no two neighbours are alike.
+inline std::string variedMessageJson(std::size_t n) {
+  static const char* const kBodies[] = {
+      "Hi",
+      "<p>Hello, how can we help?</p>",
+      "I ordered the blue one last week and it still has not arrived. Could you check order 4417-"
+      "2291 for me, please? The tracking page says it left the warehouse on Monday.",
+      "<p>Sure! Here is the guide: <a href=\\\"https://help.example.com/orders/track\\\">tracking your "
+      "order</a>.</p><p>Let me know if anything is unclear.</p>",
+      "Thanks \\ud83d\\ude4f\\ud83c\\udffd that worked!",
+      "line one\\nline two\\n\\nline four after a gap",
+      "<p><b>Opening hours</b></p><ul><li>Mon-Fri 9-18</li><li>Sat 10-14</li></ul>",
+      "ok",
+      "Can I change the delivery address? I moved to 12 Elm Street, Springfield, and the parcel "
+      "would go to the old flat. It is quite urgent because I leave on Friday for two weeks and "
+      "nobody will be there to take it. Thanks a lot in advance for your help with this.",
+      "\u00bfHabla espa\u00f1ol? \u00c7a marche aussi en fran\u00e7ais, \u65e5\u672c\u8a9e\u3082.",
+  };
+  const std::size_t kinds = sizeof kBodies / sizeof *kBodies;
+  const bool fromUser = n % 3 == 1;
+  const bool vote = n % 97 == 96;
+  const std::string body = vote ? "Please rate our conversation" : kBodies[(n * 7 + n / kinds) % kinds];
+  const std::string from =
+      fromUser ? R"({"id":"9","type":"user","name":"Sam"})"
+               : (n % 2 ? R"({"id":"17","type":"admin","name":"Ann","avatar":"https://cdn.example.com/a.png"})"
+                        : R"({"id":"23","type":"admin","name":"Bo","avatar":"https://cdn.example.com/b.png"})");
+  return R"({"id":"v)" + std::to_string(n) + R"(","random_id":)" + std::to_string(fromUser ? 900000 + n : 0) +
+         R"(,"body":")" + body + R"(","type":")" +
+         (vote       ? "vote"
+          : fromUser ? "reply_user"
+                     : "reply_admin") +
+         R"(","created":)" + std::to_string(1700000000 + n * 13) + R"(,"direction":")" + (fromUser ? "u2a" : "a2u") +
+         R"(","read":)" + (n % 5 ? "true" : "false") + R"(,"sent_via":"web","reply_type":"text","from":)" + from +
+         R"(,"conversation":"12"})";
+}
+
+inline std::shared_ptr<Message> variedMessage(std::size_t n) {
+  return *Message::decode(*JsonValue::parse(variedMessageJson(n)));
+}
+
 /// The resident set size of this process in bytes, and its peak since `resetPeak`.
 inline long residentBytes(const char* field = "VmRSS:") {
   std::FILE* status = std::fopen("/proc/self/status", "r");

@@ -1,7 +1,8 @@
 // Frames per second from the stand-in service through the real-time socket, the frame decoding,
 // the dispatcher and the state repositories into a dialog's message cell, for a small and a large
-// dialog. Each frame carries a message of the dialog, so the dialog keeps its size. The stand-in
-// sends frames it compressed before the timing.
+// dialog. In one row each frame carries a message the dialog holds, which replaces it, so the dialog
+// keeps its size; in the other each frame carries a new message, so the dialog grows by every
+// frame. The stand-in sends frames it compressed before the timing.
 
 #include <benchmark/benchmark.h>
 
@@ -38,9 +39,15 @@ std::string messageJson(std::size_t index) {
          R"("conversation":"12"})";
 }
 
-void BM_FramesIntoDialog(benchmark::State& benchState) {
+constexpr std::size_t kBatch = 2000;
+// How many batches of new messages the growing row sends: each needs frames of its own, made
+// before the timing.
+constexpr std::size_t kNewBatches = 50;
+
+/// Sends batches of frames and times their arrival at the dispatcher. With `newMessages` each
+/// batch carries messages the dialog does not have yet; otherwise messages it holds.
+void framesIntoDialog(benchmark::State& benchState, bool newMessages) {
   const auto dialogSize = static_cast<std::size_t>(benchState.range(0));
-  constexpr std::size_t kBatch = 2000;
 
   runloop::ScopedMainQueue scope(std::make_shared<runloop::SystemClock>());
   // The frames are compressed once, before the timing, and written as they are: compressing
@@ -67,18 +74,25 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
     return;
   }
 
-  std::vector<std::string> frames;
-  for (std::size_t i = 0; i < kBatch; ++i) {
-    frames.push_back(local_service::socketFrame(static_cast<int64_t>(i + 1), "conversation_reply.5.9",
-                                                messageJson(i % dialogSize), "t" + std::to_string(i + 1),
-                                                std::to_string(1700000000 + i)));
+  // Replacing: one batch of the dialog's messages, sent again and again. Growing: a batch for
+  // every iteration, numbered on from the dialog's last message.
+  std::vector<std::shared_ptr<const local_service::PreparedSocketTexts>> batches;
+  for (std::size_t batch = 0; batch < (newMessages ? kNewBatches : 1); ++batch) {
+    std::vector<std::string> frames;
+    for (std::size_t i = 0; i < kBatch; ++i) {
+      const std::size_t sequence = batch * kBatch + i;
+      const std::size_t message = newMessages ? dialogSize + sequence : sequence % dialogSize;
+      frames.push_back(local_service::socketFrame(static_cast<int64_t>(sequence + 1), "conversation_reply.5.9",
+                                                  messageJson(message), "t" + std::to_string(sequence + 1),
+                                                  std::to_string(1700000000 + sequence)));
+    }
+    batches.push_back(std::make_shared<const local_service::PreparedSocketTexts>(std::move(frames)));
   }
 
-  const auto prepared = std::make_shared<const local_service::PreparedSocketTexts>(std::move(frames));
-
+  std::size_t sent = 0;
   for (auto _ : benchState) {
     const auto target = counting.handled + kBatch;
-    service.sendPreparedSocketTexts(prepared);
+    service.sendPreparedSocketTexts(batches[sent++ % batches.size()]);
     if (!scope.queue().runUntil([&] { return counting.handled >= target; }, std::chrono::seconds(60))) {
       benchState.SkipWithError("frames did not arrive");
       break;
@@ -91,7 +105,17 @@ void BM_FramesIntoDialog(benchmark::State& benchState) {
   observer.dispose();
   bundle::setLibraryBundleDirectory(std::nullopt);
 }
+
+void BM_FramesIntoDialog(benchmark::State& benchState) { framesIntoDialog(benchState, false); }
 BENCHMARK(BM_FramesIntoDialog)->Apply(benchsupport::longDialogSizes)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Every frame a new message: the dialog grows from its size by 100,000 over the run.
+void BM_NewMessageFramesIntoDialog(benchmark::State& benchState) { framesIntoDialog(benchState, true); }
+BENCHMARK(BM_NewMessageFramesIntoDialog)
+    ->Apply(benchsupport::longDialogSizes)
+    ->Iterations(kNewBatches)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

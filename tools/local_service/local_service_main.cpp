@@ -1,15 +1,20 @@
 // Runs the stand-in of the messaging service on 127.0.0.1 until interrupted: prints where it
 // listens and the settings a host needs (its addresses, and the Info.plist that names them), then
-// one line per request it answers.
+// one line per request it answers. With --load-user it also plays an operator who floods that
+// user's chat, for load benchmarks of a client in another process.
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "tools/local_service/local_service.h"
+#include "tools/local_service/operator_load.h"
 
 namespace {
 
@@ -26,6 +31,11 @@ void usage(std::FILE* to, const char* program) {
                "  --app-id A             the application's id (default: 7)\n"
                "  --user-auth-key U      the key of the user hash that auth checks (default: test-user-auth-key)\n"
                "  --operator-answer T    what the operator answers to every message; \"\" for no answer\n"
+               "  --load-user ID         seed a chat dialog of host user ID; once the user's app marks it read\n"
+               "                         (the chat is open on it), write operator messages into it at the load\n"
+               "                         rate, each body \"load <n> <steady-clock microseconds>\"; prints loadDialog\n"
+               "  --load-rate N          messages a second of the load (default: 1000)\n"
+               "  --load-seconds S       how long the load lasts (default: 60)\n"
                "  --quiet                no request log\n"
                "  --help                 this text\n",
                program);
@@ -37,6 +47,9 @@ int main(int argc, char** argv) {
   wombat::local_service::ServiceConfig config;
   std::string operatorAnswer = "Thanks for writing! An operator will be with you shortly.";
   bool quiet = false;
+  std::string loadUser;
+  double loadRate = 1000;
+  double loadSeconds = 60;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
@@ -61,6 +74,16 @@ int main(int argc, char** argv) {
       config.userAuthKey = value;
     } else if (option == "--operator-answer") {
       operatorAnswer = value;
+    } else if (option == "--load-user") {
+      loadUser = value;
+    } else if (option == "--load-rate" || option == "--load-seconds") {
+      char* end = nullptr;
+      const double number = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(number > 0)) {
+        std::fprintf(stderr, "%s: not a positive number: %s\n", argv[0], value.c_str());
+        return 2;
+      }
+      (option == "--load-rate" ? loadRate : loadSeconds) = number;
     } else if (option == "--port") {
       char* end = nullptr;
       const long port = std::strtol(value.c_str(), &end, 10);
@@ -75,17 +98,31 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!quiet) {
-    config.requestLog = [](const std::string& line) {
-      static std::mutex output;
-      std::lock_guard lock(output);
-      std::printf("%s\n", line.c_str());
-      std::fflush(stdout);
-    };
-  }
+  // The load starts at the first mark-read request of its dialog: the user's chat is open on it.
+  static std::atomic<wombat::local_service::OperatorLoad*> load{nullptr};
+  static std::string loadTrigger;
+  config.requestLog = [quiet](const std::string& line) {
+    if (auto* flood = load.load(); flood && line.find(loadTrigger) != std::string::npos) flood->start();
+    if (quiet) return;
+    static std::mutex output;
+    std::lock_guard lock(output);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
   wombat::local_service::LocalService service(config);
   // The program plays an operator who answers every message; an empty text turns that off.
   if (!operatorAnswer.empty()) service.world().setOperatorAnswer(operatorAnswer);
+  std::unique_ptr<wombat::local_service::OperatorLoad> flood;
+  if (!loadUser.empty()) {
+    // A load's messages would otherwise all stay in the record of requests and frames.
+    service.setRecording(false);
+    const auto user = service.world().authenticate(loadUser);
+    const std::string dialogId = service.world().addDialog(user.id, "Hello! The load begins.", true, "popup_chat");
+    flood = std::make_unique<wombat::local_service::OperatorLoad>(service.world(), dialogId, loadRate,
+                                                                  std::chrono::duration<double>(loadSeconds));
+    loadTrigger = "conversations/" + dialogId + "/markread";
+    load = flood.get();
+  }
   try {
     service.start();
   } catch (const std::exception& error) {
@@ -99,12 +136,15 @@ int main(int argc, char** argv) {
   std::printf("widgetUrl %s\n", settings.widgetUrl.c_str());
   std::printf("apiKey %s\n", config.apiKey.c_str());
   std::printf("userAuthKey %s\n", config.userAuthKey.c_str());
+  if (flood) std::printf("loadDialog %s\n", flood->dialogId().c_str());
   std::printf("\nWombatSDK.bundle/Info.plist for a host of this service (setup's API key: %s):\n%s\n",
               config.apiKey.c_str(), wombat::local_service::infoPlist(settings).c_str());
   std::fflush(stdout);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!stopRequested) pause();
+  load = nullptr;
   service.stop();
+  flood.reset();
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "wombat/state/user_property.h"
 #include "wombat/webscreens/chat/displayed_messages.h"
 #include "wombat/webscreens/downloads/download_service.h"
+#include "wombat/webscreens/messages/mark_read_coalescer.h"
 #include "wombat/webscreens/messages/message_paging.h"
 #include "wombat/webscreens/pages/message_list_web_view.h"
 
@@ -159,6 +160,8 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   bool webViewIsLoadContent_ = false;
   /// The pending removal of each shown typing indicator, by its id.
   std::map<std::string, rx::Disposable> typingTimers_;
+  /// The read marking of incoming messages, made at the first one.
+  std::shared_ptr<MarkReadCoalescer> markRead_;
 };
 
 /// The `asStringValue` of `from`'s "id" when `from` is an object with members.

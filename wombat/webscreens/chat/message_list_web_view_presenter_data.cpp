@@ -37,9 +37,19 @@ void MessageListWebViewPresenter::subscribeToTyping() {
 void MessageListWebViewPresenter::markDialogReadIfOnTop(const MessageEntity& last) {
   auto message = last.toMessage();
   if (!message || !isChatOnTop()) return;
-  markDialogAsRead(rx::Observable<std::optional<std::string>>::just(message->conversation), pagingContext())
-      .subscribe([](const std::string&) {}, [](std::exception_ptr) {})
-      .disposed(disposeBag);
+  if (!message->conversation || *message->conversation == "0") return;
+  if (!markRead_) {
+    // Every incoming message asks again: the coalescer keeps that to one request in flight per
+    // dialog, the last ask sent once the running one ends. Each request takes the settings of
+    // its moment.
+    std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
+    markRead_ = std::make_shared<MarkReadCoalescer>([weak](const std::string& dialogId) {
+      auto self = weak.lock();
+      if (!self) return rx::Observable<std::string>::empty();
+      return markDialogAsRead(rx::Observable<std::optional<std::string>>::just(dialogId), self->pagingContext());
+    });
+  }
+  markRead_->mark(*message->conversation);
 }
 
 void MessageListWebViewPresenter::loadPreviousMessages() {

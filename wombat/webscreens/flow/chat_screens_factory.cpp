@@ -7,7 +7,7 @@
 namespace wombat {
 
 std::shared_ptr<flow::Flow> ChatScreensFactory::makeChatFlow(SdkApp& app) {
-  return std::make_shared<SdkFlow>(app, reachability_);
+  return std::make_shared<SdkFlow>(app, reachability_, makeEngine_);
 }
 
 std::shared_ptr<ChatWindow> ChatScreensFactory::makeChatWindow() { return wombat::makeChatWindow(); }
@@ -15,6 +15,7 @@ std::shared_ptr<ChatWindow> ChatScreensFactory::makeChatWindow() { return wombat
 bool ChatScreensFactory::presentPopup(SdkApp& app, const std::string& popupId) {
   WebViewEnvironment environment;
   environment.reachability = reachability_;
+  environment.makeEngine = makeEngine_;
   return presentPopupOverKeyWindow(popupId, runtimeEnvironment(app, std::move(environment)));
 }
 

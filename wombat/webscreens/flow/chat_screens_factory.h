@@ -4,6 +4,7 @@
 #include <string>
 
 #include "wombat/sdk/chat_ui.h"
+#include "wombat/webscreens/pages/web_view.h"
 
 namespace wombat {
 
@@ -14,8 +15,9 @@ class ReachabilityService;
 class ChatScreensFactory final : public ChatUiFactory {
  public:
   /// Flows made by this factory read the network state from `reachability` (the process service
-  /// when null).
-  explicit ChatScreensFactory(ReachabilityService* reachability = nullptr) : reachability_(reachability) {}
+  /// when null); their pages run on engines of `makeEngine` (empty: the real engine).
+  explicit ChatScreensFactory(ReachabilityService* reachability = nullptr, WebEngineFactory makeEngine = {})
+      : reachability_(reachability), makeEngine_(std::move(makeEngine)) {}
 
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override;
   std::shared_ptr<ChatWindow> makeChatWindow() override;
@@ -23,6 +25,7 @@ class ChatScreensFactory final : public ChatUiFactory {
 
  private:
   ReachabilityService* reachability_;
+  WebEngineFactory makeEngine_;
 };
 
 }  // namespace wombat

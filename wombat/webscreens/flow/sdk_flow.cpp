@@ -43,10 +43,11 @@ flow::FlowContributor contributor(std::shared_ptr<flow::Presentable> screen,
 
 }  // namespace
 
-SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability)
+SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability, WebEngineFactory makeEngine)
     : WBFlow(std::nullopt, reachability),
       navigationBarPresenter(std::make_shared<NavigationBarPresenter>(app.repositories().currentState)),
-      app_(app) {
+      app_(app),
+      makeEngine_(std::move(makeEngine)) {
   navigationController->setTintColor(colors::mainColor(*app_.repositories().messenger));
   navigationController->setCoordinator(coordinator);
 
@@ -115,6 +116,12 @@ flow::FlowContributors SdkFlow::openChat() {
   return flow::FlowContributors::one(contributor(start, {navigationBarPresenter, startPresenter}));
 }
 
+WebViewEnvironment SdkFlow::pageEnvironment() const {
+  WebViewEnvironment environment;
+  environment.makeEngine = makeEngine_;
+  return runtimeEnvironment(app_, std::move(environment));
+}
+
 flow::FlowContributors SdkFlow::messageList() {
   navigationController->initLeftSwipe(WBSwipeAction::step(SdkStep::dialogList()));
   // Every part of the chat works with this flow's runtime: its session, its state, its facade.
@@ -125,8 +132,7 @@ flow::FlowContributors SdkFlow::messageList() {
   pagePresenter->userPropertySink = [runtime](const std::vector<UserProperty>& properties) {
     runtime->setUserProperty(properties);
   };
-  auto screen =
-      MessageListScreen::make(navigationController->presenter, pagePresenter, runtimeEnvironment(app_), settings);
+  auto screen = MessageListScreen::make(navigationController->presenter, pagePresenter, pageEnvironment(), settings);
   navigationController->setViewControllers({}, false);
   navigationController->presenter->show(NavigationViewState::contentLoading());
   auto presenter =
@@ -138,7 +144,7 @@ flow::FlowContributors SdkFlow::messageList() {
   runloop::MainQueue::shared().post([weakScreen] {
     if (auto shown = weakScreen.lock()) shown->view()->setNeedsLayout();
   });
-  dialogListController = std::make_shared<DialogList>(navigationController->presenter, runtimeEnvironment(app_));
+  dialogListController = std::make_shared<DialogList>(navigationController->presenter, pageEnvironment());
   dialogListController->setPresenter(std::make_shared<DialogListPresenter>(
       app_.repositories().dialogs->dialogs(), app_.repositories().messenger, runtimeDialogOpening(app_)));
   std::weak_ptr<DialogList> weakList = dialogListController;
@@ -151,7 +157,7 @@ flow::FlowContributors SdkFlow::messageList() {
 
 flow::FlowContributors SdkFlow::openCalendly(const SdkStep& step) {
   const auto* link = step.calendly();
-  calendlyWebView = Calendly::make(link->url, link->signature, runtimeEnvironment(app_));
+  calendlyWebView = Calendly::make(link->url, link->signature, pageEnvironment());
   navigationController->initRightSwipe(WBSwipeAction::pop());
   navigationController->pushViewController(calendlyWebView, true);
   // The scheduling screen's own steppers are not heard.

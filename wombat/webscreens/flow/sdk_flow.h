@@ -28,8 +28,9 @@ class SdkFlow final : public WBFlow {
  public:
   /// The flow of `app`'s chat, its navigation view tinted in the messenger colour. Offline reports
   /// of `reachability` (the process service when null) show the connection error at once, also
-  /// while the flow is being made. Main thread.
-  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr);
+  /// while the flow is being made. Its pages run on engines of `makeEngine` (empty: the real
+  /// engine). Main thread.
+  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr, WebEngineFactory makeEngine = {});
 
   flow::FlowContributors navigate(const flow::Step& step) override;
 
@@ -52,8 +53,11 @@ class SdkFlow final : public WBFlow {
   flow::FlowContributors dialogList();
   flow::FlowContributors closeChat();
   flow::FlowContributors showProgress(bool shown);
+  /// What the flow's pages work with: this runtime and the flow's engines.
+  WebViewEnvironment pageEnvironment() const;
 
   SdkApp& app_;
+  WebEngineFactory makeEngine_;
 };
 
 }  // namespace wombat
