@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/api/reachability_service.h"
 #include "wombat/model/dialog.h"
 #include "wombat/platform/bundle/bundle.h"
@@ -15,7 +16,6 @@
 #include "wombat/platform/json/json_value.h"
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/ui/ui_test_support.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/messenger_repository.h"
