@@ -4,6 +4,8 @@
 - The library never stops the process and never writes to standard output or error: its text
   goes to the library's log. Tests, fuzz targets and helper programs may; so may the two files
   named in ALLOWED, each for the reason given there.
+- One way to say "still alive": an object that posts work or subscribes checks its own life with
+  `weak_from_this()` (shared objects) or a cancellation token, never with a `shared_ptr<bool>`.
 
 Comments and string literals are not read.
 Usage: python3 scripts/check_code_rules.py <source root>
@@ -21,6 +23,7 @@ STOPS_OR_PRINTS = re.compile(
     r"|\b(printf|puts|perror|g_print|g_printerr|g_error)\s*\("
     r"|\b(stdout|stderr)\b"
     r"|\bstd::(cout|cerr|clog|wcout|wcerr)\b")
+ALIVE_FLAG = re.compile(r"shared_ptr\s*<\s*bool\s*>")
 
 # Files that may stop or print, and why.
 ALLOWED = {
@@ -51,6 +54,9 @@ def problems_in(root):
             if relative not in ALLOWED and (match := STOPS_OR_PRINTS.search(line)):
                 problems.append(f"{relative}:{number}: '{match.group(0).strip()}': library code never stops the "
                                 "process or prints (errors are values; text goes to the log)")
+            if ALIVE_FLAG.search(line):
+                problems.append(f"{relative}:{number}: a shared_ptr<bool> as a life flag: use weak_from_this() or "
+                                "a cancellation token (docs/DEVELOPING.md, \"Still alive\")")
     return problems
 
 
@@ -64,7 +70,7 @@ def main():
     if problems:
         print(f"{len(problems)} line(s) break the code rules")
         return 1
-    print("code rules: no library source stops the process or prints")
+    print("code rules: no library source stops the process, prints, or keeps a life flag")
     return 0
 
 

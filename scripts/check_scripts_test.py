@@ -89,6 +89,11 @@ class CodeRulesTest(unittest.TestCase):
             "wombat/model/session.h": "struct Session { virtual void abort() = 0; void exit(); };\n"})
         self.assertEqual(code, 0, output)
 
+    def test_a_life_flag_fails(self):
+        code, output = code_rules({"wombat/sdk/app.h": "class App {\n  std::shared_ptr<bool> alive_;\n};\n"})
+        self.assertEqual(code, 1, output)
+        self.assertIn("wombat/sdk/app.h:2: a shared_ptr<bool> as a life flag", output)
+
 
 if __name__ == "__main__":
     unittest.main()

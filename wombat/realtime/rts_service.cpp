@@ -52,10 +52,10 @@ void RtsService::installSharedDependencies(RtsServiceDependencies dependencies) 
 RtsService::RtsService(RtsServiceDependencies dependencies) : dependencies_(std::move(dependencies)) {
   disposeBag.insert(
       newMessageSelf.subscribe([this](const std::shared_ptr<Message>& message) { mergeMessage(message); }));
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   disposeBag.insert(newDialogSelf.subscribe([this, alive](const Dialog& dialog) {
     if (dependencies_.state) dependencies_.state->addDialogs({dialog});
-    if (alive.lock()) newDialog.accept(dialog);
+    if (!alive.isCancelled()) newDialog.accept(dialog);
   }));
 }
 

@@ -6,6 +6,7 @@
 
 #include "wombat/model/dialog.h"
 #include "wombat/model/message.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/realtime/mark_dialog_as_read.h"
@@ -60,7 +61,7 @@ class RtsService : public RtsServiceProtocol {
   bool isKnownById(const Message& message);
 
   RtsServiceDependencies dependencies_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 }  // namespace wombat

@@ -35,28 +35,28 @@ SdkApp::SdkApp(Environment environment)
     return m->appId;
   });
 
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   disposeBag_.insert(networkSetting_.asObservable().subscribe([this, alive](const std::shared_ptr<NetworkSettings>& s) {
-    if (alive.lock() && s) restartRealtime(s);
+    if (!alive.isCancelled() && s) restartRealtime(s);
   }));
   disposeBag_.insert(chatCloseAction_.subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) closeChatWindow();
+    if (!alive.isCancelled()) closeChatWindow();
   }));
   AppStateService& appState = environment.appState ? *environment.appState : AppStateService::shared();
   disposeBag_.insert(appState.onBackground().subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) saveBackgroundFlag(true);
+    if (!alive.isCancelled()) saveBackgroundFlag(true);
   }));
   disposeBag_.insert(appState.onForeground().subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) saveBackgroundFlag(false);
+    if (!alive.isCancelled()) saveBackgroundFlag(false);
   }));
   disposeBag_.insert(
       repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
-        if (alive.lock() && popup) popupArrived(popup->id);
+        if (!alive.isCancelled() && popup) popupArrived(popup->id);
       }));
 }
 
 SdkApp::~SdkApp() {
-  alive_.reset();
+  cancellation_.cancel();
   flowBag_.dispose();
   disposeBag_.dispose();
 }
@@ -104,10 +104,10 @@ std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
 void SdkApp::createFlowAndOpen() {
   WOMBAT_ASSERT_MAIN();
   auto chatFlow = ui_->makeChatFlow(*this);
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   flowBag_.dispose();
   flowBag_.insert(flow::Flows::whenReady(chatFlow, [this, alive](std::shared_ptr<flow::Presentable> root) {
-    if (alive.lock()) showChatWindow(std::move(root));
+    if (!alive.isCancelled()) showChatWindow(std::move(root));
   }));
   coordinator_ = std::make_shared<flow::FlowCoordinator>();
   repositories_.currentState->setOpen(true);

@@ -9,6 +9,7 @@
 #include "wombat/api/network_settings.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/flow/flow_coordinator.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/unit.h"
@@ -141,7 +142,7 @@ class SdkApp {
   std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults_;
   FacadeCalls facadeCalls_;
   rx::DisposeBag flowBag_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 /// The app-group suite named by the library's "appGroupDomain" setting, or the built-in one.
