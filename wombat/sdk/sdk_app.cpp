@@ -79,7 +79,7 @@ const std::vector<std::string>& SdkApp::realtimeChannels() {
 
 void SdkApp::navigateTo(flow::Step step) {
   WOMBAT_ASSERT_MAIN();
-  sdkStepper_->steps.accept(step);
+  sdkStepper_->emit(step);
 }
 
 std::optional<std::string> SdkApp::getCurrentDialogId() const {
