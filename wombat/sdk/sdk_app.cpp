@@ -1,7 +1,9 @@
 #include "wombat/sdk/sdk_app.h"
 
+#include "wombat/api/reachability_service.h"
 #include "wombat/model/info_plist.h"
 #include "wombat/model/system_console.h"
+#include "wombat/platform/http/http_client.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
@@ -25,9 +27,12 @@ SdkApp::SdkApp(Environment environment)
     : repositories_(environment.repositories.complete() ? environment.repositories : SdkRepositories::shared()),
       ui_(environment.ui ? environment.ui : std::make_shared<HeadlessChatUiFactory>()),
       realtime_(std::move(environment.realtime)),
-      appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults : [] {
-        return storage::UserDefaults::suite(sdkAppGroupDomain());
-      }) {
+      appGroupDefaults_(environment.appGroupDefaults
+                            ? environment.appGroupDefaults
+                            : [] { return storage::UserDefaults::suite(sdkAppGroupDomain()); }),
+      reachability_(environment.reachability),
+      httpClient_(environment.httpClient),
+      infoPlist_(environment.infoPlist) {
   auto messenger = repositories_.messenger->messenger();
   isInit_ = messenger.asObservable().map([](const std::optional<Messenger>& m) { return m.has_value(); });
   appId_ = messenger.asObservable().compactMap([](const std::optional<Messenger>& m) -> std::optional<std::string> {
@@ -70,6 +75,14 @@ SdkApp& SdkApp::shared() {
   }();
   return *instance;
 }
+
+ReachabilityService& SdkApp::reachability() const {
+  return reachability_ ? *reachability_ : ReachabilityService::shared();
+}
+
+http::HttpClient& SdkApp::httpClient() const { return httpClient_ ? *httpClient_ : http::HttpClient::shared(); }
+
+const InfoPlist& SdkApp::infoPlist() const { return infoPlist_ ? *infoPlist_ : InfoPlist::shared(); }
 
 const std::vector<std::string>& SdkApp::realtimeChannels() {
   static const std::vector<std::string> channels = {"conversation_reply", "conversation_reply_changed",

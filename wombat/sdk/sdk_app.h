@@ -24,6 +24,12 @@
 
 namespace wombat {
 
+class InfoPlist;
+class ReachabilityService;
+namespace http {
+class HttpClient;
+}
+
 /// The app-group suite used when the library's property list names none.
 inline constexpr const char* kDefaultAppGroupDomain = "group.wombat.sdk";
 
@@ -44,6 +50,12 @@ class SdkApp {
     std::shared_ptr<RealtimeChannel> realtime;
     /// The application's foreground state (the process's when null).
     AppStateService* appState = nullptr;
+    /// The network state the chat's screens show (the process's when null).
+    ReachabilityService* reachability = nullptr;
+    /// The client of the screens' own requests (the process's when null).
+    http::HttpClient* httpClient = nullptr;
+    /// The library's property list the screens read (the process's when null).
+    const InfoPlist* infoPlist = nullptr;
   };
 
   explicit SdkApp(Environment environment);
@@ -71,6 +83,12 @@ class SdkApp {
   rx::Observable<bool> isInit() const { return isInit_; }
   /// The application id of the messenger settings.
   rx::Observable<std::string> appId() const { return appId_; }
+  /// The network state this runtime's screens show.
+  ReachabilityService& reachability() const;
+  /// The HTTP client of this runtime's screens.
+  http::HttpClient& httpClient() const;
+  /// The library's property list as this runtime reads it.
+  const InfoPlist& infoPlist() const;
   /// The bundle the host handed over, if any.
   const std::optional<bundle::Bundle>& bundle() const { return bundle_; }
   void setBundle(std::optional<bundle::Bundle> bundle) { bundle_ = std::move(bundle); }
@@ -141,6 +159,10 @@ class SdkApp {
   std::shared_ptr<RealtimeChannel> realtime_;
   std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults_;
   FacadeCalls facadeCalls_;
+  // The process's own stand in for those left null, when first asked for.
+  ReachabilityService* reachability_;
+  http::HttpClient* httpClient_;
+  const InfoPlist* infoPlist_;
   rx::DisposeBag flowBag_;
   runloop::CancellationSource cancellation_;
 };

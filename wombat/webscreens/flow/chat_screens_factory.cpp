@@ -7,7 +7,7 @@
 namespace wombat {
 
 std::shared_ptr<flow::Flow> ChatScreensFactory::makeChatFlow(SdkApp& app) {
-  return std::make_shared<SdkFlow>(app, reachability_);
+  return std::make_shared<SdkFlow>(app, reachability_, downloads_);
 }
 
 std::shared_ptr<ChatWindow> ChatScreensFactory::makeChatWindow() { return wombat::makeChatWindow(); }

@@ -7,15 +7,17 @@
 
 namespace wombat {
 
+class DownloadService;
 class ReachabilityService;
 
 /// The chat's real screens as the runtime makes them: a new `SdkFlow` for each opening, the chat
 /// window, and the pop-up card over the host's key window.
 class ChatScreensFactory final : public ChatUiFactory {
  public:
-  /// Flows made by this factory read the network state from `reachability` (the process service
-  /// when null).
-  explicit ChatScreensFactory(ReachabilityService* reachability = nullptr) : reachability_(reachability) {}
+  /// Flows made by this factory read the network state from `reachability` (their runtime's when
+  /// null) and download the chat's attachments with `downloads` (none: attachments do nothing).
+  explicit ChatScreensFactory(ReachabilityService* reachability = nullptr, DownloadService* downloads = nullptr)
+      : reachability_(reachability), downloads_(downloads) {}
 
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override;
   std::shared_ptr<ChatWindow> makeChatWindow() override;
@@ -23,6 +25,7 @@ class ChatScreensFactory final : public ChatUiFactory {
 
  private:
   ReachabilityService* reachability_;
+  DownloadService* downloads_;
 };
 
 }  // namespace wombat

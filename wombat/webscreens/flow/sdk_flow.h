@@ -15,6 +15,7 @@
 
 namespace wombat {
 
+class DownloadService;
 class ReachabilityService;
 class SdkApp;
 
@@ -27,9 +28,10 @@ class SdkApp;
 class SdkFlow final : public WBFlow {
  public:
   /// The flow of `app`'s chat, its navigation view tinted in the messenger colour. Offline reports
-  /// of `reachability` (the process service when null) show the connection error at once, also
-  /// while the flow is being made. Main thread.
-  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr);
+  /// of `reachability` (the runtime's when null) show the connection error at once, also while the
+  /// flow is being made. The chat page's attachments download with `downloads` (none: they do
+  /// nothing). Main thread.
+  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr, DownloadService* downloads = nullptr);
 
   flow::FlowContributors navigate(const flow::Step& step) override;
 
@@ -54,6 +56,7 @@ class SdkFlow final : public WBFlow {
   flow::FlowContributors showProgress(bool shown);
 
   SdkApp& app_;
+  DownloadService* downloads_;
 };
 
 }  // namespace wombat
