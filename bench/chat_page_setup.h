@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/model/message.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/messages_repository.h"
 #include "wombat/webscreens/chat/chat_page_list_follower.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/model/person.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/storage/user_defaults.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/dialog_repository.h"
 #include "wombat/state/messenger_repository.h"

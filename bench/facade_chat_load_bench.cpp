@@ -250,7 +250,7 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
   // The runtime is made with the chat screens on these engines before the entry point installs
   // the real ones: everything else is the process's own wiring.
   ScreenFactories factories;
-  factories.ui = std::make_shared<ChatScreensFactory>(nullptr, makeEngine);
+  factories.ui = std::make_shared<ChatScreensFactory>(nullptr, &DownloadService::shared(), makeEngine);
   installScreenFactories(factories);
   SdkApp& app = SdkApp::shared();
   WombatSdk& sdk = WombatSdk::shared();

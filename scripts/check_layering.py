@@ -4,9 +4,10 @@
 The layers and what each depends on are read from the graph that CMake writes when it configures
 (build/<dir>/layer_graph.txt: one line "name|folders|dependencies" a layer, from the wombat_layer
 calls of CMakeLists.txt), so the check and the link agree by construction. A file may include
-headers of its own layer and of every layer its layer reaches through declared dependencies; the
-public surface (wombat/public) stands on all of them; tests and test helpers may also include the
-stand-in service under tools/.
+headers of its own layer and of every layer its layer reaches through declared dependencies, in
+either form ("wombat/..." or <wombat/...>); the public surface (wombat/public) stands on all of
+them; tests and test helpers may also include the test-support code under tools/ (the stand-in
+service, the test web engine), which nothing else may.
 Usage: python3 scripts/check_layering.py <source root> <layer_graph.txt>
 """
 
@@ -14,7 +15,7 @@ import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)', re.MULTILINE)
 TEST_FILE = re.compile(r"(_test\.(cpp|h)|_fuzz\.cpp|_helper_main\.cpp|test_support\.h|test_server\.h)$")
 PUBLIC = "public"
 
@@ -86,7 +87,7 @@ def main():
         is_test = bool(TEST_FILE.search(file.name))
         text = file.read_text(encoding="utf-8", errors="replace")
         for match in INCLUDE.finditer(text):
-            target = match.group(1)
+            target = match.group(1) or match.group(2)
             if target.startswith("tools/") and is_test:
                 continue
             if not target.startswith("wombat/"):

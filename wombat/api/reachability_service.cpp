@@ -12,23 +12,23 @@ using reachability::NetworkState;
 
 ReachabilityService::ReachabilityService(std::shared_ptr<reachability::ReachabilitySource> source, std::string why)
     : reachability_(std::move(source)) {
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   auto cell = isReachable;
   if (!reachability_) {
     SystemConsole::shared().write("Reachability monitor unavailable (" + why + "); treating the network as online",
                                   "Reachability");
     runloop::MainQueue::shared().post([alive, cell]() mutable {
-      if (alive.lock()) cell.accept(Status::online);
+      if (!alive.isCancelled()) cell.accept(Status::online);
     });
     return;
   }
   reachability_->startListening([alive, cell](NetworkState state) mutable {
-    if (alive.lock()) cell.accept(statusFor(state));
+    if (!alive.isCancelled()) cell.accept(statusFor(state));
   });
 }
 
 ReachabilityService::~ReachabilityService() {
-  alive_.reset();
+  cancellation_.cancel();
   if (reachability_) reachability_->stopListening();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "wombat/platform/reachability/reachability_source.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 
@@ -45,7 +46,7 @@ class ReachabilityService {
   static Status statusFor(reachability::NetworkState state);
 
  private:
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 }  // namespace wombat

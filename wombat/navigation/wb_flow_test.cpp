@@ -8,7 +8,7 @@
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/ui/activity_view_controller.h"
 #include "wombat/platform/ui/image_viewer_controller.h"
-#include "wombat/platform/ui/screen.h"
+#include "wombat/platform/ui/scoped_screen.h"
 #include "wombat/screens_core/sdk_step.h"
 
 using namespace wombat;
@@ -106,7 +106,7 @@ TEST(WBFlowTest, ImageViewerShowsTheWebPicturesWithEncodedFileNames) {
 
 TEST(WBFlowTest, ShareSheetOffersTheFileAndAnchorsItsPopoverOnTheNavigationView) {
   for (auto idiom : {UserInterfaceIdiom::phone, UserInterfaceIdiom::pad}) {
-    Device::current().setUserInterfaceIdiom(idiom);
+    ScopedUserInterfaceIdiom device(idiom);
     FlowFixture f;
     f.flow->navigate(WBStep::openFile("file:///tmp/report.pdf"));
     auto sheet =
@@ -123,7 +123,6 @@ TEST(WBFlowTest, ShareSheetOffersTheFileAndAnchorsItsPopoverOnTheNavigationView)
       EXPECT_EQ(idiom, UserInterfaceIdiom::phone);
     }
   }
-  Device::current().setUserInterfaceIdiom(UserInterfaceIdiom::phone);
 }
 
 // A host that previews a file with the flow as delegate gets the preview from the chat's

@@ -50,12 +50,12 @@ void RtsService::installSharedDependencies(RtsServiceDependencies dependencies) 
 }
 
 RtsService::RtsService(RtsServiceDependencies dependencies) : dependencies_(std::move(dependencies)) {
-  disposeBag.insert(
-      newMessageSelf.subscribe([this](const std::shared_ptr<Message>& message) { mergeMessage(message); }));
-  std::weak_ptr<bool> alive = alive_;
-  disposeBag.insert(newDialogSelf.subscribe([this, alive](const Dialog& dialog) {
+  disposeBag_.insert(
+      newMessageSelf_.subscribe([this](const std::shared_ptr<Message>& message) { mergeMessage(message); }));
+  const runloop::CancellationToken alive = cancellation_.token();
+  disposeBag_.insert(newDialogSelf_.subscribe([this, alive](const Dialog& dialog) {
     if (dependencies_.state) dependencies_.state->addDialogs({dialog});
-    if (alive.lock()) newDialog.accept(dialog);
+    if (!alive.isCancelled()) newDialog_.accept(dialog);
   }));
 }
 
@@ -88,14 +88,14 @@ void RtsService::handleReply(const JsonValue& payload) {
   // A message the list already holds under its id (a replay after a resume) is not new: it is
   // merged again but not offered as a notification a second time.
   const bool known = isKnownById(**message);
-  newMessageSelf.accept(*message);
+  newMessageSelf_.accept(*message);
   if (!known && dependencies_.notifications) dependencies_.notifications->addNotification(*message);
 }
 
 void RtsService::handleReplyChanged(const JsonValue& payload) {
   auto message = Message::decode(payload);
   if (!message) return;
-  newMessageSelf.accept(*message);
+  newMessageSelf_.accept(*message);
   SystemConsole::shared().write("changed", "Socket");
 }
 
@@ -131,7 +131,7 @@ void RtsService::handleConversation(const JsonValue& payload) {
     if (!state.isChatOpen()) dialog->userUnreadCount = 0;
     state.addDialogs({*dialog});
     if (dependencies_.markRead) {
-      disposeBag.insert(
+      disposeBag_.insert(
           markDialogAsRead(rx::Observable<std::optional<std::string>>::just(dialog->id), dependencies_.markRead)
               .subscribe([](const std::string&) {}));
     }
@@ -139,7 +139,7 @@ void RtsService::handleConversation(const JsonValue& payload) {
   if (type == "popup_chat") {
     auto dialog = Dialog::decode(payload);
     if (!dialog) return;
-    newDialogSelf.accept(*dialog);
+    newDialogSelf_.accept(*dialog);
   }
 }
 

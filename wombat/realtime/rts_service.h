@@ -6,6 +6,7 @@
 
 #include "wombat/model/dialog.h"
 #include "wombat/model/message.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/realtime/mark_dialog_as_read.h"
@@ -39,15 +40,8 @@ class RtsService : public RtsServiceProtocol {
   /// Handles one frame completely before returning; a frame it cannot use changes nothing.
   void handleSocketText(const std::string& text) override;
 
-  rx::DisposeBag disposeBag;
-  /// Nothing publishes to it.
-  rx::EventStream<std::shared_ptr<Message>> newMessage;
   /// Every pop-up chat dialog, after it has been added.
-  rx::EventStream<Dialog> newDialog;
-  /// Input of the message pipeline.
-  rx::EventStream<std::shared_ptr<Message>> newMessageSelf;
-  /// Input of the dialog pipeline.
-  rx::EventStream<Dialog> newDialogSelf;
+  rx::ReadOnlyEventStream<Dialog> newDialog() const { return newDialog_.readOnly(); }
 
  private:
   void handleReply(const JsonValue& payload);
@@ -60,7 +54,13 @@ class RtsService : public RtsServiceProtocol {
   bool isKnownById(const Message& message);
 
   RtsServiceDependencies dependencies_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  rx::DisposeBag disposeBag_;
+  rx::EventStream<Dialog> newDialog_;
+  /// Input of the message pipeline.
+  rx::EventStream<std::shared_ptr<Message>> newMessageSelf_;
+  /// Input of the dialog pipeline.
+  rx::EventStream<Dialog> newDialogSelf_;
+  runloop::CancellationSource cancellation_;
 };
 
 }  // namespace wombat

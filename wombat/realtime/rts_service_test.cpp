@@ -264,7 +264,7 @@ TEST_F(RtsServiceTest, APopupWhosePayloadIsNoDialogAddsNothing) {
 
 TEST_F(RtsServiceTest, APopupChatIsAddedAndAnnounced) {
   std::vector<std::string> announced;
-  auto subscription = service.newDialog.subscribe([&](const Dialog& d) { announced.push_back(d.id); });
+  auto subscription = service.newDialog().subscribe([&](const Dialog& d) { announced.push_back(d.id); });
   service.handleSocketText(frame("conversation", dialogPayload("popup_chat", "web", "88")));
   EXPECT_EQ(state->log, std::vector<std::string>{"dialog 88 unread 3"});
   EXPECT_EQ(announced, std::vector<std::string>{"88"});

@@ -8,6 +8,6 @@
 
 namespace wombat {
 
-void SdkStepper::readyToEmitSteps() { steps.accept(SdkStep::openChat()); }
+void SdkStepper::readyToEmitSteps() { emit(SdkStep::openChat()); }
 
 }  // namespace wombat

@@ -27,7 +27,7 @@ TEST(SdkStepperTest, OpensTheChatOnEveryReadyCallForTheListenersOfThatMoment) {
   auto subscription = stepper.stepStream().subscribe([&](const flow::Step& step) { seen.push_back(step); });
   stepper.readyToEmitSteps();
   stepper.readyToEmitSteps();
-  stepper.steps.accept(SdkStep::closeChat());
+  stepper.emit(SdkStep::closeChat());
   EXPECT_EQ(kinds(seen),
             (std::vector<SdkStep::Kind>{SdkStep::Kind::openChat, SdkStep::Kind::openChat, SdkStep::Kind::closeChat}));
   subscription.dispose();

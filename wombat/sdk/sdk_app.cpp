@@ -1,7 +1,9 @@
 #include "wombat/sdk/sdk_app.h"
 
+#include "wombat/api/reachability_service.h"
 #include "wombat/model/info_plist.h"
 #include "wombat/model/system_console.h"
+#include "wombat/platform/http/http_client.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
@@ -25,9 +27,12 @@ SdkApp::SdkApp(Environment environment)
     : repositories_(environment.repositories.complete() ? environment.repositories : SdkRepositories::shared()),
       ui_(environment.ui ? environment.ui : std::make_shared<HeadlessChatUiFactory>()),
       realtime_(std::move(environment.realtime)),
-      appGroupDefaults_(environment.appGroupDefaults ? environment.appGroupDefaults : [] {
-        return storage::UserDefaults::suite(sdkAppGroupDomain());
-      }) {
+      appGroupDefaults_(environment.appGroupDefaults
+                            ? environment.appGroupDefaults
+                            : [] { return storage::UserDefaults::suite(sdkAppGroupDomain()); }),
+      reachability_(environment.reachability),
+      httpClient_(environment.httpClient),
+      infoPlist_(environment.infoPlist) {
   auto messenger = repositories_.messenger->messenger();
   isInit_ = messenger.asObservable().map([](const std::optional<Messenger>& m) { return m.has_value(); });
   appId_ = messenger.asObservable().compactMap([](const std::optional<Messenger>& m) -> std::optional<std::string> {
@@ -35,28 +40,28 @@ SdkApp::SdkApp(Environment environment)
     return m->appId;
   });
 
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   disposeBag_.insert(networkSetting_.asObservable().subscribe([this, alive](const std::shared_ptr<NetworkSettings>& s) {
-    if (alive.lock() && s) restartRealtime(s);
+    if (!alive.isCancelled() && s) restartRealtime(s);
   }));
   disposeBag_.insert(chatCloseAction_.subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) closeChatWindow();
+    if (!alive.isCancelled()) closeChatWindow();
   }));
   AppStateService& appState = environment.appState ? *environment.appState : AppStateService::shared();
   disposeBag_.insert(appState.onBackground().subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) saveBackgroundFlag(true);
+    if (!alive.isCancelled()) saveBackgroundFlag(true);
   }));
   disposeBag_.insert(appState.onForeground().subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) saveBackgroundFlag(false);
+    if (!alive.isCancelled()) saveBackgroundFlag(false);
   }));
   disposeBag_.insert(
       repositories_.popups->incomingPopup().subscribe([this, alive](const std::shared_ptr<Popup>& popup) {
-        if (alive.lock() && popup) popupArrived(popup->id);
+        if (!alive.isCancelled() && popup) popupArrived(popup->id);
       }));
 }
 
 SdkApp::~SdkApp() {
-  alive_.reset();
+  cancellation_.cancel();
   flowBag_.dispose();
   disposeBag_.dispose();
 }
@@ -71,6 +76,14 @@ SdkApp& SdkApp::shared() {
   return *instance;
 }
 
+ReachabilityService& SdkApp::reachability() const {
+  return reachability_ ? *reachability_ : ReachabilityService::shared();
+}
+
+http::HttpClient& SdkApp::httpClient() const { return httpClient_ ? *httpClient_ : http::HttpClient::shared(); }
+
+const InfoPlist& SdkApp::infoPlist() const { return infoPlist_ ? *infoPlist_ : InfoPlist::shared(); }
+
 const std::vector<std::string>& SdkApp::realtimeChannels() {
   static const std::vector<std::string> channels = {"conversation_reply", "conversation_reply_changed",
                                                     "conversation_typing", "conversation"};
@@ -79,7 +92,7 @@ const std::vector<std::string>& SdkApp::realtimeChannels() {
 
 void SdkApp::navigateTo(flow::Step step) {
   WOMBAT_ASSERT_MAIN();
-  sdkStepper_->steps.accept(step);
+  sdkStepper_->emit(step);
 }
 
 std::optional<std::string> SdkApp::getCurrentDialogId() const {
@@ -104,10 +117,10 @@ std::shared_ptr<ChatScreen> SdkApp::getTopViewController() const {
 void SdkApp::createFlowAndOpen() {
   WOMBAT_ASSERT_MAIN();
   auto chatFlow = ui_->makeChatFlow(*this);
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   flowBag_.dispose();
   flowBag_.insert(flow::Flows::whenReady(chatFlow, [this, alive](std::shared_ptr<flow::Presentable> root) {
-    if (alive.lock()) showChatWindow(std::move(root));
+    if (!alive.isCancelled()) showChatWindow(std::move(root));
   }));
   coordinator_ = std::make_shared<flow::FlowCoordinator>();
   repositories_.currentState->setOpen(true);

@@ -9,6 +9,7 @@
 #include "wombat/api/network_settings.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/flow/flow_coordinator.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/rx/unit.h"
@@ -22,6 +23,12 @@
 #include "wombat/state/user_repository.h"
 
 namespace wombat {
+
+class InfoPlist;
+class ReachabilityService;
+namespace http {
+class HttpClient;
+}
 
 /// The app-group suite used when the library's property list names none.
 inline constexpr const char* kDefaultAppGroupDomain = "group.wombat.sdk";
@@ -43,6 +50,12 @@ class SdkApp {
     std::shared_ptr<RealtimeChannel> realtime;
     /// The application's foreground state (the process's when null).
     AppStateService* appState = nullptr;
+    /// The network state the chat's screens show (the process's when null).
+    ReachabilityService* reachability = nullptr;
+    /// The client of the screens' own requests (the process's when null).
+    http::HttpClient* httpClient = nullptr;
+    /// The library's property list the screens read (the process's when null).
+    const InfoPlist* infoPlist = nullptr;
   };
 
   explicit SdkApp(Environment environment);
@@ -70,6 +83,12 @@ class SdkApp {
   rx::Observable<bool> isInit() const { return isInit_; }
   /// The application id of the messenger settings.
   rx::Observable<std::string> appId() const { return appId_; }
+  /// The network state this runtime's screens show.
+  ReachabilityService& reachability() const;
+  /// The HTTP client of this runtime's screens.
+  http::HttpClient& httpClient() const;
+  /// The library's property list as this runtime reads it.
+  const InfoPlist& infoPlist() const;
   /// The bundle the host handed over, if any.
   const std::optional<bundle::Bundle>& bundle() const { return bundle_; }
   void setBundle(std::optional<bundle::Bundle> bundle) { bundle_ = std::move(bundle); }
@@ -140,8 +159,12 @@ class SdkApp {
   std::shared_ptr<RealtimeChannel> realtime_;
   std::function<std::shared_ptr<storage::UserDefaults>()> appGroupDefaults_;
   FacadeCalls facadeCalls_;
+  // The process's own stand in for those left null, when first asked for.
+  ReachabilityService* reachability_;
+  http::HttpClient* httpClient_;
+  const InfoPlist* infoPlist_;
   rx::DisposeBag flowBag_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 /// The app-group suite named by the library's "appGroupDomain" setting, or the built-in one.

@@ -64,7 +64,7 @@ Wombat::Wombat(Environment environment)
       buttons_(environment.buttons ? environment.buttons : std::make_shared<HeadlessChatButtonFactory>()),
       notificationCenter_(environment.notificationCenter),
       apiBaseUrl_(std::move(environment.apiBaseUrl)) {
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   // The stored session (if any) becomes the runtime's settings once messenger settings exist.
   auto storedUser = userRepository_.user().asObservable().compactMap([](const std::optional<User>& u) { return u; });
   auto messenger = app_->repositories().messenger->messenger().asObservable().compactMap(
@@ -72,26 +72,26 @@ Wombat::Wombat(Environment environment)
   disposeBag_.insert(rx::combineLatest(storedUser, messenger)
                          .take(1)
                          .subscribe([this, alive](const std::tuple<User, Messenger>& pair) {
-                           if (alive.lock()) applyStoredSession(std::get<0>(pair), std::get<1>(pair));
+                           if (!alive.isCancelled()) applyStoredSession(std::get<0>(pair), std::get<1>(pair));
                          }));
   userService_ = std::make_shared<UserService>(app_->networkSetting().value());
   // The chat's pages report through the runtime they were given, which hands on to this facade.
   SdkApp::FacadeCalls calls;
   calls.setUserProperty = [this, alive](const std::vector<UserProperty>& properties) {
-    if (alive.lock()) setUserProperty(properties);
+    if (!alive.isCancelled()) setUserProperty(properties);
   };
   calls.trackEvent = [this, alive](const std::string& name, const std::string& params) {
-    if (alive.lock()) trackEvent(name, params);
+    if (!alive.isCancelled()) trackEvent(name, params);
   };
   calls.storedUser = [this, alive]() -> std::optional<User> {
-    if (!alive.lock()) return std::nullopt;
+    if (alive.isCancelled()) return std::nullopt;
     return userRepository_.load();
   };
   app_->setFacadeCalls(std::move(calls));
 }
 
 Wombat::~Wombat() {
-  alive_.reset();
+  cancellation_.cancel();
   stopPresence();
   disposeBag_.dispose();
 }
@@ -127,18 +127,18 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
   if (!userService_) return;
   setupFailed_.accept(false);
   // The outcome is noted before the host's handler runs, so that an `auth` the handler calls sees it.
-  errorHandler = [this, alive = std::weak_ptr<bool>(alive_), errorHandler](const std::string& reason) {
-    if (alive.lock()) setupFailed_.accept(true);
+  errorHandler = [this, alive = cancellation_.token(), errorHandler](const std::string& reason) {
+    if (!alive.isCancelled()) setupFailed_.accept(true);
     errorHandler(reason);
   };
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   // Without an API address the connect request could only wait for ever (or go to a domain that
   // never answers): the host's developer hears at once what is missing and where.
   if (!apiBaseUrl_) {
     if (auto missing = missingApiUrlReason()) {
       SystemConsole::shared().write("Setup failed: " + *missing, "Wombat");
       runloop::MainQueue::shared().post([alive, errorHandler, reason = *missing] {
-        if (alive.lock()) errorHandler(reason);
+        if (!alive.isCancelled()) errorHandler(reason);
       });
       return;
     }
@@ -159,10 +159,10 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
           });
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<SessionPair>& result) {
-        if (alive.lock()) handleConnectResult(result, successHandler, errorHandler);
+        if (!alive.isCancelled()) handleConnectResult(result, successHandler, errorHandler);
       },
       [alive, errorHandler](std::exception_ptr error) {
-        if (alive.lock()) errorHandler(rx::errorText(error, "Unknown error"));
+        if (!alive.isCancelled()) errorHandler(rx::errorText(error, "Unknown error"));
       }));
 }
 
@@ -194,13 +194,13 @@ void Wombat::startPresence() {
   if (!settings) return;
   auto service = std::make_shared<UserService>(settings);
   presenceRunning_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   // A presence request that fails in transport ends the timer.
   presence_ = rx::timer(std::chrono::seconds(0), kPresenceInterval)
                   .flatMap([service](std::int64_t) { return service->setPresence(); })
                   .subscribe([](const WBResult<WBResponse<JsonValue>>&) {},
                              [this, alive](std::exception_ptr) {
-                               if (alive.lock()) presenceRunning_ = false;
+                               if (!alive.isCancelled()) presenceRunning_ = false;
                              });
 }
 
@@ -215,7 +215,7 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
   WOMBAT_ASSERT_MAIN();
   if (!successHandler) successHandler = [] {};
   if (!errorHandler) errorHandler = [](const std::string&) {};
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   auto messenger = app_->repositories().messenger->messenger().asObservable().compactMap(
       [](const std::optional<Messenger>& m) { return m; });
   using Result = WBResult<std::optional<SessionPair>>;
@@ -223,7 +223,7 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
       rx::combineLatest(messenger, userRepository_.user().asObservable())
           .take(1)
           .flatMap([this, alive, userId, userAuthKey](const std::tuple<Messenger, std::optional<User>>& pair) {
-            if (!alive.lock() || !userService_) return rx::Observable<Result>::empty();
+            if (alive.isCancelled() || !userService_) return rx::Observable<Result>::empty();
             // Subscribed at once by flatMap while `userService_` holds the service;
             // once sent, the request needs the service no more.
             return userService_->auth<User>(userId, std::get<0>(pair), std::get<1>(pair), userAuthKey);
@@ -233,17 +233,17 @@ void Wombat::auth(const std::string& userId, const std::string& userAuthKey, Suc
   auto setupFailed =
       setupFailed_.asObservable()
           .filter([this, alive](const bool& failed) {
-            return failed && alive.lock() && !app_->repositories().messenger->messenger().value();
+            return failed && !alive.isCancelled() && !app_->repositories().messenger->messenger().value();
           })
           .take(1)
           .map([](const bool&) { return Result::makeError(UIRepresentableError::custom(kSetupNotSucceeded)); });
   auto chain = session.mergeWith(setupFailed).take(1);
   disposeBag_.insert(chain.subscribe(
       [this, alive, successHandler, errorHandler](const WBResult<std::optional<SessionPair>>& result) {
-        if (alive.lock()) handleAuthResult(result, successHandler, errorHandler);
+        if (!alive.isCancelled()) handleAuthResult(result, successHandler, errorHandler);
       },
       [alive, errorHandler](std::exception_ptr error) {
-        if (alive.lock()) errorHandler(rx::errorText(error, "Unknown error"));
+        if (!alive.isCancelled()) errorHandler(rx::errorText(error, "Unknown error"));
       }));
 }
 
@@ -303,10 +303,10 @@ rx::Observable<rx::Unit> Wombat::prepareDialogOpening(const std::optional<std::s
 void Wombat::openChat() {
   WOMBAT_ASSERT_MAIN();
   const auto newest = latestDialog(popupChatDialogs(app_->repositories().dialogs->dialogs().value().toVector()));
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   disposeBag_.insert(prepareDialogOpening(newest).take(1).subscribe(
       [this, alive](const rx::Unit&) {
-        if (alive.lock()) app_->createFlowAndOpen();
+        if (!alive.isCancelled()) app_->createFlowAndOpen();
       },
       // An operator that cannot be fetched stops the opening; nothing is reported.
       [](std::exception_ptr) {}));
@@ -340,21 +340,21 @@ void Wombat::trackEvent(const std::string& name, const std::string& params) {
 void Wombat::showButton(const std::shared_ptr<HostView>& view) {
   WOMBAT_ASSERT_MAIN();
   std::weak_ptr<HostView> weakView = view;
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   SdkApp* app = app_;
   UserStore store = userStore_;
   auto loaded = app_->isInit()
                     .filter([](bool ready) { return ready; })
                     .flatMap([store](bool) { return currentUserObservable(store); })
                     .flatMap([app, alive](const User&) {
-                      if (!alive.lock()) return rx::Observable<bool>::empty();
+                      if (alive.isCancelled()) return rx::Observable<bool>::empty();
                       app->repositories().dialogs->reset();
                       return loadAllDialogs(*app);
                     })
                     .take(1);
   disposeBag_.insert(loaded.subscribe(
       [this, alive, weakView](bool) {
-        if (!alive.lock()) return;
+        if (alive.isCancelled()) return;
         wombatButton_ = buttons_->makeButton(buttonContext());
         if (auto target = weakView.lock()) wombatButton_->addTo(*target);
       },
@@ -364,17 +364,17 @@ void Wombat::showButton(const std::shared_ptr<HostView>& view) {
 ChatButtonContext Wombat::buttonContext() {
   ChatButtonContext context;
   context.repositories = app_->repositories();
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   context.openChat = [this, alive] {
-    if (alive.lock()) openChat();
+    if (!alive.isCancelled()) openChat();
   };
   context.prepareDialogOpening = [this, alive](const std::optional<std::string>& dialogId) {
-    if (!alive.lock()) return rx::Observable<rx::Unit>::empty();
+    if (alive.isCancelled()) return rx::Observable<rx::Unit>::empty();
     return prepareDialogOpening(dialogId);
   };
   SdkApp* app = app_;
   context.createFlowAndOpen = [app, alive] {
-    if (alive.lock()) app->createFlowAndOpen();
+    if (!alive.isCancelled()) app->createFlowAndOpen();
   };
   return context;
 }

@@ -12,6 +12,7 @@
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/json/json_value.h"
 #include "wombat/platform/notifications/notification_center.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/storage/user_defaults.h"
@@ -153,7 +154,7 @@ class Wombat {
   bool presenceRunning_ = false;
   // Whether the latest setup ended in its error handler (false while one is on its way).
   rx::Cell<bool> setupFailed_{false};
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 /// The second brand's name for the facade: `Vantor::shared()` is `Wombat::shared()`.

@@ -20,18 +20,18 @@ std::unique_ptr<WombatNotificationService> WombatNotificationService::make(Envir
 }
 
 WombatNotificationService::WombatNotificationService(Environment environment) : environment_(std::move(environment)) {
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   disposeBag_.insert(rx::combineLatest(app().isInit(), token.asObservable())
                          .filter([](const std::tuple<bool, std::string>& pair) {
                            return std::get<0>(pair) && !std::get<1>(pair).empty();
                          })
                          .subscribe([this, alive](const std::tuple<bool, std::string>& pair) {
-                           if (alive.lock()) registerToken(std::get<1>(pair));
+                           if (!alive.isCancelled()) registerToken(std::get<1>(pair));
                          }));
 }
 
 WombatNotificationService::~WombatNotificationService() {
-  alive_.reset();
+  cancellation_.cancel();
   disposeBag_.dispose();
 }
 
@@ -100,9 +100,9 @@ void WombatNotificationService::clickNotification(const notifications::UserInfo&
     facade().openChat();
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   disposeBag_.insert(facade().prepareDialogOpening(*conversation).subscribe([this, alive](const rx::Unit&) {
-    if (alive.lock()) app().createFlowAndOpen();
+    if (!alive.isCancelled()) app().createFlowAndOpen();
   }));
 }
 

@@ -9,6 +9,7 @@
 #include "wombat/model/message.h"
 #include "wombat/platform/device/device_info.h"
 #include "wombat/platform/notifications/notification_center.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/disposable.h"
 #include "wombat/sdk/push_notification_checker.h"
@@ -70,7 +71,7 @@ class WombatNotificationService {
 
   Environment environment_;
   rx::DisposeBag disposeBag_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 /// The second brand's name for the push service.

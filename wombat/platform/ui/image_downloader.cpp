@@ -52,7 +52,7 @@ ImageDownloader::ImageDownloader(http::HttpClient& client, std::size_t cacheByte
 }
 
 ImageDownloader::~ImageDownloader() {
-  *alive_ = false;
+  cancellation_.cancel();
   for (auto& [owner, pending] : pending_) pending.task.cancel();
 }
 
@@ -86,14 +86,14 @@ void ImageDownloader::load(const std::shared_ptr<void>& owner, const std::option
   const std::uint64_t generation = nextGeneration_++;
   const void* key = owner.get();
   std::weak_ptr<void> target = owner;
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   http::HttpRequest request;
   request.url = *url;
   request.timeout = std::chrono::seconds(30);
   const std::string cached = cacheKey(*url, options);
   auto task = client_.send(std::move(request), [this, alive, key, generation, cached, options, target, set,
                                                 completion](http::HttpResult result) {
-    if (alive.expired() || !*alive.lock()) return;
+    if (alive.isCancelled()) return;
     finish(key, generation, cached, options, target, set, completion, std::move(result));
   });
   pending_[key] = Pending{generation, std::move(task)};
@@ -138,7 +138,7 @@ void ImageDownloader::finish(const void* owner, std::uint64_t generation, const 
   }
   // The load stays pending while it decodes, so that a newer load or a cancel still wins.
   auto queue = runloop::MainQueue::sharedPtr();
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   offMain_([this, alive, queue, owner, generation, key, options, target, set, completion,
             bytes = std::move(response->body)]() {
     const double scale = options.scale > 0 ? options.scale : 1;
@@ -150,7 +150,7 @@ void ImageDownloader::finish(const void* owner, std::uint64_t generation, const 
     std::optional<Image> image = decodeImage(bytes, scale, fit);
     if (image && options.roundCornerRadius) image = roundedCorners(*image, *options.roundCornerRadius);
     queue->post([this, alive, owner, generation, key, target, set, completion, image = std::move(image)] {
-      if (alive.expired() || !*alive.lock()) return;
+      if (alive.isCancelled()) return;
       deliver(owner, generation, key, target, set, completion, image);
     });
   });

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "wombat/platform/http/http_client.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/ui/image.h"
 #include "wombat/platform/ui/image_view.h"
 
@@ -99,7 +100,7 @@ class ImageDownloader {
   std::map<std::string, Cached> cache_;
   std::list<std::string> ages_;  // oldest first
   std::size_t cachedBytes_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 /// True for an absolute http or https URL (any letter case of the scheme) with a host.

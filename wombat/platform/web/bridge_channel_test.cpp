@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/web_test_engine/script_sandbox.h"
 #include "wombat/platform/web/script_builder.h"
-#include "wombat/platform/web/script_sandbox.h"
 #include "wombat/platform/web/top_frame_commands.h"
 #include "wombat/platform/web/url_origin.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/platform/web/web_view.h"
 
 namespace wombat::web {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "wombat/platform/web/script_sandbox.h"
+#include "tools/web_test_engine/script_sandbox.h"
 
 namespace wombat::web {
 namespace {

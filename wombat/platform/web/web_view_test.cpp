@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/web/page_pictures.h"
-#include "wombat/platform/web/recording_web_engine.h"
 
 namespace wombat::web {
 namespace {

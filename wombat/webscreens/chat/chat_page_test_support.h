@@ -31,6 +31,7 @@ inline std::shared_ptr<MessageEntity> entity(std::string id, std::int64_t random
 struct ChatPageFixture : pagetest::PageFixture {
   ChatPageFixture() {
     engine().commit(pagetest::kWidgetBase + "external-widget/test/0.4.4/ios/");
+    presenter->downloads = &DownloadService::shared();
     presenter->attach(view);
     presenter->steps.subscribe([this](const flow::Step& step) { steps.push_back(step); }).disposed(bag);
   }

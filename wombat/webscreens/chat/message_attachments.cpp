@@ -35,25 +35,25 @@ std::shared_ptr<MessageEntity> MessageListWebViewPresenter::firstDisplayed(
 }
 
 void MessageListWebViewPresenter::startDownload(const std::optional<std::string>& messageId) {
-  if (!messageId) return;
+  if (!messageId || !downloads) return;
   // The first stored copy of the message starts the download, once: later lists that still hold
   // it do not start it again.
   getMessageUseCase(*messageId, *repositories_.messages)
       .take(1)
-      .subscribe([](const std::shared_ptr<Message>& message) {
+      .subscribe([downloads = downloads](const std::shared_ptr<Message>& message) {
         if (!message) return;
-        if (auto url = wombat::firstAttachmentUrl(*message)) DownloadService::shared().startDownload(*url);
+        if (auto url = wombat::firstAttachmentUrl(*message)) downloads->startDownload(*url);
       })
       .disposed(disposeBag);
 }
 
 void MessageListWebViewPresenter::openAttachment(const std::optional<std::string>& messageId) {
   auto message = firstDisplayed(messageId);
-  if (!message) return;
+  if (!message || !downloads) return;
   auto url = firstAttachmentUrl(*message);
   if (!url) return;
   // Opening never starts a download: only a finished file is offered.
-  auto state = DownloadService::shared().currentFileState(*url);
+  auto state = downloads->currentFileState(*url);
   if (state && state->kind == DownloadService::State::Kind::done) {
     steps.accept(WBStep::openFile(state->file.string()));
   }
@@ -61,16 +61,16 @@ void MessageListWebViewPresenter::openAttachment(const std::optional<std::string
 
 void MessageListWebViewPresenter::cancelDownload(const std::optional<std::string>& messageId) {
   auto message = firstDisplayed(messageId);
-  if (!message) return;
-  if (auto url = firstAttachmentUrl(*message)) DownloadService::shared().cancel(*url);
+  if (!message || !downloads) return;
+  if (auto url = firstAttachmentUrl(*message)) downloads->cancel(*url);
 }
 
 rx::Observable<std::pair<std::string, DownloadService::State>> MessageListWebViewPresenter::attachmentStates(
-    const MessageEntity& message) {
+    const MessageEntity& message) const {
   using Pair = std::pair<std::string, DownloadService::State>;
   auto url = firstAttachmentUrl(message);
-  if (!url) return rx::Observable<Pair>::empty();
-  return DownloadService::shared().fileStateCell(*url).asObservable().map(
+  if (!url || !downloads) return rx::Observable<Pair>::empty();
+  return downloads->fileStateCell(*url).asObservable().map(
       [id = message.id](const DownloadService::State& state) { return Pair(id, state); });
 }
 

@@ -69,6 +69,12 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// The session's settings for the page's own requests (contact details, votes), read at each
   /// request; none, or no settings: nothing is sent.
   std::function<std::shared_ptr<NetworkSettings>()> networkSettings;
+  /// The client of the page's paging and mark-read requests (the runtime's, set by the flow);
+  /// none: they fail as offline.
+  http::HttpClient* httpClient = nullptr;
+  /// Where the page's attachments download (the flow's, from its factory; it outlives the
+  /// presenter); none: attachments show no download state and their commands do nothing.
+  DownloadService* downloads = nullptr;
 
   /// Stores the page view and follows its load flag and its commands (each kind debounced).
   void attach(std::shared_ptr<MessageListWebView> view) override;
@@ -111,7 +117,7 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
 
   /// The message's id with every state of its first attachment's download, the current one first;
   /// nothing for a message without attachments.
-  static rx::Observable<std::pair<std::string, DownloadService::State>> attachmentStates(const MessageEntity& message);
+  rx::Observable<std::pair<std::string, DownloadService::State>> attachmentStates(const MessageEntity& message) const;
   /// The URL of the first attachment; absent when the list is absent or empty.
   static std::optional<std::string> firstAttachmentUrl(const MessageEntity& message);
 

@@ -15,7 +15,7 @@ rx::Observable<std::optional<std::string>> MessageListWebViewPresenter::openDial
 }
 
 MessagePagingContext MessageListWebViewPresenter::pagingContext() const {
-  return MessagePagingContext::over(networkSettings ? networkSettings() : nullptr, repositories_);
+  return MessagePagingContext::over(networkSettings ? networkSettings() : nullptr, repositories_, httpClient);
 }
 
 void MessageListWebViewPresenter::subscribeToTyping() {

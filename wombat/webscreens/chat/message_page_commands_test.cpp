@@ -25,6 +25,7 @@ struct ChatPageCommandsTest : ::testing::Test, chattest::ChatPageFixture {
   void connect() {
     auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, "token", "app", "user");
     presenter->networkSettings = [settings] { return settings; };
+    presenter->httpClient = &http::HttpClient::shared();
   }
   /// Runs the main queue until the page got `count` calls (or 10 s pass).
   void waitForPageCalls(std::size_t count) {

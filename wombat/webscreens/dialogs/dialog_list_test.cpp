@@ -5,7 +5,7 @@
 #include "wombat/platform/ui/button.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/navigation_controller.h"
-#include "wombat/platform/ui/screen.h"
+#include "wombat/platform/ui/scoped_screen.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/webscreens/dialogs/dialog_list_presenter.h"
 #include "wombat/webscreens/pages/page_test_support.h"
@@ -38,6 +38,7 @@ TEST_F(DialogListTest, IsTheDialogListScreenOverTheListPage) {
 }
 
 TEST_F(DialogListTest, TheListPageFillsTheViewBelowTheHeaderDownToTheWindowsBottom) {
+  ui::ScopedScreen screen;
   const ui::Size sizes[] = {{375, 812}, {480, 800}, {900, 400}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
@@ -50,7 +51,6 @@ TEST_F(DialogListTest, TheListPageFillsTheViewBelowTheHeaderDownToTheWindowsBott
     EXPECT_GT(list->view()->frame().y, 0) << "below the header";
     EXPECT_EQ(page->convert(ui::Point{0, page->bounds().height}, nullptr).y, size.height);
   }
-  ui::Screen::main().setBounds({0, 0, 375, 812});
 }
 
 TEST_F(DialogListTest, TheEmptyStatePanelIsShownUpdatedAndRemoved) {

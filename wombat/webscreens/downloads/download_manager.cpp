@@ -43,7 +43,7 @@ DownloadManager& DownloadManager::shared() {
 DownloadManager::DownloadManager(http::HttpClient& client) : client_(&client) {}
 
 DownloadManager::~DownloadManager() {
-  *alive_ = false;
+  cancellation_.cancel();
   for (auto& [key, running] : running_) {
     running.task.cancel();
     removeQuietly(running.destination);
@@ -65,9 +65,9 @@ void DownloadManager::download(const std::string& url, const std::filesystem::pa
   request.url = url;
   request.idleTimeout = idleTimeout;
   request.downloadDestination = stagingFile(destination, generation);
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   request.onProgress = [this, alive, url, generation](std::uint64_t received, std::optional<std::uint64_t> expected) {
-    if (!alive.lock()) return;
+    if (alive.isCancelled()) return;
     auto found = running_.find(url);
     if (found == running_.end() || found->second.generation != generation || !found->second.progress) return;
     if (!expected || *expected == 0) return;  // no share can be told without a length
@@ -82,7 +82,7 @@ void DownloadManager::download(const std::string& url, const std::filesystem::pa
   entry.generation = generation;
   running_[url] = std::move(entry);
   running_[url].task = client_->send(std::move(request), [this, alive, url, generation](http::HttpResult result) {
-    if (!alive.lock()) return;
+    if (alive.isCancelled()) return;
     finished(url, generation, std::move(result));
   });
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "wombat/platform/http/http_client.h"
+#include "wombat/platform/runloop/cancellation.h"
 
 namespace wombat {
 
@@ -59,7 +60,7 @@ class DownloadManager {
   http::HttpClient* client_;
   std::map<std::string, Running> running_;
   std::uint64_t nextGeneration_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 }  // namespace wombat

@@ -148,18 +148,18 @@ rx::ReadOnlyCell<DownloadService::State> DownloadService::getFileState(const std
 }
 
 DownloadManager::Progress DownloadService::progressHandler(const std::string& url) {
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   return [this, alive, url](double fraction) {
-    if (!alive.lock()) return;
+    if (alive.isCancelled()) return;
     const double clamped = std::min(1.0, std::max(0.0, fraction));
     put(url, State::progress(static_cast<int>(std::floor(clamped * 100.0))));
   };
 }
 
 DownloadManager::Completion DownloadService::completionHandler(const std::string& url) {
-  std::weak_ptr<bool> alive = alive_;
+  const runloop::CancellationToken alive = cancellation_.token();
   return [this, alive, url](std::optional<std::filesystem::path> file, std::optional<std::string> error) {
-    if (!alive.lock()) return;
+    if (alive.isCancelled()) return;
     if (file) {
       remember(url, *file);
       put(url, State::done(*file));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/webscreens/downloads/download_file_name.h"
@@ -90,7 +91,7 @@ class DownloadService {
   std::shared_ptr<storage::UserDefaults> defaults_;
   DownloadManager* manager_;
   std::map<std::string, rx::Cell<State>> downloadState_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runloop::CancellationSource cancellation_;
 };
 
 }  // namespace wombat

@@ -7,7 +7,7 @@
 namespace wombat {
 
 std::shared_ptr<flow::Flow> ChatScreensFactory::makeChatFlow(SdkApp& app) {
-  return std::make_shared<SdkFlow>(app, reachability_, makeEngine_);
+  return std::make_shared<SdkFlow>(app, reachability_, downloads_, makeEngine_);
 }
 
 std::shared_ptr<ChatWindow> ChatScreensFactory::makeChatWindow() { return wombat::makeChatWindow(); }

@@ -8,16 +8,19 @@
 
 namespace wombat {
 
+class DownloadService;
 class ReachabilityService;
 
 /// The chat's real screens as the runtime makes them: a new `SdkFlow` for each opening, the chat
 /// window, and the pop-up card over the host's key window.
 class ChatScreensFactory final : public ChatUiFactory {
  public:
-  /// Flows made by this factory read the network state from `reachability` (the process service
-  /// when null); their pages run on engines of `makeEngine` (empty: the real engine).
-  explicit ChatScreensFactory(ReachabilityService* reachability = nullptr, WebEngineFactory makeEngine = {})
-      : reachability_(reachability), makeEngine_(std::move(makeEngine)) {}
+  /// Flows made by this factory read the network state from `reachability` (their runtime's when
+  /// null), download the chat's attachments with `downloads` (none: attachments do nothing) and
+  /// run their pages on engines of `makeEngine` (empty: the real engine).
+  explicit ChatScreensFactory(ReachabilityService* reachability = nullptr, DownloadService* downloads = nullptr,
+                              WebEngineFactory makeEngine = {})
+      : reachability_(reachability), downloads_(downloads), makeEngine_(std::move(makeEngine)) {}
 
   std::shared_ptr<flow::Flow> makeChatFlow(SdkApp& app) override;
   std::shared_ptr<ChatWindow> makeChatWindow() override;
@@ -25,6 +28,7 @@ class ChatScreensFactory final : public ChatUiFactory {
 
  private:
   ReachabilityService* reachability_;
+  DownloadService* downloads_;
   WebEngineFactory makeEngine_;
 };
 

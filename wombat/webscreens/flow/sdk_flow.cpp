@@ -43,17 +43,19 @@ flow::FlowContributor contributor(std::shared_ptr<flow::Presentable> screen,
 
 }  // namespace
 
-SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability, WebEngineFactory makeEngine)
-    : WBFlow(std::nullopt, reachability),
+SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability, DownloadService* downloads,
+                 WebEngineFactory makeEngine)
+    : WBFlow(std::nullopt, reachability ? reachability : &app.reachability()),
       navigationBarPresenter(std::make_shared<NavigationBarPresenter>(app.repositories().currentState)),
       app_(app),
+      downloads_(downloads),
       makeEngine_(std::move(makeEngine)) {
   navigationController->setTintColor(colors::mainColor(*app_.repositories().messenger));
   navigationController->setCoordinator(coordinator);
 
   // The navigation view shows the connection error itself, without its presenter: a drop of the
   // network is visible on whatever screen is up, even before the first screen.
-  ReachabilityService& service = reachability ? *reachability : ReachabilityService::shared();
+  ReachabilityService& service = reachability ? *reachability : app_.reachability();
   std::weak_ptr<NavigationView> view = navigationController->navigationView;
   service.isReachable.asObservable()
       .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::offline; })
@@ -129,6 +131,8 @@ flow::FlowContributors SdkFlow::messageList() {
   const NetworkSettingsSource settings = [runtime] { return runtime->networkSetting().value(); };
   auto pagePresenter = MessageListWebViewPresenter::make(app_.repositories());
   pagePresenter->networkSettings = settings;
+  pagePresenter->httpClient = &app_.httpClient();
+  pagePresenter->downloads = downloads_;
   pagePresenter->userPropertySink = [runtime](const std::vector<UserProperty>& properties) {
     runtime->setUserProperty(properties);
   };

@@ -15,6 +15,7 @@
 
 namespace wombat {
 
+class DownloadService;
 class ReachabilityService;
 class SdkApp;
 
@@ -27,10 +28,11 @@ class SdkApp;
 class SdkFlow final : public WBFlow {
  public:
   /// The flow of `app`'s chat, its navigation view tinted in the messenger colour. Offline reports
-  /// of `reachability` (the process service when null) show the connection error at once, also
-  /// while the flow is being made. Its pages run on engines of `makeEngine` (empty: the real
-  /// engine). Main thread.
-  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr, WebEngineFactory makeEngine = {});
+  /// of `reachability` (the runtime's when null) show the connection error at once, also while the
+  /// flow is being made. The chat page's attachments download with `downloads` (none: they do
+  /// nothing); its pages run on engines of `makeEngine` (empty: the real engine). Main thread.
+  explicit SdkFlow(SdkApp& app, ReachabilityService* reachability = nullptr, DownloadService* downloads = nullptr,
+                   WebEngineFactory makeEngine = {});
 
   flow::FlowContributors navigate(const flow::Step& step) override;
 
@@ -57,6 +59,7 @@ class SdkFlow final : public WBFlow {
   WebViewEnvironment pageEnvironment() const;
 
   SdkApp& app_;
+  DownloadService* downloads_;
   WebEngineFactory makeEngine_;
 };
 

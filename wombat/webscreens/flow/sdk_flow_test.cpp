@@ -4,12 +4,14 @@
 
 #include <functional>
 
+#include "wombat/model/info_plist.h"
 #include "wombat/navigation/navigation_view_presenter.h"
 #include "wombat/navigation/wb_step.h"
 #include "wombat/platform/ui/alert_controller.h"
 #include "wombat/platform/ui/image_viewer_controller.h"
 #include "wombat/webscreens/chat/message_list_presenter.h"
 #include "wombat/webscreens/dialogs/dialog_list_presenter.h"
+#include "wombat/webscreens/downloads/download_service.h"
 #include "wombat/webscreens/flow/flow_test_support.h"
 #include "wombat/webscreens/popup/popup_content_view.h"
 #include "wombat/webscreens/popup/popup_view_controller.h"
@@ -138,6 +140,54 @@ TEST(SdkFlowTest, OfflineShowsTheConnectionErrorFromCreationOnAndAgainAfterOpeni
   f.ui.setOnline(true);
   f.ui.setOnline(false);
   EXPECT_EQ(f.shownState(navigation), Kind::connectError);
+}
+
+namespace {
+
+// A property list that names the provider, standing for the one a runtime was given.
+struct ProviderNamingPlist : InfoPlist {
+  std::optional<std::string> getValue(Keys key, AppType) const override {
+    if (key == Keys::providerName) return "Runtime Co";
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+TEST(SdkFlowTest, TheChatTakesNetworkStateClientAndPropertyListFromItsRuntimeAndDownloadsFromItsFactory) {
+  ChatFixture f;
+  ProviderNamingPlist plist;
+  http::HttpClient client;
+  DownloadManager manager{client};
+  DownloadService downloads({}, storage::UserDefaults::standard(), manager);
+  SdkApp::Environment environment;
+  environment.repositories = f.repositories;
+  environment.reachability = &f.ui.reachability;
+  environment.httpClient = &client;
+  environment.infoPlist = &plist;
+  SdkApp app(std::move(environment));
+  Messenger messenger;
+  messenger.connectData = JsonValue::objectWith("title", JsonValue::string("Support"));
+  f.repositories.messenger->update(messenger);
+
+  f.ui.setOnline(false);
+  ChatScreensFactory factory(nullptr, &downloads);
+  auto flow = std::dynamic_pointer_cast<SdkFlow>(factory.makeChatFlow(app));
+  ASSERT_NE(flow, nullptr);
+  f.ui.show(flow->navigationController);
+  EXPECT_EQ(f.shownState(*flow->navigationController), Kind::connectError) << "the runtime's network state";
+  flow->navigate(SdkStep::openChat());
+  f.ui.advance(1);
+  flow->navigate(SdkStep::messageList());
+  f.ui.advance(1);
+  auto chat = std::dynamic_pointer_cast<MessageListScreen>(flow->navigationController->viewControllers().front());
+  ASSERT_NE(chat, nullptr);
+  const auto& page = chat->presenter()->webViewPresenter();
+  EXPECT_EQ(page->httpClient, &client);
+  EXPECT_EQ(page->downloads, &downloads);
+  auto settings = chat->messageListWebView()->currentWidgetSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->getString("provider_name"), "Runtime Co");
 }
 
 TEST(SdkFlowTest, ActionSheetGoesOnTheKeyWindowsRootWithItsActionsInOrder) {

@@ -10,13 +10,14 @@
 namespace wombat {
 
 MessagePagingContext MessagePagingContext::of(const SdkApp& app) {
-  return over(app.networkSetting().value(), app.repositories());
+  return over(app.networkSetting().value(), app.repositories(), &app.httpClient());
 }
 
 MessagePagingContext MessagePagingContext::over(std::shared_ptr<NetworkSettings> settings,
-                                                const SdkRepositories& repositories) {
+                                                const SdkRepositories& repositories, http::HttpClient* client) {
   MessagePagingContext context;
   context.settings = std::move(settings);
+  context.client = client;
   context.currentState = repositories.currentState;
   context.dialogs = repositories.dialogs;
   context.messages = repositories.messages;
@@ -27,8 +28,9 @@ rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> 
                                                     MessagePagingContext context) {
   // One service for the stream's life, made now over the settings of this moment; the requests
   // hold its provider weakly, so the stream keeps it.
-  std::shared_ptr<MessageService> service =
-      context.settings ? std::make_shared<MessageService>(context.settings, *context.client) : nullptr;
+  std::shared_ptr<MessageService> service = context.settings && context.client
+                                                ? std::make_shared<MessageService>(context.settings, *context.client)
+                                                : nullptr;
   auto currentState = context.currentState;
   auto messages = context.messages;
   return rx::Observable<MessagesPageResult>::deferred([dialogIds, service, currentState, messages] {
@@ -57,6 +59,8 @@ rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> 
 
 rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::string>> dialogIds,
                                              MessagePagingContext context) {
+  // Without a client there is nothing to send the requests with: nothing is marked.
+  if (!context.client) return rx::Observable<std::string>::empty();
   auto settings = context.settings;
   auto actions = std::make_shared<ServiceMarkReadActions>([settings] { return settings; }, context.dialogs,
                                                           context.messages, *context.client);

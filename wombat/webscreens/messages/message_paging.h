@@ -22,19 +22,21 @@ class SdkApp;
 using MessagesPageResult = WBResult<WBResponse<std::vector<std::shared_ptr<Message>>>>;
 
 /// Where the page and mark-read operations send their requests and keep what they learn. A chat's
-/// screens take it from their runtime (`of`) or their repositories (`over`); without settings
-/// every request fails as offline. The repositories must be present.
+/// screens take it from their runtime (`of`) or from what their runtime gave them (`over`);
+/// without settings or a client every request fails as offline. The repositories must be present.
 struct MessagePagingContext {
-  /// The network settings of `app`'s session at the moment of the call, and its repositories.
+  /// The network settings of `app`'s session at the moment of the call, its HTTP client and its
+  /// repositories.
   static MessagePagingContext of(const SdkApp& app);
-  /// `settings` and the chat state of `repositories`.
-  static MessagePagingContext over(std::shared_ptr<NetworkSettings> settings, const SdkRepositories& repositories);
+  /// `settings`, `client` and the chat state of `repositories`.
+  static MessagePagingContext over(std::shared_ptr<NetworkSettings> settings, const SdkRepositories& repositories,
+                                   http::HttpClient* client);
 
   std::shared_ptr<NetworkSettings> settings;
   std::shared_ptr<CurrentStateRepository> currentState;
   std::shared_ptr<DialogRepository> dialogs;
   std::shared_ptr<MessagesManager> messages;
-  http::HttpClient* client = &http::HttpClient::shared();
+  http::HttpClient* client = nullptr;
 };
 
 /// Loads one page of a dialog's messages per dialog id: the page before the paging position that
@@ -49,7 +51,7 @@ rx::Observable<MessagesPageResult> loadMessagesPage(rx::Observable<std::string> 
 
 /// Marks dialogs read on the server and then in the dialog list and their message lists, with
 /// the settings of the moment of the call; see the form over mark-read actions for the rules
-/// (no "0", no none, one request at a time). Yields each marked id.
+/// (no "0", no none, one request at a time). Yields each marked id; nothing without a client.
 rx::Observable<std::string> markDialogAsRead(rx::Observable<std::optional<std::string>> dialogIds,
                                              MessagePagingContext context);
 

@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/api/reachability_service.h"
 #include "wombat/model/dialog.h"
+#include "wombat/model/info_plist.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/json/json_value.h"
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/ui/ui_test_support.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/sdk/sdk_repositories.h"
 #include "wombat/state/current_state_repository.h"
 #include "wombat/state/messenger_repository.h"
@@ -58,6 +59,7 @@ class PageFixture {
       return made;
     };
     environment.reachability = &reachability;
+    environment.infoPlist = &InfoPlist::shared();
     environment.trackEvent = [this](const std::string& name, const std::string& params) {
       facadeCalls.push_back("trackEvent " + name + " [" + params + "]");
     };

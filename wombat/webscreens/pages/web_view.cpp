@@ -72,9 +72,7 @@ void WebView::decidePolicy(web::WebView&, const web::NavigationAction& action, w
 }
 
 void WebView::didFinish(web::WebView&) {
-  ReachabilityService& reachability =
-      environment_.reachability ? *environment_.reachability : ReachabilityService::shared();
-  if (reachability.connection() == ReachabilityService::Status::online) {
+  if (!environment_.reachability || environment_.reachability->connection() == ReachabilityService::Status::online) {
     didFinishLoad_.accept(true);
   } else {
     // A page that "loaded" while offline came from the cache or is an error page.
@@ -112,7 +110,7 @@ void WebView::showConnectError() {
 
 std::optional<JsonValue> WebView::currentWidgetSettings() const {
   if (!environment_.repositories.messenger) return std::nullopt;
-  return widgetSettings(environment_.repositories.messenger->messenger().value());
+  return widgetSettings(environment_.repositories.messenger->messenger().value(), environment_.infoPlist);
 }
 
 CommandParameters WebView::parameters(const web::BridgeCommand& command) { return queryDictionary(command.url); }
@@ -161,6 +159,8 @@ WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base) {
     base.storedUser = [runtime] { return runtime->storedUser(); };
   }
   if (!base.repositories.complete()) base.repositories = app.repositories();
+  if (!base.reachability) base.reachability = &app.reachability();
+  if (!base.infoPlist) base.infoPlist = &app.infoPlist();
   return base;
 }
 

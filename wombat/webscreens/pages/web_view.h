@@ -25,18 +25,22 @@ namespace wombat {
 /// Makes the browser engine of a widget page's web view, with the configuration the view picks.
 using WebEngineFactory = std::function<std::unique_ptr<web::WebEngine>(const web::WebConfiguration&)>;
 
+class InfoPlist;
 class SdkApp;
 
 /// What a widget page's web view works with. The screens of a chat fill it from the runtime they
-/// were given (`runtimeEnvironment`). An empty engine factory or reachability service stands for
-/// the process's own; without facade calls the pages' events and properties are logged and
-/// dropped, and without repositories the page belongs to no chat: what it would show or change of
-/// the conversation state is logged and dropped.
+/// were given (`runtimeEnvironment`). An empty engine factory stands for the process's own;
+/// without a reachability service a finished load counts as online; without a property list the
+/// pages get no provider name; without facade calls the pages' events and properties are logged
+/// and dropped, and without repositories the page belongs to no chat: what it would show or change
+/// of the conversation state is logged and dropped.
 struct WebViewEnvironment {
   /// Without a display the default makes no engine: the page stays blank and the screens still work.
   WebEngineFactory makeEngine;
   /// Asked whether the network is usable when a page finished loading.
   ReachabilityService* reachability = nullptr;
+  /// The library's property list, where the pages' provider name comes from.
+  const InfoPlist* infoPlist = nullptr;
   /// The facade's event tracking that pages trigger: (event name, parameter text).
   std::function<void(const std::string& name, const std::string& params)> trackEvent;
   /// The facade's user-property operations that pages trigger.
@@ -48,7 +52,8 @@ struct WebViewEnvironment {
   SdkRepositories repositories;
 };
 
-/// `base` with the facade calls and the repositories of `app`'s chat filled in where `base` has none.
+/// `base` with the facade calls, the repositories, the reachability service and the property list
+/// of `app`'s chat filled in where `base` has none.
 WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base = {});
 
 /// The parameters of a page command by name; absent when the command's query is missing or

@@ -39,10 +39,10 @@ void rewriteLocales(JsonValue& settings, const std::string& language) {
   }
 }
 
-std::optional<JsonValue> widgetSettings(const std::optional<Messenger>& messenger) {
+std::optional<JsonValue> widgetSettings(const std::optional<Messenger>& messenger, const InfoPlist* plist) {
   if (!messenger) return std::nullopt;
   JsonValue settings = messenger->connectData;
-  if (auto provider = InfoPlist::shared().getValue(InfoPlist::Keys::providerName, AppType::sdk)) {
+  if (auto provider = plist ? plist->getValue(InfoPlist::Keys::providerName, AppType::sdk) : std::nullopt) {
     settings.append("provider_name", JsonValue::string(*provider));
   }
   rewriteLocales(settings, widgetLanguage());

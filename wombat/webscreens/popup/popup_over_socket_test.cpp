@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "tools/local_service/local_service.h"
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/window.h"
 #include "wombat/platform/ui/window_root.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/realtime/repository_realtime_state.h"
 #include "wombat/realtime/rts_manager.h"
 #include "wombat/realtime/rts_service.h"

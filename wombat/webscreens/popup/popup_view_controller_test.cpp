@@ -4,9 +4,9 @@
 
 #include <limits>
 
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/touch_driver.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/state/popup_repository.h"
 #include "wombat/webscreens/pages/page_test_support.h"
 

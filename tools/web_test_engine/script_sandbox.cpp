@@ -1,4 +1,4 @@
-#include "wombat/platform/web/script_sandbox.h"
+#include "tools/web_test_engine/script_sandbox.h"
 
 #include <JavaScriptCore/JavaScript.h>
 #include <simdjson.h>

@@ -1,4 +1,4 @@
-#include "wombat/platform/web/recording_web_engine.h"
+#include "tools/web_test_engine/recording_web_engine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wombat/platform/web/script_sandbox.h"
+#include "tools/web_test_engine/script_sandbox.h"
 #include "wombat/platform/web/web_engine.h"
 
 namespace wombat::web {
