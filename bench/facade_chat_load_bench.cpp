@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "bench/chat_page_setup.h"
+#include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/button/wombat_button.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/runloop/main_queue.h"
-#include "wombat/platform/web/recording_web_engine.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/public/wombat_sdk.h"
 #include "wombat/sdk/screen_factories.h"
