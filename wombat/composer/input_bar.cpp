@@ -57,7 +57,6 @@ void InputBar::configure() {
   textView()->setPlaceholderColor(colors::inputPlaceholder());
   setBackgroundColor(ui::Color::clear());
   textView()->setBackgroundColor(ui::Color::clear());
-  bringSubviewToFront(sendButton_);
   sendButton_->setUserInteractionEnabled(true);
 
   lengthNote_ = std::make_shared<ui::Label>();
@@ -70,6 +69,8 @@ void InputBar::configure() {
   lengthNote_->setUserInteractionEnabled(false);
   lengthNote_->setHidden(true);
   addSubview(lengthNote_);
+  // The send button stays in front; the note lies above the bar and covers nothing of it.
+  bringSubviewToFront(sendButton_);
 }
 
 bool InputBar::shouldChangeTextIn(GTTextView& textView, ui::TextRange range, const std::string& replacement) {
@@ -96,7 +97,6 @@ void InputBar::layoutSubviews() {
       metrics->boundingRect(lengthNote_->text().value_or(""), ui::Font::systemFont(13), width - 2 * margin).height;
   const double height = std::ceil(textHeight) + 2 * 4;
   lengthNote_->setFrame({margin, -height - 4, width, height});
-  bringSubviewToFront(lengthNote_);
 }
 
 rx::Observable<rx::Unit> InputBar::sendAction() {

@@ -16,8 +16,9 @@ TEST(MessageLengthTest, AnEditTakesWhatFitsEndingBetweenCharactersAsTheUserSeesT
     std::size_t accepted;
     bool whole;
   };
-  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 3 people joined
-  const std::string accented = "e\xCC\x81";  // e and a combining acute accent
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 3 people joined
+  const std::string accented = "e\xCC\x81";                                        // e and a combining acute accent
   // A limit of 10 characters.
   const Case cases[] = {
       {"fits", "abc", {3, 0}, "defg", 4, true},

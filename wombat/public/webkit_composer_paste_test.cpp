@@ -117,8 +117,8 @@ class ComposerPasteTest : public ::testing::Test {
     const ui::Point p = text->convert(ui::Point{b.midX(), b.midY()}, nullptr);
     gint x = 0, y = 0;
     gdk_window_get_origin(gtk_widget_get_window(toplevel), &x, &y);
-    return xdotool({"mousemove", std::to_string(x + std::lround(p.x)), std::to_string(y + std::lround(p.y)), "click",
-                    "1"});
+    return xdotool(
+        {"mousemove", std::to_string(x + std::lround(p.x)), std::to_string(y + std::lround(p.y)), "click", "1"});
   }
 
   std::unique_ptr<runloop::ScopedMainQueue> scope;

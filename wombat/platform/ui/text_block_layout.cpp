@@ -49,8 +49,7 @@ std::size_t TextBlockLayout::indexOf(std::size_t position, std::size_t& start) c
   return 0;
 }
 
-void TextBlockLayout::edited(const std::string& text, std::size_t location, std::size_t removed,
-                             std::size_t inserted) {
+void TextBlockLayout::edited(const std::string& text, std::size_t location, std::size_t removed, std::size_t inserted) {
   if (blocks_.empty()) {
     reset(text);
     return;

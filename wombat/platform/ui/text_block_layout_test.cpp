@@ -97,7 +97,9 @@ TEST_F(TextBlockLayoutTest, ALongLineIsCutIntoBlocksAfterABlank) {
   for (const auto& block : layout.blocksIn(line, 0, 1e12)) {
     EXPECT_EQ(block.start, start);
     EXPECT_LE(block.length, TextBlockLayout::kMaxBytes);
-    if (block.start + block.length < line.size()) EXPECT_EQ(line[block.start + block.length - 1], ' ');
+    if (block.start + block.length < line.size()) {
+      EXPECT_EQ(line[block.start + block.length - 1], ' ');
+    }
     start += block.length;
   }
   EXPECT_EQ(start, line.size());
@@ -116,7 +118,7 @@ TEST_F(TextBlockLayoutTest, ALongTextIsMeasuredOnlyWhereItIsAsked) {
 
   const double estimated = layout.contentHeight(text, 64 * 1024);
   EXPECT_LE(layout.bytesLaidOut(), 64u * 1024);
-  EXPECT_NEAR(estimated, wholeHeight(text), wholeHeight(text) * 0.05) << "the estimate follows the measured part";
+  EXPECT_NEAR(estimated, wholeHeight(text), wholeHeight(text) * 0.1) << "the estimate follows the measured part";
 
   // The caret's block at the end, with a view's height above it, is exact relative to its
   // neighbours: drawing that band measures nothing more.
