@@ -58,13 +58,18 @@ double GTTextView::minimumHeight() const {
   return std::ceil(lineHeight()) + inset.top + inset.bottom;
 }
 
+double GTTextView::capHeight() const {
+  const auto inset = textContainerInset();
+  return maxNumberOfLines_ > 0 ? std::ceil(lineHeight()) * maxNumberOfLines_ + inset.top + inset.bottom
+                               : std::numeric_limits<double>::max();
+}
+
 double GTTextView::measureTextHeight() const {
   const auto inset = textContainerInset();
   double h = 0;
   if (font()) {
-    const double width = frame().width - inset.left - inset.right;
-    const auto rect = ui::TextMetrics::current()->boundingRect(text(), *font(), std::max(0.0, width));
-    h = std::ceil(rect.height);
+    // The view never grows past its cap, so the text is laid out no further than that.
+    h = std::ceil(textHeightUpTo(capHeight() - inset.top - inset.bottom));
     // A text lower than one line (the empty text) still takes one line, counted unrounded.
     h = std::max(h, lineHeight());
   }
@@ -72,9 +77,7 @@ double GTTextView::measureTextHeight() const {
 }
 
 void GTTextView::updateExpectedHeight() {
-  const auto inset = textContainerInset();
-  const double cap = maxNumberOfLines_ > 0 ? std::ceil(lineHeight()) * maxNumberOfLines_ + inset.top + inset.bottom
-                                           : std::numeric_limits<double>::max();
+  const double cap = capHeight();
   const double h = measureTextHeight();
   if (h >= cap) {
     expectedHeight_ = cap;
@@ -97,6 +100,8 @@ void GTTextView::scrollToCaret() {
     // The text may have got shorter since the task was queued: keep the caret inside it.
     const std::size_t end = std::min(range.end(), view->text().size());
     const ui::Rect caret = view->caretRect(end);
+    // Laying out the caret's part of a long text may have replaced estimated heights.
+    view->updateContentSize();
     ui::Animator::shared().performWithoutAnimation([&] { view->scrollRectToVisible(caret, false); });
   });
 }

@@ -50,7 +50,8 @@ class GTTextView : public ui::TextView {
   /// Works out the wanted height, switches scrolling on exactly when the text reached the cap,
   /// tells the delegate (every call, also when nothing changed) and brings the caret into view.
   virtual void updateExpectedHeight();
-  /// The height the whole text needs in the current width, insets included.
+  /// The height the text needs in the current width, insets included; a text taller than the
+  /// line cap is laid out only until it passes the cap, and reports at least the cap.
   virtual double measureTextHeight() const;
   /// Scrolls the caret into view once the current layout pass is over.
   virtual void scrollToCaret();
@@ -63,6 +64,8 @@ class GTTextView : public ui::TextView {
  private:
   /// The font's line height, or 20 without a font.
   double lineHeight() const;
+  /// The height of `maxNumberOfLines` lines with the insets (no cap: the largest double).
+  double capHeight() const;
 
   std::weak_ptr<GTTextViewDelegate> textViewDelegate_;
   std::string placeholder_;

@@ -1,9 +1,14 @@
 #include "wombat/composer/input_bar.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "wombat/composer/message_length.h"
 #include "wombat/navigation/colors.h"
 #include "wombat/navigation/image_helpers.h"
 #include "wombat/platform/rx/time.h"
 #include "wombat/platform/ui/application.h"
+#include "wombat/platform/ui/text_metrics.h"
 #include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
@@ -54,8 +59,46 @@ void InputBar::configure() {
   textView()->setPlaceholderColor(colors::inputPlaceholder());
   setBackgroundColor(ui::Color::clear());
   textView()->setBackgroundColor(ui::Color::clear());
-  bringSubviewToFront(sendButton_);
   sendButton_->setUserInteractionEnabled(true);
+
+  lengthNote_ = std::make_shared<ui::Label>();
+  lengthNote_->setText(localizedMessageTooLongText());
+  lengthNote_->setFont(ui::Font::systemFont(13));
+  lengthNote_->setTextColor(ui::Color::rgb255(192, 40, 40));
+  lengthNote_->setBackgroundColor(ui::Color::white(1, 0.95));
+  lengthNote_->setNumberOfLines(0);
+  lengthNote_->setTextAlignment(ui::TextAlignment::center);
+  lengthNote_->setUserInteractionEnabled(false);
+  lengthNote_->setHidden(true);
+  addSubview(lengthNote_);
+  // The send button stays in front; the note lies above the bar and covers nothing of it.
+  bringSubviewToFront(sendButton_);
+}
+
+bool InputBar::shouldChangeTextIn(GTTextView& textView, ui::TextRange range, const std::string& replacement) {
+  const FittedEdit fitted = fitMessageLength(textView.text(), range, replacement);
+  if (fitted.whole) {
+    lengthNote_->setHidden(true);
+    return GTTextInputBar::shouldChangeTextIn(textView, range, replacement);
+  }
+  // The part that fits goes in as its own edit (asked and told as any other); the rest is refused.
+  if (fitted.acceptedBytes > 0) textView.replace(range, replacement.substr(0, fitted.acceptedBytes));
+  lengthNote_->setHidden(false);
+  setNeedsLayout();
+  return false;
+}
+
+void InputBar::layoutSubviews() {
+  GTTextInputBar::layoutSubviews();
+  if (!lengthNote_ || lengthNote_->isHidden()) return;  // also while `configure` builds the bar
+  // Just above the bar, over the page: the bar itself is full with the text.
+  constexpr double margin = 8;
+  const double width = std::max(0.0, frame().width - 2 * margin);
+  const auto metrics = ui::TextMetrics::current();
+  const double textHeight =
+      metrics->boundingRect(lengthNote_->text().value_or(""), ui::Font::systemFont(13), width - 2 * margin).height;
+  const double height = std::ceil(textHeight) + 2 * 4;
+  lengthNote_->setFrame({margin, -height - 4, width, height});
 }
 
 rx::Observable<rx::Unit> InputBar::sendAction() {
@@ -91,7 +134,10 @@ void InputBar::setSendEnabled(bool enabled) {
   sendButton_->setUserInteractionEnabled(enabled);
 }
 
-void InputBar::clearText() { setText(""); }
+void InputBar::clearText() {
+  setText("");
+  lengthNote_->setHidden(true);
+}
 
 bool InputBar::pressKey(const ui::KeyPress& press) {
   if (press.key != ui::KeyPress::Key::enter || press.shift) return GTTextInputBar::pressKey(press);

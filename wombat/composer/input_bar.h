@@ -30,7 +30,9 @@ class InputBarProtocol {
 
 /// The native composer under the chat page: a full-width growing input bar over a white frosted
 /// backdrop (reaching down over the bottom safe area), with the localised placeholder and a send
-/// button in the messenger's colour that always shows. Make one with `make`.
+/// button in the messenger's colour that always shows. It takes at most `kMaxMessageCharacters`
+/// characters: of an edit that would go past them it takes the part that fits and shows a note
+/// above the bar until the next edit that fits. Make one with `make`.
 class InputBar : public GTTextInputBar, public InputBarProtocol {
  public:
   /// A composer in `messengerTint`, the messenger colour of its chat.
@@ -40,6 +42,8 @@ class InputBar : public GTTextInputBar, public InputBarProtocol {
   const std::shared_ptr<ImageButton>& sendButton() const { return sendButton_; }
   /// The backdrop behind the bar.
   const std::shared_ptr<ui::BlurView>& backdrop() const { return backdrop_; }
+  /// The note that says an edit went past the message's length; hidden until one does.
+  const std::shared_ptr<ui::Label>& lengthNote() const { return lengthNote_; }
 
   rx::Observable<rx::Unit> sendAction() override;
   rx::Observable<std::optional<std::string>> textChangedAction() override;
@@ -48,12 +52,16 @@ class InputBar : public GTTextInputBar, public InputBarProtocol {
   /// Return without Shift sends, as the send button does (nothing while it cannot send).
   bool pressKey(const ui::KeyPress& press) override;
 
+  bool shouldChangeTextIn(GTTextView& textView, ui::TextRange range, const std::string& replacement) override;
+  void layoutSubviews() override;
+
  private:
   void configure();
 
   ui::Color messengerTint_;
   std::shared_ptr<ImageButton> sendButton_;
   std::shared_ptr<ui::BlurView> backdrop_;
+  std::shared_ptr<ui::Label> lengthNote_;
   std::optional<rx::Observable<rx::Unit>> sendAction_;
   std::optional<rx::Observable<std::optional<std::string>>> textChangedAction_;
 };

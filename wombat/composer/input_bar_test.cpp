@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "wombat/composer/composer_test_support.h"
+#include "wombat/composer/message_length.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/pixel_test_support.h"
@@ -196,6 +198,61 @@ TEST_F(InputBarTest, TheRenderedComposerShowsBackdropPlaceholderAndSendIcon) {
     }
   }
   EXPECT_GT(tinted, 20) << "the paper plane is drawn in the messenger's colour";
+}
+
+TEST_F(InputBarTest, AnEditPastTheMessageLengthTakesWhatFitsAndSaysSo) {
+  std::vector<std::string> texts;
+  auto subscription = bar->textChangedAction().subscribe([&](const std::optional<std::string>& text) {
+    if (text) texts.push_back(*text);
+  });
+  auto textView = bar->textView();
+  textView->becomeFirstResponder();
+  textView->insertText("Hi ");
+  EXPECT_TRUE(bar->lengthNote()->isHidden());
+
+  // A paste of a megabyte: the first characters up to the limit go in, the rest is refused.
+  std::string paste;
+  while (paste.size() < 1024 * 1024) paste += "Größe ";
+  EXPECT_FALSE(textView->insertText(paste));
+  const std::string expected = "Hi " + paste.substr(0, fitMessageLength("Hi ", {3, 0}, paste).acceptedBytes);
+  EXPECT_EQ(bar->text(), expected);
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](char c) { return (c & 0xC0) != 0x80; }),
+            static_cast<long>(kMaxMessageCharacters));
+  EXPECT_EQ(textView->selectedRange(), (ui::TextRange{expected.size(), 0})) << "the caret follows what went in";
+  fixture.advance(0);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), expected) << "the presenter gets the text that is shown";
+
+  // The note shows above the bar, in front, with the localized text.
+  EXPECT_FALSE(bar->lengthNote()->isHidden());
+  EXPECT_EQ(bar->lengthNote()->text(), localizedMessageTooLongText());
+  bar->layoutIfNeeded();
+  EXPECT_LT(bar->lengthNote()->frame().maxY(), 0);
+  EXPECT_GT(bar->lengthNote()->frame().height, 0);
+
+  // At the limit a keystroke is refused and the note stays; a deletion hides it.
+  EXPECT_FALSE(textView->insertText("x"));
+  EXPECT_EQ(bar->text(), expected);
+  EXPECT_FALSE(bar->lengthNote()->isHidden());
+  EXPECT_TRUE(textView->deleteBackward());
+  EXPECT_TRUE(bar->lengthNote()->isHidden());
+  EXPECT_TRUE(textView->insertText("x"));
+
+  // Sending clears the text and the note.
+  EXPECT_FALSE(textView->insertText("yz"));
+  EXPECT_FALSE(bar->lengthNote()->isHidden());
+  bar->clearText();
+  EXPECT_TRUE(bar->lengthNote()->isHidden());
+}
+
+TEST(InputBarLengthNoteTest, TheNoteHasItsTextInEveryLanguage) {
+  LibraryBundleScope libraryBundle;
+  for (const char* language : {"en", "ru"}) {
+    bundle::setPreferredLanguages(std::vector<std::string>{language});
+    const std::string text = lookUpLocalizedText("wb_sdk.messages.too_long");
+    EXPECT_NE(text, "wb_sdk.messages.too_long") << language;
+    EXPECT_NE(text.find(language == std::string("en") ? "10,000" : "10 000"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ std::string lookUpLocalizedText(std::string_view key);
 const std::string& localizedWriteMessageText();
 /// Placeholder of the composer while a bot waits for the user's answer.
 const std::string& localizedBotAnswerHintText();
+/// The composer's note when an edit would make the message longer than the service takes.
+const std::string& localizedMessageTooLongText();
 /// Titles of the floating button's messenger items.
 const std::string& localizedWriteUsVkontakteText();
 const std::string& localizedWriteUsViberText();

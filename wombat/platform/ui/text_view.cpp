@@ -12,6 +12,7 @@ TextView::TextView(const Rect& frame) : ScrollView(frame) {
 
 void TextView::setText(const std::string& text) {
   text_ = text;
+  layout_.reset(text_);
   if (selectedRange_) selectedRange_ = TextRange{text_.size(), 0};
   textDidChangeInternally(false);
 }
@@ -52,16 +53,33 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
   ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
 }
 
-double TextView::textHeight(double width) const {
+TextBlockLayout& TextView::layout() const {
+  TextBlockLayout::Geometry geometry;
+  geometry.metrics = TextMetrics::current();
+  geometry.font = font_.value_or(Font::systemFont(12));
+  geometry.width = std::max(0.0, bounds().width - textContainerInset_.left - textContainerInset_.right);
+  geometry.lineFragmentPadding = lineFragmentPadding_;
+  layout_.setGeometry(geometry);
+  return layout_;
+}
+
+double TextView::textHeightUpTo(double limit) const {
   if (!font_ || text_.empty()) return 0;
-  return TextMetrics::current()->boundingRect(text_, *font_, width).height;
+  return layout().heightUpTo(text_, limit);
+}
+
+std::vector<TextBlockLayout::Placed> TextView::textBlocksIn(const Rect& rect) const {
+  if (text_.empty()) return {};
+  auto blocks = layout().blocksIn(text_, rect.y - textContainerInset_.top, rect.maxY() - textContainerInset_.top);
+  for (auto& block : blocks) block.y += textContainerInset_.top;
+  return blocks;
 }
 
 Size TextView::measuredContentSize() const {
   double width = bounds().width;
-  double inner = width - textContainerInset_.left - textContainerInset_.right - 2 * lineFragmentPadding_;
   double lineHeight = TextMetrics::current()->lineHeight(font_.value_or(Font::systemFont(12)));
-  double h = std::max(textHeight(std::max(0.0, inner)), lineHeight);
+  const double text = font_ && !text_.empty() ? layout().contentHeight(text_, kMeasuredContentBytes) : 0;
+  double h = std::max(text, lineHeight);
   return {width, std::ceil(h + textContainerInset_.top + textContainerInset_.bottom)};
 }
 
@@ -94,6 +112,7 @@ bool TextView::replace(TextRange range, const std::string& replacement) {
     if (!d->shouldChangeTextIn(*this, range, replacement)) return false;
   }
   text_.replace(range.location, range.length, replacement);
+  layout_.edited(text_, range.location, range.length, replacement.size());
   selectedRange_ = TextRange{range.location + replacement.size(), 0};
   textDidChangeInternally(true);
   return true;
@@ -120,21 +139,24 @@ Rect TextView::caretRect(std::size_t position) const {
   Font font = font_.value_or(Font::systemFont(12));
   auto metrics = TextMetrics::current();
   double lineHeight = metrics->lineHeight(font);
-  TextContainer container;
-  container.width = std::max(0.0, bounds().width - textContainerInset_.left - textContainerInset_.right);
-  container.lineFragmentPadding = lineFragmentPadding_;
-  auto lines = metrics->lineFragments(text_, font, container);
   double x = lineFragmentPadding_;
   double y = 0;
-  for (const auto& line : lines) {
-    if (position >= line.start && position <= line.start + line.length) {
-      std::string before = text_.substr(line.start, position - line.start);
-      if (!before.empty() && before.back() == '\n') continue;
-      x = line.usedRect.x + metrics->boundingRect(before, font, std::numeric_limits<double>::max()).width;
-      y = line.rect.y;
-      break;
+  if (!text_.empty()) {
+    // Only the caret's block is laid out, with the blocks a view's height above it.
+    TextBlockLayout& blocks = layout();
+    const auto block = blocks.blockAt(text_, position, bounds().height);
+    const std::size_t local = std::min(position - block.start, block.length);
+    y = block.y;
+    for (const auto& line : blocks.lines(text_, block)) {
+      if (local >= line.start && local <= line.start + line.length) {
+        std::string before = text_.substr(block.start + line.start, local - line.start);
+        if (!before.empty() && before.back() == '\n') continue;
+        x = line.usedRect.x + metrics->boundingRect(before, font, std::numeric_limits<double>::max()).width;
+        y = block.y + line.rect.y;
+        break;
+      }
+      y = block.y + line.rect.maxY();
     }
-    y = line.rect.maxY();
   }
   return {textContainerInset_.left + x, textContainerInset_.top + y, 2, lineHeight};
 }

@@ -8,6 +8,7 @@
 #include "wombat/platform/rx/unit.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/scroll_view.h"
+#include "wombat/platform/ui/text_block_layout.h"
 
 namespace wombat::ui {
 
@@ -36,7 +37,9 @@ class TextViewDelegate : public ScrollViewDelegate {
 /// An editable, scrolling multi-line text. Typing (`insertText`, `deleteBackward`, `replace`) asks the
 /// delegate first, then changes the text, signals `editProcessed`, recomputes the content size through
 /// the overridable `setContentSize`, and tells the delegate of the selection and the change. Setting
-/// `text` in code skips the question and the did-change call.
+/// `text` in code skips the question and the did-change call. The text is laid out in blocks
+/// (`TextBlockLayout`): an edit costs the blocks it touches, and a long text is laid out only near
+/// the top, around the caret and where it is drawn.
 class TextView : public ScrollView {
  public:
   explicit TextView(const Rect& frame = {});
@@ -67,8 +70,11 @@ class TextView : public ScrollView {
   void setSelectedRange(std::optional<TextRange> range);
   /// The caret's rectangle at byte `position`, in the view's content coordinates.
   Rect caretRect(std::size_t position) const;
-  /// The height the text takes in `width` with this view's font (0 without a font).
-  double textHeight(double width) const;
+  /// The height the text takes in the view's width with its font (0 without a font), laid out
+  /// from the top only until it reaches `limit`.
+  double textHeightUpTo(double limit) const;
+  /// The text's blocks that meet `rect` (in content coordinates), placed below the top inset.
+  std::vector<TextBlockLayout::Placed> textBlocksIn(const Rect& rect) const;
 
   std::shared_ptr<TextViewDelegate> delegate() const { return textDelegate_.lock(); }
   /// Also makes it the scroll delegate.
@@ -88,15 +94,21 @@ class TextView : public ScrollView {
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
 
-  /// The size the content takes: the bounds width, and the text height plus the insets (one line at least).
+  /// The size the content takes: the bounds width, and the text height plus the insets (one line at
+  /// least). Past the first `kMeasuredContentBytes` the height of a text not yet laid out is estimated.
   Size measuredContentSize() const;
+  static constexpr std::size_t kMeasuredContentBytes = 64 * 1024;
 
  protected:
   void boundsSizeDidChange(Size oldSize) override;
+  /// Sets the content size again when the measured one differs (laying out the caret's part of a
+  /// long text replaces estimates with measured heights).
+  void updateContentSize();
 
  private:
   void textDidChangeInternally(bool fromTyping);
-  void updateContentSize();
+  /// The block layout, in the view's current font, width and text metrics.
+  TextBlockLayout& layout() const;
 
   std::string text_;
   std::optional<Font> font_;
@@ -109,6 +121,8 @@ class TextView : public ScrollView {
   std::optional<TextRange> selectedRange_;
   std::weak_ptr<TextViewDelegate> textDelegate_;
   rx::EventStream<rx::Unit> editProcessed_;
+  // A cache of measurements, filled by the const questions about the text's geometry.
+  mutable TextBlockLayout layout_;
 };
 
 }  // namespace wombat::ui

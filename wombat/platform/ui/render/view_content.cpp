@@ -118,14 +118,17 @@ void drawTextView(cairo_t* cr, const TextView& view) {
   if (view.text().empty()) return;
   const EdgeInsets inset = view.textContainerInset();
   TextBlock block;
-  block.text = view.text();
   block.font = view.font().value_or(Font::systemFont(12));
   block.color = view.textColor().value_or(Color::black());
   block.alignment = pangoAlignment(view.textAlignment());
   block.container.width = std::max(0.0, view.bounds().width - inset.left - inset.right);
   block.container.lineFragmentPadding = view.lineFragmentPadding();
-  // The text lies in the content's coordinates, which the bounds' origin (the offset) scrolls.
-  drawText(cr, block, Point{inset.left, inset.top});
+  // The text lies in the content's coordinates, which the bounds' origin (the offset) scrolls;
+  // only the blocks in view are laid out and drawn.
+  for (const auto& placed : view.textBlocksIn(view.bounds())) {
+    block.text.assign(view.text(), placed.start, placed.length);
+    drawText(cr, block, Point{inset.left, placed.y});
+  }
 }
 
 void fillBlur(cairo_t* cr, const BlurView& view) {

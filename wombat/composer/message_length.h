@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "wombat/platform/ui/text_view.h"
+
+namespace wombat {
+
+/// The most characters (Unicode code points) the composer takes for one message: what the
+/// messaging service accepts in a message's body.
+inline constexpr std::size_t kMaxMessageCharacters = 10000;
+
+/// How much of an edit fits in a message: the bytes of the replacement that fit, and whether
+/// that is all of it.
+struct FittedEdit {
+  std::size_t acceptedBytes = 0;
+  bool whole = true;
+};
+
+/// Fits the replacement of `range` of `text` by `replacement` into `maxCharacters`: all of it when
+/// the result is short enough (or the replacement no longer than what it replaces), else the
+/// longest start of it that ends between two characters as the user sees them (grapheme
+/// clusters). Looks at no more of the replacement than fits.
+FittedEdit fitMessageLength(const std::string& text, ui::TextRange range, const std::string& replacement,
+                            std::size_t maxCharacters = kMaxMessageCharacters);
+
+}  // namespace wombat
