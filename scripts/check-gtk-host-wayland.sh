@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Runs the GTK host on GDK's Wayland backend under a private headless Wayland compositor (weston)
-# and walks through the chat with the library's API (gtk_host --api-walk): the chat button shows,
+# Runs the GTK host on GDK's Wayland backend under a private Wayland compositor (weston) and walks through the chat with the library's API (gtk_host --api-walk): the chat button shows,
 # the chat opens, its live page loads, the chat closes. Wayland has no XTest, so input with real
 # events stays with the X11 walk (check-gtk-host.sh). GLib criticals stop the program
 # (G_DEBUG=fatal-criticals); a critical or warning of GLib, GDK or GTK on stderr fails the run.
@@ -11,12 +10,18 @@ if ! command -v weston >/dev/null; then
   echo "check-gtk-host-wayland: weston is missing (apt-get install weston)" >&2
   exit 1
 fi
+# Weston's headless backend has no seat, and GTK itself asks for the seat's keyboard when it opens
+# a display (a critical without one); its X11 backend, on a private Xvfb, gives the compositor a
+# seat with a keyboard and a pointer. The host itself sees only Wayland.
+if [ -z "${WAYLAND_CHECK_ON_XVFB:-}" ]; then
+  exec env WAYLAND_CHECK_ON_XVFB=1 bash "$(dirname "$0")/run-with-xvfb.sh" bash "$0" "$@"
+fi
 
 # The compositor's socket lives in a runtime folder of the run's own (Wayland wants it private).
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/wayland-run-XXXXXX")
 chmod 700 "$runtime"
 socket=wayland-wombat
-XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \
   --width=1024 --height=900 >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 cleanup() {

@@ -6,9 +6,11 @@
 //   gtk_host --api-url URL --wss-url URL --api-key KEY --user-id ID --user-auth-key KEY [--bundle DIR]
 // Built in the tree, without --api-url it starts the loopback stand-in of the service in-process,
 // and `--drive` walks through the chat with real X input (see drive_steps.h).
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,11 +150,25 @@ int exitStatus = 0;
 // What the program leaves behind: its scratch folder (and, in the tree, its own Xvfb).
 void cleanUp() {
   std::fflush(stdout);
+#ifdef GTK_HOST_IN_TREE
+  // WebKit's processes write the pages' storage into the scratch folder until they end.
+  console_host::VirtualDisplay::stopWebProcesses();
+#endif
   std::error_code ignored;
   if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
 #ifdef GTK_HOST_IN_TREE
   console_host::VirtualDisplay::stop();
 #endif
+}
+
+// An interrupt (Ctrl+C, SIGTERM) closes the window, so the program ends as it does when the window
+// is closed: the loop quits and the scratch folder is removed.
+GtkWidget* windowToClose = nullptr;  // null once destroyed (a weak pointer)
+
+gboolean closeOnSignal(gpointer) {
+  exitStatus = 1;
+  if (windowToClose) gtk_widget_destroy(windowToClose);
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -240,6 +256,10 @@ int main(int argc, char** argv) {
   // As in any GTK program: closing the window destroys it, which ends the loop. The library
   // detaches itself from a destroyed window.
   g_signal_connect(host->window, "destroy", G_CALLBACK(&gtk_main_quit), nullptr);
+  windowToClose = host->window;
+  g_object_add_weak_pointer(G_OBJECT(windowToClose), reinterpret_cast<gpointer*>(&windowToClose));
+  g_unix_signal_add(SIGINT, &closeOnSignal, nullptr);
+  g_unix_signal_add(SIGTERM, &closeOnSignal, nullptr);
   gtk_widget_show_all(host->window);
 #ifdef GTK_HOST_IN_TREE
   if (options.drive) {

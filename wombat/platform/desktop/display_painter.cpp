@@ -8,6 +8,7 @@
 #include "wombat/platform/desktop/screen_geometry.h"
 #include "wombat/platform/ui/render/render.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/platform/web/web_view.h"
 
 namespace wombat::desktop {
 namespace {
