@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
   paths.mainBundle = argv[2];
   paths.dataDirectory = argv[3];
   wombat::WombatSdk::configure(paths);
+  // The library's log goes to standard output here (on a machine without syslog it would go to
+  // standard error, which the test keeps for what GLib, GTK and the sanitizers say).
+  wombat::WombatSdk::setLogHandler([](const std::string& line) { std::printf("log: %s\n", line.c_str()); });
   attachAndSignIn();
   gtk_main();
   if (run.window == nullptr && wombat::WombatGtk::isAttached()) {
