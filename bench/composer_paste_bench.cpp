@@ -59,7 +59,8 @@ struct Composer {
   void settle() {
     scope.queue().runPending();
     window->layoutIfNeeded();
-    benchmark::DoNotOptimize(ui::render(bar ? static_cast<ui::View&>(*bar) : *textView, ui::RenderOptions{1}));
+    benchmark::DoNotOptimize(
+        ui::render(bar ? static_cast<ui::View&>(*bar) : *textView, ui::RenderOptions{1, std::nullopt}));
   }
 };
 
