@@ -56,10 +56,18 @@ void Avatar::layoutSubviews() {
   }
 }
 
-std::optional<ui::Image> Avatar::circlePlaceholder() const {
-  auto placeholder = WBPlaceholder::make(backgroundColor().value_or(ui::Color::red()), frame().size());
-  if (!placeholder) return std::nullopt;
-  return ui::circleCropped(*placeholder);
+std::optional<ui::Image> Avatar::circlePlaceholder() {
+  const ui::Color color = backgroundColor().value_or(ui::Color::red());
+  const ui::Size size = frame().size();
+  const double scale = ui::Screen::main().scale();
+  if (placeholder_ && placeholder_->color == color && placeholder_->size == size && placeholder_->scale == scale) {
+    return placeholder_->image;
+  }
+  auto filled = WBPlaceholder::make(color, size);
+  std::optional<ui::Image> image;
+  if (filled) image = ui::circleCropped(*filled);
+  placeholder_ = Placeholder{color, size, scale, image};
+  return image;
 }
 
 void Avatar::setup(const Person& person) {

@@ -49,10 +49,19 @@ class Avatar : public ui::View {
   void commonSetup();
   // The image view becomes a subview once the avatar is owned by a shared pointer.
   void attachNode();
-  std::optional<ui::Image> circlePlaceholder() const;
+  // The round placeholder in the avatar's colour; made once for a colour, size and screen scale,
+  // as a busy chat sets the avatar up for every message.
+  std::optional<ui::Image> circlePlaceholder();
 
   ui::ImageDownloader& downloader_;
   std::shared_ptr<ui::ImageView> avatarNode_;
+  struct Placeholder {
+    ui::Color color;
+    ui::Size size;
+    double scale = 0;
+    std::optional<ui::Image> image;
+  };
+  std::optional<Placeholder> placeholder_;
 };
 
 }  // namespace wombat
