@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/chat_page_setup.h"
+#include "tools/local_service/host_settings.h"
 #include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/button/wombat_button.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
@@ -222,12 +223,10 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
     benchState.SkipWithError("the stand-in did not start");
     return;
   }
-  const std::string origin = apiUrl.substr(0, apiUrl.find('/', std::string("http://").size()));
-
   bundle::TemporaryBundle library;
   bundle::TemporaryBundle data;
-  library.writeInfoPlist("<key>apiUrl</key><string>" + apiUrl + "</string><key>wssUrl</key><string>" +
-                         standIn.value("wssUrl") + "</string><key>widgetUrl</key><string>" + origin + "/</string>");
+  library.writeInfoPlist(
+      local_service::infoPlistEntries({apiUrl, standIn.value("wssUrl"), standIn.value("widgetUrl")}));
   WombatSdk::configure(WombatSdkPaths{library.directory(), std::nullopt, data.directory()});
 
   // The engines of the chat's pages; each removes itself when its page ends.

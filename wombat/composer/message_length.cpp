@@ -7,15 +7,15 @@
 #include <memory>
 #include <string_view>
 
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat {
 
 namespace {
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 std::size_t codePoints(std::string_view text) {
   return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
+      std::count_if(text.begin(), text.end(), [](char c) { return !wombat::text::isUtf8ContinuationByte(c); }));
 }
 
 // The start of the grapheme cluster that `cut` falls in, looking at a few characters around it
@@ -24,9 +24,9 @@ std::size_t clusterStart(std::string_view text, std::size_t cut) {
   if (cut == 0 || cut >= text.size()) return cut;
   constexpr std::size_t reach = 64;
   std::size_t from = cut > reach ? cut - reach : 0;
-  while (from > 0 && isContinuationByte(text[from])) --from;
+  while (from > 0 && wombat::text::isUtf8ContinuationByte(text[from])) --from;
   std::size_t to = std::min(text.size(), cut + reach);
-  while (to < text.size() && isContinuationByte(text[to])) ++to;
+  while (to < text.size() && wombat::text::isUtf8ContinuationByte(text[to])) ++to;
   UErrorCode status = U_ZERO_ERROR;
   UText* window = utext_openUTF8(nullptr, text.data() + from, static_cast<int64_t>(to - from), &status);
   std::unique_ptr<icu::BreakIterator> clusters(
@@ -60,7 +60,7 @@ FittedEdit fitMessageLength(const std::string& text, ui::TextRange range, const 
   std::size_t count = 0;
   std::size_t end = 0;
   while (end < replacement.size()) {
-    if (!isContinuationByte(replacement[end]) && count++ == room) break;
+    if (!wombat::text::isUtf8ContinuationByte(replacement[end]) && count++ == room) break;
     ++end;
   }
   if (end == replacement.size()) return {replacement.size(), true};

@@ -13,7 +13,7 @@ std::size_t previousBoundary(const std::string& text, std::size_t position) {
   if (position == 0) return 0;
   std::size_t i = position - 1;
   // Step back over continuation bytes to the sequence's first byte.
-  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  while (i > 0 && wombat::text::isUtf8ContinuationByte(text[i])) --i;
   return i;
 }
 

@@ -6,6 +6,9 @@
 
 namespace wombat::text {
 
+/// True for a byte that continues a UTF-8 sequence (10xxxxxx): never the start of a code point.
+inline bool isUtf8ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 /// The length in bytes of the well-formed UTF-8 sequence that starts at `text[i]`: 1 for ASCII,
 /// 2 to 4 for a longer sequence, 0 when the bytes there are not UTF-8 (a stray continuation
 /// byte, a truncated sequence, an overlong form, a surrogate or a value above U+10FFFF).

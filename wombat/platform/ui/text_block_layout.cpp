@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "wombat/platform/text/utf8.h"
+
 namespace wombat::ui {
 
 namespace {
-
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Where the block that starts at `from` ends, no further than `to`: after the window's last
 // newline, else after its last blank in the second half, else at a character's start.
@@ -23,7 +23,7 @@ std::size_t blockEnd(const std::string& text, std::size_t from, std::size_t to) 
     if (base[k - 1] == ' ') return from + k;
   }
   std::size_t cut = window;
-  while (cut > 1 && isContinuationByte(base[cut])) --cut;
+  while (cut > 1 && wombat::text::isUtf8ContinuationByte(base[cut])) --cut;
   return from + cut;
 }
 
