@@ -241,8 +241,4 @@ void GioHostServices::onDestroy(GtkWidget*, void* data) {
   if (found != alerts.end() && found->second.get() == shown) alerts.erase(found);
 }
 
-void installDesktopHostServices(GtkWindow* hostWindow) {
-  ui::HostServices::install(std::make_shared<GioHostServices>(hostWindow));
-}
-
 }  // namespace wombat::desktop

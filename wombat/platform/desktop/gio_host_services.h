@@ -53,7 +53,4 @@ class GioHostServices : public ui::HostServices {
   std::map<const ui::AlertController*, std::unique_ptr<ShownAlert>> alerts_;
 };
 
-/// Installs desktop host services whose dialogs stand over `hostWindow` (the host's own window).
-void installDesktopHostServices(GtkWindow* hostWindow);
-
 }  // namespace wombat::desktop
