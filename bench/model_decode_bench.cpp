@@ -1,13 +1,13 @@
 // Decoding a page of 10,000 messages (about 4 MB, shaped like the service's message-list reply),
 // beside simdjson's own DOM parse of the same bytes.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <simdjson.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "bench/kept_heap_main.h"
 #include "wombat/model/message.h"
 #include "wombat/model/wb_response.h"
 #include "wombat/platform/json/json_writer.h"
@@ -130,17 +130,4 @@ BENCHMARK(BM_DecodeAndDropMessagePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// glibc hands freed heap back to the kernel as soon as the top of the heap is free, so a loop that
-// builds and drops a 10,000-message page would measure page faults more than decoding. A host
-// that keeps a chat open keeps its heap; so does this program (WOMBAT_BENCH_TRIM=1 turns it off).
-int main(int argc, char** argv) {
-  if (const char* trim = std::getenv("WOMBAT_BENCH_TRIM"); !trim || std::string(trim) != "1") {
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-  }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return wombat::benchsupport::runBenchmarksKeepingHeap(argc, argv); }

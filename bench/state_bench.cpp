@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/dialog_sizes.h"
+#include "bench/kept_heap_main.h"
 #include "wombat/state/dialog_repository.h"
 #include "wombat/state/messages_manager.h"
 
@@ -94,4 +95,5 @@ BENCHMARK(BM_MergeEchoesIntoLargeDialog)->Apply(benchsupport::longDialogSizes)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each iteration builds and drops a dialog; its id index grows 100-fold in the dialog of 10.
+int main(int argc, char** argv) { return wombat::benchsupport::runBenchmarksKeepingHeap(argc, argv); }
