@@ -1,6 +1,7 @@
 #include "wombat/state/message_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 namespace wombat {
@@ -25,6 +26,12 @@ void recountNode(NodeT& node) {
   }
   node.count = total;
   node.first = node.children.front()->first;
+}
+
+/// A lineage no list has had: each list that starts from nothing gets its own.
+std::uint64_t newLineage() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
 }
 
 /// The child of an inner node holding `index`, and the index within it.
@@ -207,7 +214,7 @@ MessageList MessageList::appended(const std::vector<std::pair<Stamp, value_type>
       }
     }
   }
-  return MessageList(std::move(root));
+  return MessageList(std::move(root), lineage_ ? lineage_ : newLineage());
 }
 
 MessageList MessageList::erased(size_type index) const {
@@ -253,7 +260,7 @@ MessageList MessageList::erased(size_type index) const {
   NodePtr root = Path::erase(*root_, index);
   // A root with one child gives way to that child.
   while (root && !root->isLeaf() && root->children.size() == 1) root = root->children.front();
-  return MessageList(std::move(root));
+  return MessageList(std::move(root), lineage_);
 }
 
 const MessageList::Node* MessageList::nodeOnPath(Stamp stamp, size_type levels) const {
@@ -265,33 +272,29 @@ const MessageList::Node* MessageList::nodeOnPath(Stamp stamp, size_type levels) 
   return node;
 }
 
-bool MessageList::collectRemoved(const NodePtr& node, size_type nodeHeight, size_type ownHeight,
-                                 std::vector<value_type>& removed) const {
+void MessageList::collectRemoved(const NodePtr& node, size_type nodeHeight, size_type ownHeight,
+                                 Changes& changes) const {
   // A node this list holds at the same place holds the same messages.
-  if (nodeHeight <= ownHeight && nodeOnPath(node->first, nodeHeight) == node.get()) return true;
+  if (nodeHeight <= ownHeight && nodeOnPath(node->first, nodeHeight) == node.get()) return;
   if (node->isLeaf()) {
     for (size_type i = 0; i < node->items.size(); ++i) {
       const auto position = positionOf(node->stamps[i]);
       if (!position) {
-        removed.push_back(node->items[i]);
-      } else if ((*this)[*position] != node->items[i]) {
-        return false;  // the same stamp on another message: the lists are not related
+        changes.removed.push_back(node->items[i]);
+      } else if (const auto& here = (*this)[*position]; here != node->items[i]) {
+        changes.replaced.emplace_back(node->items[i], here);
       }
     }
-    return true;
+    return;
   }
-  for (const auto& child : node->children) {
-    if (!collectRemoved(child, nodeHeight - 1, ownHeight, removed)) return false;
-  }
-  return true;
+  for (const auto& child : node->children) collectRemoved(child, nodeHeight - 1, ownHeight, changes);
 }
 
 std::optional<MessageList::Changes> MessageList::changesSince(const MessageList& earlier) const {
   Changes changes;
   if (root_ == earlier.root_) return changes;
-  if (earlier.root_ && !collectRemoved(earlier.root_, earlier.height(), height(), changes.removed)) {
-    return std::nullopt;
-  }
+  if (lineage_ && earlier.lineage_ && lineage_ != earlier.lineage_) return std::nullopt;
+  if (earlier.root_) collectRemoved(earlier.root_, earlier.height(), height(), changes);
   // Appended messages are the ones stamped after the earlier list's last.
   const Stamp last = earlier.empty() ? 0 : earlier.stampAt(earlier.size() - 1);
   size_type kept = size();
@@ -339,7 +342,32 @@ MessageList MessageList::replaced(const std::function<value_type(const value_typ
   };
   if (!root_) return *this;
   auto root = Walk::replace(root_, replacement);
-  return root == root_ ? *this : MessageList(std::move(root));
+  return root == root_ ? *this : MessageList(std::move(root), lineage_);
+}
+
+MessageList MessageList::replacedAt(Stamp stamp, value_type message) const {
+  struct Path {
+    // The node with the message stamped `stamp` replaced, or null when none is.
+    static NodePtr replace(const Node& node, Stamp stamp, value_type& message) {
+      if (node.isLeaf()) {
+        const auto found = std::lower_bound(node.stamps.begin(), node.stamps.end(), stamp);
+        if (found == node.stamps.end() || *found != stamp) return nullptr;
+        auto copy = std::make_shared<Node>(node);
+        copy->items[static_cast<size_type>(found - node.stamps.begin())] = std::move(message);
+        return copy;
+      }
+      const auto child = childStartingBefore(node, stamp);
+      if (!child) return nullptr;
+      auto changed = replace(*node.children[*child], stamp, message);
+      if (!changed) return nullptr;
+      auto copy = std::make_shared<Node>(node);
+      copy->children[*child] = std::move(changed);
+      return copy;
+    }
+  };
+  if (!root_) return *this;
+  auto root = Path::replace(*root_, stamp, message);
+  return root ? MessageList(std::move(root), lineage_) : *this;
 }
 
 bool operator==(const MessageList& a, const MessageList& b) {

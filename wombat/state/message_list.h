@@ -101,6 +101,9 @@ class MessageList {
     std::vector<value_type> removed;
     /// This list's messages appended after the earlier list was made, in list order.
     std::vector<value_type> added;
+    /// The messages at a stamp both lists hold that this list holds as another object: the
+    /// earlier list's, then this list's, in list order.
+    std::vector<std::pair<value_type, value_type>> replaced;
   };
 
   MessageList() = default;
@@ -138,31 +141,36 @@ class MessageList {
   /// the same position and stamp; chunks without a replacement stay shared. Published messages
   /// are never changed in place: a change is a new object in a new list.
   MessageList replaced(const std::function<value_type(const value_type&)>& replacement) const;
+  /// This list with `message` in place of the message stamped `stamp`, at the same position and
+  /// stamp; copies only the path to it. The list itself when no message has that stamp.
+  MessageList replacedAt(Stamp stamp, value_type message) const;
 
-  /// The changes from `earlier` to this list, when this list was made from `earlier` by appends
-  /// and erasures (so stamps say which messages are the same). The cost follows the number of
-  /// changed leaves, not the size: parts both lists share are skipped. Absent when this list
-  /// holds a stamp up to the last of `earlier` that `earlier` lacks, or a stamp on another message
-  /// (it was not made from `earlier`).
+  /// The changes from `earlier` to this list, when this list was made from `earlier` by appends,
+  /// erasures and replacements (so stamps say which messages are the same). The cost follows the
+  /// number of changed leaves, not the size: parts both lists share are skipped. Absent when the
+  /// two lists do not descend from one list (another dialog's, or one built anew), or when this
+  /// list holds a stamp up to the last of `earlier` that `earlier` lacks.
   std::optional<Changes> changesSince(const MessageList& earlier) const;
 
   /// Two lists are equal when they hold the same message objects in the same order.
   friend bool operator==(const MessageList& a, const MessageList& b);
 
  private:
-  explicit MessageList(NodePtr root) : root_(std::move(root)) {}
+  MessageList(NodePtr root, std::uint64_t lineage) : root_(std::move(root)), lineage_(lineage) {}
   /// The leaf holding `index`, and the index within it.
   std::pair<const Node*, size_type> leafAt(size_type index) const;
   /// The number of node levels above the leaves.
   size_type height() const;
   /// The node of `height` levels above the leaves on the path to `stamp`, or null.
   const Node* nodeOnPath(Stamp stamp, size_type height) const;
-  /// Adds the messages under `node` (of an earlier list) that this list lacks to `removed`; false
-  /// when a stamp of `node` names another message here.
-  bool collectRemoved(const NodePtr& node, size_type nodeHeight, size_type ownHeight,
-                      std::vector<value_type>& removed) const;
+  /// Adds the messages under `node` (of an earlier list) that this list lacks to the changes'
+  /// `removed`, and those it holds as another object to their `replaced`.
+  void collectRemoved(const NodePtr& node, size_type nodeHeight, size_type ownHeight, Changes& changes) const;
 
   NodePtr root_;  // null for the empty list; never holds an empty node
+  // Which first append this list descends from; 0 for a list never appended to. Stamps compare
+  // only between lists of one lineage: another dialog's list is stamped from 1 too.
+  std::uint64_t lineage_ = 0;
 };
 
 }  // namespace wombat

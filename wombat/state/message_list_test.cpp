@@ -30,6 +30,11 @@ struct Model {
     }
     list = list.appended(added);
   }
+  // Another object with the id marked as changed, at the same place and stamp.
+  void replace(std::size_t index) {
+    expected[index] += "'";
+    list = list.replacedAt(stamps[index], makeMessage(expected[index]));
+  }
   void erase(std::size_t index) {
     list = list.erased(index);
     expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index));
@@ -125,6 +130,20 @@ TEST(MessageListTest, ReplacingKeepsPositionsAndStampsAndLeavesTheOldListAsItWas
   EXPECT_EQ(messageIds(kept), model.expected);
   EXPECT_TRUE(model.list.replaced([](const MessageList::value_type&) { return nullptr; }) == kept);
   EXPECT_TRUE(MessageList().replaced(replacedIds).empty());
+
+  // One message by its stamp: the changes since the list before name it as replaced, nothing else.
+  const MessageList one = kept.replacedAt(kept.stampAt(70), makeMessage("71-new"));
+  EXPECT_EQ(one[70]->id, "71-new");
+  EXPECT_EQ(one[69], kept[69]);
+  EXPECT_EQ(kept[70]->id, "71");
+  const auto changes = one.changesSince(kept);
+  ASSERT_TRUE(changes);
+  EXPECT_TRUE(changes->removed.empty());
+  EXPECT_TRUE(changes->added.empty());
+  ASSERT_EQ(changes->replaced.size(), 1u);
+  EXPECT_EQ(changes->replaced[0].first, kept[70]);
+  EXPECT_EQ(changes->replaced[0].second, one[70]);
+  EXPECT_TRUE(kept.replacedAt(count + 100, makeMessage("x")) == kept) << "an unknown stamp changes nothing";
 }
 
 std::vector<std::string> idsOf(const std::vector<MessageList::value_type>& messages) {
@@ -146,6 +165,11 @@ MessageList::Changes expectedChanges(const std::vector<std::string>& before, con
   const auto last = beforeStamps.empty() ? 0 : beforeStamps.back();
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (afterStamps[i] > last) changes.added.push_back(makeMessage(after[i]));
+    const auto earlier = std::find(beforeStamps.begin(), beforeStamps.end(), afterStamps[i]);
+    if (earlier != beforeStamps.end() && before[static_cast<std::size_t>(earlier - beforeStamps.begin())] != after[i]) {
+      changes.replaced.emplace_back(makeMessage(before[static_cast<std::size_t>(earlier - beforeStamps.begin())]),
+                                    makeMessage(after[i]));
+    }
   }
   return changes;
 }
@@ -160,9 +184,11 @@ TEST(MessageListTest, DeepTreesMatchAPlainVectorAndReportTheirChanges) {
     const Model before = model;
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits; ++i) {
-      const auto choice = random() % 4;
+      const auto choice = random() % 5;
       if (model.expected.empty() || choice == 0) {
         model.append(1 + static_cast<int>(random() % 70));
+      } else if (choice == 4) {
+        model.replace(random() % model.expected.size());
       } else if (choice == 1) {
         model.erase(model.expected.size() - 1 - random() % std::min<std::size_t>(model.expected.size(), 3));
       } else {
@@ -174,6 +200,10 @@ TEST(MessageListTest, DeepTreesMatchAPlainVectorAndReportTheirChanges) {
     const auto expected = expectedChanges(before.expected, model.expected, before.stamps, model.stamps);
     EXPECT_EQ(idsOf(changes->removed), idsOf(expected.removed)) << round;
     EXPECT_EQ(idsOf(changes->added), idsOf(expected.added)) << round;
+    std::vector<std::string> replacedIds, expectedReplacedIds;
+    for (const auto& [earlier, later] : changes->replaced) replacedIds.push_back(earlier->id + ">" + later->id);
+    for (const auto& [earlier, later] : expected.replaced) expectedReplacedIds.push_back(earlier->id + ">" + later->id);
+    EXPECT_EQ(replacedIds, expectedReplacedIds) << round;
   }
   model.check();
   // Each message of `removed` and `added` is the listed object itself, not a copy.

@@ -119,6 +119,29 @@ TEST(MessagesManagerTest, MarkAllReadPublishesReadCopiesAndLeavesPublishedMessag
   EXPECT_EQ(after[1], alreadyRead) << "a read message stays the same object";
   EXPECT_EQ(manager.repository("d1")->find(*unread), after[0]) << "the id index follows the copy";
 
+  // Later: only what is unread now is copied, in place; a message replaced while unread is gone.
+  auto repo = manager.repository("d1");
+  auto fourth = makeMessage("4");
+  repo->add(makeMessage("3"));
+  repo->add(fourth);
+  repo->replace(fourth, makeMessage("4-echo"));
+  const MessageList beforeSecond = repo->messages().value();
+  manager.markAllRead("d1").subscribe([](const rx::Unit&) {}).detach();
+  const MessageList second = repo->messages().value();
+  EXPECT_EQ(messageIds(second), (std::vector<std::string>{"1", "2", "3", "4-echo"}));
+  EXPECT_EQ(second[0], after[0]) << "a message read before is not copied again";
+  const auto changes = second.changesSince(beforeSecond);
+  ASSERT_TRUE(changes);
+  EXPECT_TRUE(changes->removed.empty());
+  EXPECT_TRUE(changes->added.empty());
+  std::vector<std::string> replaced;
+  for (const auto& [earlier, later] : changes->replaced) {
+    EXPECT_FALSE(earlier->read);
+    EXPECT_TRUE(later->read);
+    replaced.push_back(later->id);
+  }
+  EXPECT_EQ(replaced, (std::vector<std::string>{"3", "4-echo"}));
+
   int published = 0;
   manager.markAllRead("never-seen").subscribe([](const rx::Unit&) {}).detach();
   auto subscription =

@@ -21,9 +21,11 @@ MessagesRepository::MessagesRepository(std::string dialogId)
 void MessagesRepository::count(const Message& message, MessageList::Stamp stamp) {
   ids_[message.id].push_back(stamp);
   if (message.randomId != 0) randomIds_[{message.randomId, message.type}].push_back(stamp);
+  if (!message.read) unread_.push_back(stamp);  // stamps only grow, so it stays sorted
 }
 
 void MessagesRepository::uncount(const Message& message, MessageList::Stamp stamp) {
+  if (!message.read) removeStamp(unread_, stamp);
   if (auto it = ids_.find(message.id); it != ids_.end()) {
     removeStamp(it->second, stamp);
     if (it->second.empty()) ids_.erase(it);
@@ -63,18 +65,23 @@ void MessagesRepository::merge(const std::shared_ptr<Message>& message) {
 void MessagesRepository::markAllRead() {
   WOMBAT_ASSERT_MAIN();
   // Observers may hold the messages of the list published before: they get read copies instead.
-  publish(current_.replaced([](const std::shared_ptr<Message>& message) -> std::shared_ptr<Message> {
-    if (!message || message->read) return nullptr;
-    auto read = std::make_shared<Message>(*message);
+  MessageList list = current_;
+  for (const auto stamp : unread_) {
+    const auto position = list.positionOf(stamp);
+    if (!position || !list[*position]) continue;
+    auto read = std::make_shared<Message>(*list[*position]);
     read->read = true;
-    return read;
-  }));
+    list = list.replacedAt(stamp, std::move(read));
+  }
+  unread_.clear();
+  publish(std::move(list));
 }
 
 void MessagesRepository::clear() {
   WOMBAT_ASSERT_MAIN();
   ids_.clear();
   randomIds_.clear();
+  unread_.clear();
   publish(MessageList());
 }
 

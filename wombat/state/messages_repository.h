@@ -41,7 +41,8 @@ class MessagesRepository {
   std::shared_ptr<Message> find(const Message& message) const;
   /// Replaces the message that `find` matches with `message`, or appends `message` when none does.
   void merge(const std::shared_ptr<Message>& message);
-  /// Marks every listed message read, in place (the lists share them), and publishes the list.
+  /// Marks every listed message read and publishes the list. Published messages never change:
+  /// each unread one is replaced by a read copy at its place. Costs what is unread, not the dialog.
   void markAllRead();
   /// Empties the list and publishes it.
   void clear();
@@ -70,6 +71,9 @@ class MessagesRepository {
   // chased a node and a vector missed the cache two more times.
   boost::unordered_flat_map<std::string, Stamps> ids_;
   std::map<std::pair<std::int64_t, std::string>, Stamps> randomIds_;
+  // The stamps of the listed messages not yet read, ascending: marking a long dialog read touches
+  // only these.
+  std::vector<MessageList::Stamp> unread_;
 };
 
 }  // namespace wombat

@@ -23,7 +23,12 @@ void ChatPageListFollower::show(const MessageList& list) {
   if (!presenter || list.empty()) return;
   auto changes = given_ ? list.changesSince(*given_) : std::nullopt;
   if (changes) {
-    presenter->applyChanges(entitiesOf(changes->removed), entitiesOf(changes->added));
+    std::vector<MessageEntityReplacement> replaced;
+    replaced.reserve(changes->replaced.size());
+    for (const auto& [before, after] : changes->replaced) {
+      if (before && after) replaced.push_back({makeEntity(*before, "", ""), makeEntity(*after, "", "")});
+    }
+    presenter->applyChanges(entitiesOf(changes->removed), entitiesOf(changes->added), replaced);
   } else {
     presenter->update(entitiesOf(list));
   }

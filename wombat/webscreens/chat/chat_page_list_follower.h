@@ -10,7 +10,7 @@ namespace wombat {
 
 /// Keeps a chat page presenter in step with one dialog's published lists. Each list is compared
 /// with the one given last by its changes (stamps say which messages are the same), so only the
-/// removed and the appended messages are converted and compared, and a new message costs the
+/// removed, replaced and appended messages are converted and compared, and a new message costs the
 /// same in a chat of 100,000 messages as in one of ten. A list that is not a later version of the
 /// one given last is given whole. One follower per dialog shown.
 class ChatPageListFollower {

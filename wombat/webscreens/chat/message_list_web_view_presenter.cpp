@@ -136,16 +136,23 @@ void MessageListWebViewPresenter::update(const std::vector<std::shared_ptr<Messa
 }
 
 void MessageListWebViewPresenter::applyChanges(const std::vector<std::shared_ptr<MessageEntity>>& removed,
-                                               const std::vector<std::shared_ptr<MessageEntity>>& added) {
+                                               const std::vector<std::shared_ptr<MessageEntity>>& added,
+                                               const std::vector<MessageEntityReplacement>& replaced) {
   for (const auto& message : removed) count(*message, -1);
-  for (const auto& message : added) count(*message, +1);
-  // Only a shown message that shared an id or a random id with a removed one can have lost what
-  // kept it on the page; they leave in page order.
-  std::vector<DisplayedMessages::Position> candidates;
-  for (const auto& message : removed) {
-    auto positions = displayedMessages.positionsWith(message->id, message->randomId);
-    candidates.insert(candidates.end(), positions.begin(), positions.end());
+  for (const auto& [before, after] : replaced) {
+    count(*before, -1);
+    count(*after, +1);
   }
+  for (const auto& message : added) count(*message, +1);
+  // Only a shown message that shared an id or a random id with a removed or replaced one can have
+  // lost what kept it on the page; they leave in page order.
+  std::vector<DisplayedMessages::Position> candidates;
+  auto addCandidates = [&](const MessageEntity& message) {
+    auto positions = displayedMessages.positionsWith(message.id, message.randomId);
+    candidates.insert(candidates.end(), positions.begin(), positions.end());
+  };
+  for (const auto& message : removed) addCandidates(*message);
+  for (const auto& replacement : replaced) addCandidates(*replacement.before);
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   std::vector<Operation> operations;
@@ -153,6 +160,7 @@ void MessageListWebViewPresenter::applyChanges(const std::vector<std::shared_ptr
     auto shown = displayedMessages.at(position);
     if (shown && !isListed(*shown)) operations.push_back({Operation::Kind::remove, shown, nullptr});
   }
+  for (const auto& replacement : replaced) collectOperation(replacement.after, operations);
   for (const auto& message : added) collectOperation(message, operations);
   perform(operations);
 }

@@ -25,6 +25,13 @@
 
 namespace wombat {
 
+/// A message the dialog's list now holds as another object at the same place: the one before and
+/// the one after.
+struct MessageEntityReplacement {
+  std::shared_ptr<MessageEntity> before;
+  std::shared_ptr<MessageEntity> after;
+};
+
 /// Keeps the chat page in step with the open dialog's messages and turns the page's commands into
 /// requests, downloads and navigation steps. Every page call goes through the attached page view
 /// and is skipped while none is attached; the state (displayed messages, typing ids, flags)
@@ -84,10 +91,11 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// An empty list changes nothing.
   void update(const std::vector<std::shared_ptr<MessageEntity>>& messages);
   /// The same as `update` with the whole list, for a list that differs from the one last given
-  /// (to `update` or here) by the messages `removed` from it and those `added` at its end. Costs
-  /// what the change is, not what the chat is.
+  /// (to `update` or here) by the messages `removed` from it, those `replaced` in place (in list
+  /// order) and those `added` at its end. Costs what the change is, not what the chat is.
   void applyChanges(const std::vector<std::shared_ptr<MessageEntity>>& removed,
-                    const std::vector<std::shared_ptr<MessageEntity>>& added);
+                    const std::vector<std::shared_ptr<MessageEntity>>& added,
+                    const std::vector<MessageEntityReplacement>& replaced = {});
   /// Prepares `messages` for the page (in place), follows their download states, marks the dialog
   /// read when the chat is on top, and gives them to the page.
   void addMessages(const std::vector<std::shared_ptr<MessageEntity>>& messages);

@@ -114,10 +114,11 @@ TEST_F(ChatPageMessagesTest, ALongListReachesThePageInBatches) {
 }
 
 // A dialog's list changed step by step as the repository changes it (new messages, echoes
-// replacing local copies, removals), given to one presenter whole and to another by its changes:
-// both pages must get the same additions and deletions, in the same order, and show the same
-// messages. Only the whole list repeats an update: a local copy shown as "loading" differs from
-// its fresh copy's empty status once, which sends the page its unchanged row again.
+// replacing local copies, edits and read marks in place, removals), given to one presenter whole
+// and to another by its changes: both pages must get the same additions and deletions, in the
+// same order, and show the same messages. Updates differ only by a repeated row: a local copy
+// shown as "loading" differs from its fresh copy's empty status once, which sends the page its
+// unchanged row again.
 TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
   auto wholeView = MessageListWebView::make(nullptr, environment);
   auto& wholeEngine = engine();
@@ -156,7 +157,7 @@ TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
   int nextId = 1;
   std::vector<std::int64_t> pendingCopies;  // random ids of listed local copies
   for (int step = 0; step < 300; ++step) {
-    const auto choice = random() % 6;
+    const auto choice = random() % 7;
     if (choice <= 1 || list.empty()) {
       const int count = 1 + static_cast<int>(random() % (step == 0 ? 40 : 3));
       std::vector<std::pair<MessageList::Stamp, MessageList::value_type>> added;
@@ -180,6 +181,16 @@ TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
         }
       }
       list = list.appended({{stamp++, message(std::to_string(nextId++), randomId, "reply_user", "mine")}});
+    } else if (choice == 6) {
+      // An edit or a read mark: another object at the same place.
+      const auto index = random() % list.size();
+      auto copy = std::make_shared<Message>(*list[index]);
+      if (random() % 2) {
+        copy->body += " (edited)";
+      } else {
+        copy->read = true;
+      }
+      list = list.replacedAt(list.stampAt(index), copy);
     } else {
       const auto index = random() % list.size();
       std::erase(pendingCopies, list[index]->randomId);
@@ -190,7 +201,11 @@ TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
     if (!list.empty()) {
       const auto changes = list.changesSince(given);
       ASSERT_TRUE(changes);
-      presenter->applyChanges(entities(changes->removed), entities(changes->added));
+      std::vector<MessageEntityReplacement> replaced;
+      for (const auto& [before, after] : changes->replaced) {
+        replaced.push_back({makeEntity(*before, "", ""), makeEntity(*after, "", "")});
+      }
+      presenter->applyChanges(entities(changes->removed), entities(changes->added), replaced);
       given = list;
     }
     auto sorted = [](std::vector<std::string> values) {
@@ -206,15 +221,23 @@ TEST_F(ChatPageMessagesTest, ChangesAndWholeListsGiveThePageTheSameCalls) {
     const auto [changesOthers, changesUpdates] = split(changesEngine.calls());
     const auto [wholeOthers, wholeUpdates] = split(wholeEngine.calls());
     ASSERT_EQ(changesOthers, wholeOthers);
-    for (const auto& update : changesUpdates) {
-      ASSERT_NE(std::find(wholeUpdates.begin(), wholeUpdates.end(), update), wholeUpdates.end()) << update.arguments[0];
-    }
-    for (const auto& update : wholeUpdates) {
-      if (std::find(changesUpdates.begin(), changesUpdates.end(), update) != changesUpdates.end()) continue;
-      // The repeated row of a local copy: its id is its random id and it says "loading".
+    // An update only one side sends is the repeated row of a local copy: its id is its random id
+    // and it says "loading". The whole list sends it the first time it sees the copy again; the
+    // changes send it when the copy itself changes (read, edited).
+    auto expectRepeatedLocalRow = [](const web::ScriptCall& update) {
       const auto id = pagetest::argument(update, 0);
       ASSERT_TRUE(id.isString() && std::stoll(*id.ifString()) >= 100000) << update.arguments[0];
       ASSERT_NE(update.arguments[1].find(R"({"status":"loading"})"), std::string::npos) << update.arguments[1];
+    };
+    for (const auto& update : changesUpdates) {
+      if (std::find(wholeUpdates.begin(), wholeUpdates.end(), update) == wholeUpdates.end()) {
+        expectRepeatedLocalRow(update);
+      }
+    }
+    for (const auto& update : wholeUpdates) {
+      if (std::find(changesUpdates.begin(), changesUpdates.end(), update) == changesUpdates.end()) {
+        expectRepeatedLocalRow(update);
+      }
     }
     changesEngine.clearScripts();
     wholeEngine.clearScripts();

@@ -95,6 +95,23 @@ TEST_F(MarkReadCoalescerTest, ABurstSendsOneRequestAndTheLatestAfterIt) {
   EXPECT_TRUE(serviceHoldsAllRead(dialogId));
 }
 
+TEST_F(MarkReadCoalescerTest, QuickAnswersStillSpaceTheRequests) {
+  // Loopback answers at once: without the spacing every ask would find the last request done.
+  auto marking = coalescer();
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 1s) {
+    burst(*marking, 1, dialogId);
+    scope.queue().runFor(5ms);
+  }
+  ASSERT_TRUE(settled(*marking, dialogId));
+  const auto spacings =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) /
+      MarkReadCoalescer::kSpacing;
+  EXPECT_GE(markReads(), 2u);
+  EXPECT_LE(markReads(), static_cast<std::size_t>(spacings) + 1) << "one request a spacing at most";
+  EXPECT_TRUE(serviceHoldsAllRead(dialogId)) << "the last ask was sent after its wait";
+}
+
 TEST_F(MarkReadCoalescerTest, AFailedRequestStillLetsTheLatestGo) {
   struct Case {
     const char* name;
