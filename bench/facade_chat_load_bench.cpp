@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -299,7 +300,8 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
   if (!await(
           [&] {
             completeLoads();
-            return app.repositories().currentState->dialogId().value() == dialogId && standIn.requestsWith("markread");
+            return app.repositories().currentState->dialogId().value() == dialogId &&
+                   standIn.requestsWith("/conversations/" + dialogId + "/parts");
           },
           30s)) {
     benchState.SkipWithError("the chat did not open on the load's dialog");
@@ -350,7 +352,18 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
     benchState.counters["heap_growth_MB"] = (static_cast<double>(heapEnd) - static_cast<double>(heapOpen)) / 1e6;
     benchState.counters["heap_per_kept_message_B"] =
         kept ? (static_cast<double>(heapEnd) - static_cast<double>(heapOpen)) / static_cast<double>(kept) : 0.0;
-    if (latencies.size() < total) benchState.SkipWithError("not every message reached the page");
+    if (latencies.size() < total) {
+      // The error hides the counters: say what did arrive.
+      std::fprintf(stderr, "shown %zu of %zu, p50 %.1f ms, p99 %.1f ms, dialog %zu, mark-read requests %zu\n",
+                   latencies.size(), total, percentile(0.5) * 1e3, percentile(0.99) * 1e3, kept,
+                   standIn.requestsWith("markread"));
+      std::string missing;
+      for (std::size_t n = 0, listed = 0; n < arrivals->seen.size() && listed < 20; ++n) {
+        if (!arrivals->seen[n]) missing += (listed++ ? " " : "") + std::to_string(n);
+      }
+      std::fprintf(stderr, "the first missing: %s\n", missing.c_str());
+      benchState.SkipWithError("not every message reached the page");
+    }
   }
   sdk.closeChat();
   sdk.runFor(200ms);

@@ -31,9 +31,10 @@ void usage(std::FILE* to, const char* program) {
                "  --app-id A             the application's id (default: 7)\n"
                "  --user-auth-key U      the key of the user hash that auth checks (default: test-user-auth-key)\n"
                "  --operator-answer T    what the operator answers to every message; \"\" for no answer\n"
-               "  --load-user ID         seed a chat dialog of host user ID; once the user's app marks it read\n"
-               "                         (the chat is open on it), write operator messages into it at the load\n"
-               "                         rate, each body \"load <n> <steady-clock microseconds>\"; prints loadDialog\n"
+               "  --load-user ID         seed a chat dialog of host user ID; once the user's app asks for its\n"
+               "                         messages (the chat is open on it), write operator messages into it at\n"
+               "                         the load rate, each body \"load <n> <steady-clock microseconds>\";\n"
+               "                         prints loadDialog\n"
                "  --load-rate N          messages a second of the load (default: 1000)\n"
                "  --load-seconds S       how long the load lasts (default: 60)\n"
                "  --quiet                no request log\n"
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // The load starts at the first mark-read request of its dialog: the user's chat is open on it.
+  // The load starts when the user's chat asks for the dialog's newest messages: the chat is open on
+  // it and has emptied its list for them, so everything written from then on must reach the page.
   static std::atomic<wombat::local_service::OperatorLoad*> load{nullptr};
   static std::string loadTrigger;
   config.requestLog = [quiet](const std::string& line) {
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     const std::string dialogId = service.world().addDialog(user.id, "Hello! The load begins.", true, "popup_chat");
     flood = std::make_unique<wombat::local_service::OperatorLoad>(service.world(), dialogId, loadRate,
                                                                   std::chrono::duration<double>(loadSeconds));
-    loadTrigger = "conversations/" + dialogId + "/markread";
+    loadTrigger = "GET /v1/conversations/" + dialogId + "/parts";
     load = flood.get();
   }
   try {

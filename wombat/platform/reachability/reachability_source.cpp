@@ -52,9 +52,9 @@ NetworkState probe(const std::vector<std::string>& addresses) {
   return NetworkState::notReachable;
 }
 
-void report(const std::shared_ptr<ReachabilitySource::Listener>& listener,
+void report(runloop::MainQueue& queue, const std::shared_ptr<ReachabilitySource::Listener>& listener,
             const std::shared_ptr<std::atomic<bool>>& listening, NetworkState state) {
-  runloop::MainQueue::shared().post([listener, listening, state] {
+  queue.post([listener, listening, state] {
     if (listening->load() && *listener) (*listener)(state);
   });
 }
@@ -104,6 +104,9 @@ bool NetlinkReachabilitySource::startListening(Listener listener) {
   if (thread_.joinable()) return false;
   listener_ = std::make_shared<Listener>(std::move(listener));
   listening_ = std::make_shared<std::atomic<bool>>(true);
+  // Taken here, on the thread that listens: the first use of the shared queue makes it, and binds
+  // it to the thread that used it, which must never be this source's own.
+  queue_ = runloop::MainQueue::sharedPtr();
   thread_ = std::thread([this] { run(); });
   return true;
 }
@@ -122,7 +125,7 @@ void NetlinkReachabilitySource::run() {
   const auto listener = listener_;
   const auto listening = listening_;
   NetworkState last = probe(addresses_);
-  report(listener, listening, last);
+  report(*queue_, listener, listening, last);
   char buffer[16384];
   while (listening->load()) {
     pollfd fds[2] = {{netlinkFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -150,7 +153,7 @@ void NetlinkReachabilitySource::run() {
     const NetworkState now = probe(addresses_);
     if (now != last) {
       last = now;
-      report(listener, listening, now);
+      report(*queue_, listener, listening, now);
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "wombat/platform/runloop/main_queue.h"
+
 namespace wombat::reachability {
 
 /// What a reachability source says about the watched host.
@@ -53,6 +55,7 @@ class NetlinkReachabilitySource final : public ReachabilitySource {
   std::thread thread_;
   std::shared_ptr<std::atomic<bool>> listening_;
   std::shared_ptr<Listener> listener_;
+  std::shared_ptr<runloop::MainQueue> queue_;  // where changes are reported; set when listening starts
 };
 
 /// A source that reports what a test tells it to.

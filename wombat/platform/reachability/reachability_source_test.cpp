@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "wombat/platform/runloop/main_queue.h"
 
 namespace wombat::reachability {
@@ -25,6 +27,26 @@ TEST(NetlinkReachabilitySourceTest, ReportsTheProbedStateOnceListening) {
   auto unroutable = NetlinkReachabilitySource::create({"not an address"});
   ASSERT_TRUE(unroutable);
   EXPECT_EQ(unroutable->currentState(), NetworkState::notReachable);
+}
+
+// The shared queue belongs to the thread that first uses it. A host whose first use of the
+// library starts this source must still own its queue: the source's thread reported into a queue
+// it had made for itself, so every timer the host's thread set woke the loop at once.
+TEST(NetlinkReachabilitySourceTest, ItsThreadNeverMakesTheSharedQueue) {
+  const auto previous = runloop::MainQueue::install(nullptr);
+  auto source = NetlinkReachabilitySource::create({"127.0.0.1"});
+  if (!source) {
+    runloop::MainQueue::install(previous);
+    GTEST_SKIP() << "no rtnetlink here";
+  }
+  std::vector<NetworkState> reports;
+  ASSERT_TRUE(source->startListening([&](NetworkState s) { reports.push_back(s); }));
+  std::this_thread::sleep_for(300ms);  // the source's thread probes and reports meanwhile
+  auto& queue = runloop::MainQueue::shared();
+  EXPECT_TRUE(queue.isMainThread());
+  EXPECT_TRUE(queue.runUntil([&] { return !reports.empty(); }, 5s));
+  source.reset();
+  runloop::MainQueue::install(previous);
 }
 
 TEST(ManualReachabilitySourceTest, ReportsOnTheMainQueueUntilStopped) {
