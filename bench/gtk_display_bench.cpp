@@ -13,6 +13,9 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <time.h>
+// Xlib names its event types with macros; the library has a type called KeyPress.
+#undef KeyPress
+#undef KeyRelease
 
 #include <algorithm>
 #include <chrono>
