@@ -8,7 +8,7 @@ RELEASE_DIR := build/release
 FUZZ_SECONDS ?= 5
 FUZZ_LONG_SECONDS ?= 600
 
-.PHONY: deps test tsan demo demo-build bench fuzz clean
+.PHONY: deps test tsan demo demo-build bench bench-build fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -51,9 +51,13 @@ demo: demo-build
 	$(RELEASE_DIR)/console_host
 	$(RELEASE_DIR)/gtk_host --pictures $(RELEASE_DIR)/demo-pictures/gtk-host
 
-bench: deps
+# Every program of the release build, the benchmarks included, without running them (CI builds
+# it, so a benchmark that no longer compiles shows at once).
+bench-build: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DWOMBAT_TESTS=OFF -DWOMBAT_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+bench: bench-build
 	bash scripts/run-benchmarks.sh $(RELEASE_DIR)
 
 clean:
