@@ -34,6 +34,7 @@
 
 #include "bench/chat_page_setup.h"
 #include "tools/local_service/host_settings.h"
+#include "tools/process/child_processes.h"
 #include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/button/wombat_button.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
@@ -108,6 +109,7 @@ class StandInProcess {
     }
     return "";
   }
+  pid_t pid() const { return pid_; }
   /// How many answered requests' lines contain `text`.
   std::size_t requestsWith(const std::string& text) {
     std::lock_guard lock(mutex_);
@@ -229,6 +231,14 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
   library.writeInfoPlist(
       local_service::infoPlistEntries({apiUrl, standIn.value("wssUrl"), standIn.value("widgetUrl")}));
   WombatSdk::configure(WombatSdkPaths{library.directory(), std::nullopt, data.directory()});
+  // WebKit's web and network processes, children of this program, write the pages' storage into
+  // the data folder until they end: they end before it is removed, however the run ends.
+  struct WebProcessesEnd {
+    pid_t spared;
+    ~WebProcessesEnd() {
+      if (onWebKit()) wombat::tools::stopChildren(spared);
+    }
+  } webProcessesEnd{standIn.pid()};
 
   // The engines of the chat's pages; each removes itself when its page ends.
   auto arrivals = std::make_shared<Arrivals>(total);

@@ -1,6 +1,5 @@
 #include "examples/console_host/virtual_display.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,10 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tools/process/child_processes.h"
 
 namespace console_host {
 namespace {
@@ -31,47 +31,6 @@ bool reaped(pid_t pid, std::chrono::milliseconds limit) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     ::usleep(10'000);
   }
-}
-
-// The processes this program started, but `except`: WebKit's web and network processes.
-std::vector<pid_t> childProcesses(pid_t except) {
-  std::vector<pid_t> children;
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return children;
-  const pid_t self = ::getpid();
-  while (dirent* entry = ::readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0' || pid == except) continue;
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The fields after the parenthesised command name: state, then the parent's id.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == self && state != 'Z') {
-      children.push_back(static_cast<pid_t>(pid));
-    }
-  }
-  ::closedir(proc);
-  return children;
-}
-
-// Ends the program's child processes but `spared` (WebKit's web and network processes), waiting
-// up to 2 s for them before it kills them.
-void stopChildren(pid_t spared) {
-  auto children = childProcesses(spared);
-  if (children.empty()) return;
-  for (pid_t child : children) ::kill(child, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!(children = childProcesses(spared)).empty() && std::chrono::steady_clock::now() < deadline) {
-    for (pid_t child : children) ::waitpid(child, nullptr, WNOHANG);
-    ::usleep(10'000);
-  }
-  for (pid_t child : children) ::kill(child, SIGKILL);
-  for (pid_t child : children) ::waitpid(child, nullptr, WNOHANG);
 }
 
 }  // namespace
@@ -169,7 +128,7 @@ std::string VirtualDisplay::name() { return displayName; }
 
 bool VirtualDisplay::ownServer() { return serverPid > 0; }
 
-void VirtualDisplay::stopWebProcesses() { stopChildren(serverPid); }
+void VirtualDisplay::stopWebProcesses() { wombat::tools::stopChildren(serverPid); }
 
 void VirtualDisplay::stop() {
   if (serverPid <= 0) return;
@@ -177,7 +136,7 @@ void VirtualDisplay::stop() {
   serverPid = -1;
   // WebKit's processes end while their display still exists: once the X server is gone they would
   // print that they cannot open it, after the demo itself has ended.
-  stopChildren(pid);
+  wombat::tools::stopChildren(pid);
   ::kill(pid, SIGTERM);
   if (!reaped(pid, std::chrono::seconds(2))) {
     ::kill(pid, SIGKILL);
