@@ -317,34 +317,6 @@ std::optional<MessageList::Changes> MessageList::changesSince(const MessageList&
   return changes;
 }
 
-MessageList MessageList::replaced(const std::function<value_type(const value_type&)>& replacement) const {
-  struct Walk {
-    // The node with its replacements, or the node itself when nothing below it changed.
-    static NodePtr replace(const NodePtr& node, const std::function<value_type(const value_type&)>& replacement) {
-      std::shared_ptr<Node> copy;
-      if (node->isLeaf()) {
-        for (size_type i = 0; i < node->items.size(); ++i) {
-          auto made = replacement(node->items[i]);
-          if (!made) continue;
-          if (!copy) copy = std::make_shared<Node>(*node);
-          copy->items[i] = std::move(made);
-        }
-      } else {
-        for (size_type i = 0; i < node->children.size(); ++i) {
-          auto child = replace(node->children[i], replacement);
-          if (child == node->children[i]) continue;
-          if (!copy) copy = std::make_shared<Node>(*node);
-          copy->children[i] = std::move(child);
-        }
-      }
-      return copy ? NodePtr(std::move(copy)) : node;
-    }
-  };
-  if (!root_) return *this;
-  auto root = Walk::replace(root_, replacement);
-  return root == root_ ? *this : MessageList(std::move(root), lineage_);
-}
-
 MessageList MessageList::replacedAt(Stamp stamp, value_type message) const {
   struct Path {
     // The node with the message stamped `stamp` replaced, or null when none is.

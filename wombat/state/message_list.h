@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -137,12 +136,10 @@ class MessageList {
   MessageList appended(const std::vector<std::pair<Stamp, value_type>>& messages) const;
   /// This list without the message at `index` (below `size()`).
   MessageList erased(size_type index) const;
-  /// This list where each message for which `replacement` gives an object holds that object, at
-  /// the same position and stamp; chunks without a replacement stay shared. Published messages
-  /// are never changed in place: a change is a new object in a new list.
-  MessageList replaced(const std::function<value_type(const value_type&)>& replacement) const;
   /// This list with `message` in place of the message stamped `stamp`, at the same position and
-  /// stamp; copies only the path to it. The list itself when no message has that stamp.
+  /// stamp; copies only the path to it, every other node stays shared. The list itself when no
+  /// message has that stamp. Published messages are never changed in place: a change is a new
+  /// object in a new list.
   MessageList replacedAt(Stamp stamp, value_type message) const;
 
   /// The changes from `earlier` to this list, when this list was made from `earlier` by appends,

@@ -117,19 +117,16 @@ TEST(MessageListTest, ReplacingKeepsPositionsAndStampsAndLeavesTheOldListAsItWas
   model.append(static_cast<int>(count));
   const MessageList kept = model.list;
   const std::string lastId = std::to_string(count - 1);
-  auto replacedIds = [&](const MessageList::value_type& message) -> MessageList::value_type {
-    if (message->id != "2" && message->id != lastId) return nullptr;
-    return makeMessage(message->id + "-new");
-  };
-  const MessageList changed = model.list.replaced(replacedIds);
+  // Stamps are 1, 2, ...: the message "2" has stamp 2, the last but one stamp count - 1.
+  const MessageList changed =
+      model.list.replacedAt(2, makeMessage("2-new")).replacedAt(count - 1, makeMessage(lastId + "-new"));
   ASSERT_EQ(changed.size(), kept.size());
   EXPECT_EQ(changed[1]->id, "2-new");
   EXPECT_EQ(changed[count - 2]->id, lastId + "-new");
   EXPECT_EQ(changed[64], kept[64]) << "a message without a replacement stays the same object";
   for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(changed.stampAt(i), kept.stampAt(i)) << i;
   EXPECT_EQ(messageIds(kept), model.expected);
-  EXPECT_TRUE(model.list.replaced([](const MessageList::value_type&) { return nullptr; }) == kept);
-  EXPECT_TRUE(MessageList().replaced(replacedIds).empty());
+  EXPECT_TRUE(MessageList().replacedAt(1, makeMessage("1")).empty());
 
   // One message by its stamp: the changes since the list before name it as replaced, nothing else.
   const MessageList one = kept.replacedAt(kept.stampAt(70), makeMessage("71-new"));
