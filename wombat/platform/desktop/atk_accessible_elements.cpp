@@ -17,8 +17,8 @@ bool hidesItsTree(const ui::View& view) {
 void collect(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& found, int depth) {
   // Element lists may point back up the tree; a screen is never this deep.
   if (depth > 256 || hidesItsTree(*view)) return;
-  if (dynamic_cast<const web::WebView*>(view.get()) != nullptr) return;
-  if (view->isAccessibilityElement()) {
+  // A page is one element: its content is the engine's, below the element.
+  if (view->isAccessibilityElement() || dynamic_cast<const web::WebView*>(view.get()) != nullptr) {
     if (std::find(found.begin(), found.end(), view) == found.end()) found.push_back(view);
     return;
   }

@@ -14,8 +14,8 @@ namespace wombat::desktop {
 /// behind an opaque one is left out, as is everything below a modal window. A hidden or transparent
 /// view and one whose elements are hidden hide their subtrees; a view that is an accessibility
 /// element ends its branch; a view's own element list replaces its subviews; a modal view hides
-/// the siblings before it (and so everything behind it). Web views are left out: the engine's widget
-/// exposes its page itself.
+/// the siblings before it (and so everything behind it). A web view is an element whose content
+/// the engine exposes below it.
 std::vector<std::shared_ptr<ui::View>> accessibleElements(const std::vector<std::shared_ptr<ui::Window>>& windows);
 
 /// What a screen reader calls `view`: its accessibility label, else the text it shows (a label's

@@ -4,16 +4,20 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
+#include "wombat/platform/desktop/screen_geometry.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/control.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/touch_driver.h"
+#include "wombat/platform/web/web_view.h"
+#include "wombat/platform/web/webkit_web_engine.h"
 
 namespace wombat::desktop {
 
@@ -95,13 +99,15 @@ struct Tree {
   }
 
   AtkObject* objectFor(const std::shared_ptr<ui::View>& view);
-  void refresh();
+  // Follows the views; true when the elements changed (readers were told).
+  bool refresh();
   void announce(const std::string& text);
 };
 
 AtkRole roleOf(const ui::View& view) {
   const auto traits = view.accessibilityTraits();
   if (dynamic_cast<const ui::TextView*>(&view) != nullptr) return ATK_ROLE_TEXT;
+  if (dynamic_cast<const web::WebView*>(&view) != nullptr) return ATK_ROLE_PANEL;
   if (traits.contains(ui::AccessibilityTraits::link)) return ATK_ROLE_LINK;
   if (traits.contains(ui::AccessibilityTraits::button)) return ATK_ROLE_PUSH_BUTTON;
   if (traits.contains(ui::AccessibilityTraits::adjustable)) return ATK_ROLE_SLIDER;
@@ -153,22 +159,33 @@ AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
   return object;
 }
 
-void Tree::refresh() {
+bool Tree::refresh() {
   std::vector<AtkObject*> now;
   for (const auto& view : accessibleElements(windows ? windows() : std::vector<std::shared_ptr<ui::Window>>{})) {
     AtkObject* object = objectFor(view);
     setIfChanged(object, accessibleName(*view), descriptionOf(*view), roleOf(*view));
     now.push_back(object);
   }
-  if (now == children) return;
+  if (now == children) return false;
   children = std::move(now);
   g_signal_emit_by_name(root, "visible-data-changed");
+  return true;
 }
 
 void Tree::announce(const std::string& text) {
-  // Readers speak a changed name of a live region; the same text twice must still be heard.
+  // Readers that know ATK's announcement speak it at once; older ones speak a changed name of a
+  // live region, so the same text twice must still change it.
   atk_object_set_name(announcer, "");
   atk_object_set_name(announcer, text.c_str());
+  g_signal_emit_by_name(announcer, "announcement", text.c_str());
+}
+
+// The page's own accessible object (the engine's socket into its web process) while `view` shows
+// a live page, else null.
+AtkObject* pageAccessible(const ui::View& view) {
+  auto* engine = liveEngine(view);
+  auto* widget = engine != nullptr ? static_cast<GtkWidget*>(engine->nativeView()) : nullptr;
+  return widget != nullptr ? gtk_widget_get_accessible(widget) : nullptr;
 }
 
 Tree* treeOfRoot(AtkObject* object) { return reinterpret_cast<WombatAtkRoot*>(object)->tree; }
@@ -362,11 +379,28 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
   return states;
 }
 
+// A web view's element holds the page's own content, which its web process exposes.
+static gint wombat_atk_element_get_n_children(AtkObject* object) {
+  auto view = elementView(object);
+  return view && wombat::desktop::pageAccessible(*view) != nullptr ? 1 : 0;
+}
+
+static AtkObject* wombat_atk_element_ref_child(AtkObject* object, gint index) {
+  auto view = elementView(object);
+  AtkObject* page = view && index == 0 ? wombat::desktop::pageAccessible(*view) : nullptr;
+  if (page == nullptr) return nullptr;
+  // GTK would name the page's clip box its parent; readers walking up must come back here.
+  if (atk_object_get_parent(page) != object) atk_object_set_parent(page, object);
+  return ATK_OBJECT(g_object_ref(page));
+}
+
 static void wombat_atk_element_class_init(WombatAtkElementClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = wombat_atk_element_finalize;
   auto* atk = ATK_OBJECT_CLASS(klass);
   atk->get_index_in_parent = wombat_atk_element_get_index_in_parent;
   atk->ref_state_set = wombat_atk_element_ref_state_set;
+  atk->get_n_children = wombat_atk_element_get_n_children;
+  atk->ref_child = wombat_atk_element_ref_child;
 }
 
 static void wombat_atk_element_init(WombatAtkElement* element) {
@@ -416,11 +450,13 @@ static void wombat_atk_element_component_init(AtkComponentIface* iface) {
   iface->grab_focus = wombat_atk_element_grab_focus;
 }
 
-// An element that shows a text (the composer's text view).
+// An element that shows a text (the composer's text view); an editable one takes edits as typing.
 static void wombat_atk_text_element_text_init(AtkTextIface* iface);
+static void wombat_atk_text_element_editable_text_init(AtkEditableTextIface* iface);
 
 G_DEFINE_TYPE_WITH_CODE(WombatAtkTextElement, wombat_atk_text_element, wombat_atk_element_get_type(),
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, wombat_atk_text_element_text_init))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, wombat_atk_text_element_text_init)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, wombat_atk_text_element_editable_text_init))
 
 static void wombat_atk_text_element_class_init(WombatAtkTextElementClass*) {}
 static void wombat_atk_text_element_init(WombatAtkTextElement*) {}
@@ -462,11 +498,69 @@ static gint wombat_atk_text_element_get_caret_offset(AtkText* object) {
   return static_cast<gint>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + std::min(end, text.size())));
 }
 
+// The text view of an element that may be edited now, else null.
+static std::shared_ptr<wombat::ui::TextView> editableView(gpointer object) {
+  auto view = std::dynamic_pointer_cast<wombat::ui::TextView>(elementView(object));
+  return view && view->isEditable() ? view : nullptr;
+}
+
+// The byte where character `offset` of `text` starts; past the end, the end.
+static std::size_t byteAtCharacter(const std::string& text, gint offset) {
+  const glong length = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
+  const glong at = std::clamp<glong>(offset, 0, length);
+  return static_cast<std::size_t>(g_utf8_offset_to_pointer(text.c_str(), at) - text.c_str());
+}
+
+static gboolean wombat_atk_text_element_set_caret_offset(AtkText* object, gint offset) {
+  auto view = std::dynamic_pointer_cast<wombat::ui::TextView>(elementView(object));
+  if (!view || !(view->isEditable() || view->isSelectable())) return FALSE;
+  view->setSelectedRange(wombat::ui::TextRange{byteAtCharacter(elementText(object), offset), 0});
+  return TRUE;
+}
+
 static void wombat_atk_text_element_text_init(AtkTextIface* iface) {
   iface->get_text = wombat_atk_text_element_get_text;
   iface->get_character_count = wombat_atk_text_element_get_character_count;
   iface->get_character_at_offset = wombat_atk_text_element_get_character_at_offset;
   iface->get_caret_offset = wombat_atk_text_element_get_caret_offset;
+  iface->set_caret_offset = wombat_atk_text_element_set_caret_offset;
+}
+
+// Edits go through the text view's own typing calls, so its delegate is asked and told as for keys.
+static void wombat_atk_text_element_set_text_contents(AtkEditableText* object, const gchar* contents) {
+  auto view = editableView(object);
+  if (!view || contents == nullptr || !g_utf8_validate(contents, -1, nullptr)) return;
+  view->replace(wombat::ui::TextRange{0, view->text().size()}, contents);
+}
+
+static void wombat_atk_text_element_insert_text(AtkEditableText* object, const gchar* string, gint length,
+                                                gint* position) {
+  auto view = editableView(object);
+  if (!view || string == nullptr || position == nullptr) return;
+  const std::size_t bytes = length < 0 ? std::strlen(string) : static_cast<std::size_t>(length);
+  const std::string inserted(string, bytes);
+  if (!g_utf8_validate(inserted.data(), static_cast<gssize>(inserted.size()), nullptr)) return;
+  const std::size_t at = byteAtCharacter(elementText(object), *position);
+  if (view->replace(wombat::ui::TextRange{at, 0}, inserted)) {
+    *position =
+        static_cast<gint>(g_utf8_pointer_to_offset(view->text().c_str(), view->text().c_str() + at + inserted.size()));
+  }
+}
+
+static void wombat_atk_text_element_delete_text(AtkEditableText* object, gint start, gint end) {
+  auto view = editableView(object);
+  if (!view) return;
+  const std::string text = elementText(object);
+  if (end < 0) end = static_cast<gint>(g_utf8_strlen(text.c_str(), -1));
+  const std::size_t from = byteAtCharacter(text, start);
+  const std::size_t to = byteAtCharacter(text, end);
+  if (to > from) view->replace(wombat::ui::TextRange{from, to - from}, "");
+}
+
+static void wombat_atk_text_element_editable_text_init(AtkEditableTextIface* iface) {
+  iface->set_text_contents = wombat_atk_text_element_set_text_contents;
+  iface->insert_text = wombat_atk_text_element_insert_text;
+  iface->delete_text = wombat_atk_text_element_delete_text;
 }
 
 }  // extern "C"
@@ -504,7 +598,8 @@ AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
       case ui::AccessibilityNotification::screenChanged:
       case ui::AccessibilityNotification::layoutChanged:
       case ui::AccessibilityNotification::pageScrolled: {
-        tree->refresh();
+        // What is shown moved even when the same elements stay: readers look again.
+        if (!tree->refresh()) g_signal_emit_by_name(tree->root, "visible-data-changed");
         // A view handed with the notification is where the reader's focus goes.
         if (const auto* weak = std::get_if<std::weak_ptr<ui::View>>(&posted.argument)) {
           if (auto view = weak->lock()) {

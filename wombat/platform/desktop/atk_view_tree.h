@@ -18,8 +18,10 @@ using WindowsProvider = std::function<std::vector<std::shared_ptr<ui::Window>>()
 /// a root whose children are the windows' accessible elements (see `accessibleElements`), each
 /// with its accessibility name (`accessibleName`) as name, value and hint as description, role and states from its
 /// traits, its rectangle on screen and a "click" action that taps its centre as a finger would; a text view also
-/// exposes its text. The children follow the views each time a reader asks. While the root lives, the view layer's
-/// notifications reach the reader through it (announcements as a polite live region). Answers a new reference; `widget`
+/// exposes its text and caret, and an editable one takes edits as typing; a web view showing a live page holds the
+/// page's own accessible content (the engine's) as its child. The children follow the views each time a reader asks.
+/// While the root lives, the view layer's notifications reach the reader through it (announcements as ATK's
+/// announcement and a polite live region, layout changes as changed visible data). Answers a new reference; `widget`
 /// may be null (no position on screen, tests).
 AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows);
 

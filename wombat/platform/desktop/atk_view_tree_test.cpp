@@ -3,7 +3,9 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
@@ -18,7 +20,8 @@ namespace {
 using namespace wombat;
 using namespace wombat::ui;
 
-// A chat-like screen: a header with a close button and a title, a page, and a composer with a
+// A chat-like screen: a header with a close button and a title, a page (no live one: the recording
+// engine's), and a composer with a
 // text view and a send button; and a floating-button window above it.
 struct Screen {
   Screen() {
@@ -28,6 +31,7 @@ struct Screen {
     title = std::make_shared<Label>(Rect{60, 40, 200, 44});
     title->setText("Support");
     page = web::WebView::make(nullptr, web::WebConfiguration{}, Rect{0, 90, 375, 600});
+    page->setAccessibilityLabel("Conversation");
     composer = std::make_shared<TextView>(Rect{10, 700, 300, 40});
     composer->setText("Grüße");
     composer->setAccessibilityLabel("Message");
@@ -58,7 +62,7 @@ TEST(AccessibleElementsTest, ReadingOrderFollowsWindowsTreesAndTheirRules) {
   Screen screen;
   const auto windows = [&] { return WindowList::shared().windows(); };
   EXPECT_EQ(labels(desktop::accessibleElements(windows())),
-            (std::vector<std::string>{"Close", "Support", "Message", "Send"}));
+            (std::vector<std::string>{"Close", "Support", "Conversation", "Message", "Send"}));
 
   struct Case {
     const char* what;
@@ -71,9 +75,12 @@ TEST(AccessibleElementsTest, ReadingOrderFollowsWindowsTreesAndTheirRules) {
   floating->addSubview(item);
   floating->setWindowLevel(WindowLevel::normal + 1);
   const std::vector<Case> cases = {
-      {"a hidden view hides its tree", [&] { screen.title->setHidden(true); }, {"Close", "Message", "Send"}},
-      {"a transparent view too", [&] { screen.close->setAlpha(0); }, {"Message", "Send"}},
-      {"hidden elements", [&] { screen.send->setAccessibilityElementsHidden(true); }, {"Message"}},
+      {"a hidden view hides its tree",
+       [&] { screen.title->setHidden(true); },
+       {"Close", "Conversation", "Message", "Send"}},
+      {"a transparent view too", [&] { screen.close->setAlpha(0); }, {"Conversation", "Message", "Send"}},
+      {"hidden elements", [&] { screen.send->setAccessibilityElementsHidden(true); }, {"Conversation", "Message"}},
+      {"a hidden page", [&] { screen.page->setHidden(true); }, {"Message"}},
       {"a higher window reads first", [&] { floating->setHidden(false); }, {"Open chat", "Message"}},
       {"an element list replaces subviews",
        [&] {
@@ -111,14 +118,22 @@ TEST(AccessibleElementsTest, AnOpaqueWindowHidesTheWindowsWhollyBehindIt) {
   };
   const std::vector<Case> cases = {
       {"opaque over the whole screen", {0, 0, 375, 812}, Color::white(), 1, {"Done"}},
-      {"clear", {0, 0, 375, 812}, Color::clear(), 1, {"Done", "Close", "Support", "Message", "Send"}},
-      {"no background", {0, 0, 375, 812}, std::nullopt, 1, {"Done", "Close", "Support", "Message", "Send"}},
-      {"fading in", {0, 0, 375, 812}, Color::white(), 0.5, {"Done", "Close", "Support", "Message", "Send"}},
+      {"clear", {0, 0, 375, 812}, Color::clear(), 1, {"Done", "Close", "Support", "Conversation", "Message", "Send"}},
+      {"no background",
+       {0, 0, 375, 812},
+       std::nullopt,
+       1,
+       {"Done", "Close", "Support", "Conversation", "Message", "Send"}},
+      {"fading in",
+       {0, 0, 375, 812},
+       Color::white(),
+       0.5,
+       {"Done", "Close", "Support", "Conversation", "Message", "Send"}},
       {"smaller than the window behind",
        {0, 0, 375, 400},
        Color::white(),
        1,
-       {"Done", "Close", "Support", "Message", "Send"}},
+       {"Done", "Close", "Support", "Conversation", "Message", "Send"}},
   };
   for (const auto& c : cases) {
     cover->setFrame(c.frame);
@@ -139,7 +154,7 @@ TEST(AccessibleElementsTest, AModalViewHidesTheSiblingsBehindIt) {
   screen.fixture.window->insertSubview(sheet, 1);
   // Only what stands in front of the modal view is still read with it.
   EXPECT_EQ(labels(desktop::accessibleElements(WindowList::shared().windows())),
-            (std::vector<std::string>{"Choose", "Support", "Message", "Send"}));
+            (std::vector<std::string>{"Choose", "Support", "Conversation", "Message", "Send"}));
 }
 
 // The children of an ATK object, each with a new reference dropped by the holder.
@@ -167,8 +182,8 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
   AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
   {
     Children children(root);
-    // The four elements and the announcer at the end; the page is the engine's own.
-    ASSERT_EQ(children.list.size(), 5u);
+    // The five elements and the announcer at the end.
+    ASSERT_EQ(children.list.size(), 6u);
     struct Expected {
       const char* name;
       AtkRole role;
@@ -176,6 +191,7 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
     };
     const std::vector<Expected> expected = {{"Close", ATK_ROLE_PUSH_BUTTON, true},
                                             {"Support", ATK_ROLE_LABEL, true},
+                                            {"Conversation", ATK_ROLE_PANEL, true},
                                             {"Message", ATK_ROLE_TEXT, true},
                                             {"Send", ATK_ROLE_PUSH_BUTTON, false}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -186,7 +202,7 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
       EXPECT_EQ(atk_object_get_parent(child), root);
       EXPECT_EQ(atk_object_get_index_in_parent(child), static_cast<int>(i));
     }
-    AtkObject* composer = children.list[2];
+    AtkObject* composer = children.list[3];
     ASSERT_TRUE(ATK_IS_TEXT(composer));
     EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(composer)), 5);
     gchar* text = atk_text_get_text(ATK_TEXT(composer), 1, 4);
@@ -197,9 +213,14 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
     int x = 0, y = 0, width = 0, height = 0;
     atk_component_get_extents(ATK_COMPONENT(children.list[0]), &x, &y, &width, &height, ATK_XY_SCREEN);
     EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{0, 40, 44, 44}));
+    // The page's element stands where the page is drawn; a page without a live engine holds nothing.
+    AtkObject* page = children.list[2];
+    atk_component_get_extents(ATK_COMPONENT(page), &x, &y, &width, &height, ATK_XY_SCREEN);
+    EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{0, 90, 375, 600}));
+    EXPECT_EQ(atk_object_get_n_accessible_children(page), 0);
 
     screen.send->setEnabled(true);
-    AtkObject* send = children.list[3];
+    AtkObject* send = children.list[4];
     EXPECT_TRUE(hasState(send, ATK_STATE_ENABLED));
     ASSERT_TRUE(ATK_IS_ACTION(send));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(send), 0), "click");
@@ -215,7 +236,7 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
   screen.title->setText("Operator");
   {
     Children after(root);
-    ASSERT_EQ(after.list.size(), 4u);
+    ASSERT_EQ(after.list.size(), 5u);
     EXPECT_STREQ(atk_object_get_name(after.list[0]), "Operator");
     EXPECT_EQ(after.list[0], before.list[1]);
   }
@@ -232,10 +253,10 @@ TEST(AtkViewTreeTest, ANameIsTheLabelElseTheTitleAndAControlThatLetsTapsPassIsNo
   AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
   {
     Children children(root);
-    ASSERT_EQ(children.list.size(), 5u);
+    ASSERT_EQ(children.list.size(), 6u);
     EXPECT_STREQ(atk_object_get_name(children.list[0]), "Done");
-    EXPECT_STREQ(atk_object_get_name(children.list[3]), "Send now") << "an empty label names nothing";
-    EXPECT_FALSE(hasState(children.list[3], ATK_STATE_ENABLED));
+    EXPECT_STREQ(atk_object_get_name(children.list[4]), "Send now") << "an empty label names nothing";
+    EXPECT_FALSE(hasState(children.list[4], ATK_STATE_ENABLED));
     EXPECT_TRUE(hasState(children.list[0], ATK_STATE_ENABLED));
   }
   g_object_unref(root);
@@ -262,6 +283,87 @@ TEST(AtkViewTreeTest, AnnouncementsReachAPoliteLiveRegionOnlyWhileTheRootLives) 
   // Without the root, a post goes nowhere and nothing breaks.
   postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Later"));
   EXPECT_EQ(postedAccessibilityNotifications().back().notification, AccessibilityNotification::announcement);
+}
+
+TEST(AtkViewTreeTest, AnnouncementsAndLayoutChangesRaiseTheirAtkSignals) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* announcer = children.list.back();
+    std::vector<std::string> announced;
+    int redraws = 0;
+    g_signal_connect(announcer, "announcement", G_CALLBACK(+[](AtkObject*, const gchar* text, gpointer heard) {
+                       static_cast<std::vector<std::string>*>(heard)->push_back(text);
+                     }),
+                     &announced);
+    g_signal_connect(root, "visible-data-changed",
+                     G_CALLBACK(+[](AtkObject*, gpointer count) { ++*static_cast<int*>(count); }), &redraws);
+
+    // The same text twice is spoken twice.
+    postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Operator replied"));
+    postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Operator replied"));
+    EXPECT_EQ(announced, (std::vector<std::string>{"Operator replied", "Operator replied"}));
+    // A layout change with the same elements still tells readers to look again.
+    postAccessibilityNotification(AccessibilityNotification::layoutChanged, std::monostate{});
+    EXPECT_EQ(redraws, 1);
+    screen.close->removeFromSuperview();
+    postAccessibilityNotification(AccessibilityNotification::screenChanged, std::monostate{});
+    EXPECT_EQ(redraws, 2);
+  }
+  g_object_unref(root);
+}
+
+// Counts the edits a text view's delegate hears of.
+struct EditCounter : TextViewDelegate {
+  int changes = 0;
+  void textViewDidChange(TextView&) override { ++changes; }
+};
+
+TEST(AtkViewTreeTest, AnEditableTextViewTakesEditsAndCaretMovesThroughItsElement) {
+  Screen screen;
+  auto counter = std::make_shared<EditCounter>();
+  screen.composer->setDelegate(counter);
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* composer = children.list[3];
+    ASSERT_TRUE(ATK_IS_EDITABLE_TEXT(composer));
+    auto* editable = ATK_EDITABLE_TEXT(composer);
+    gint position = 0;
+    struct Case {
+      const char* what;
+      std::function<void()> edit;
+      std::string text;
+      int caret;
+    };
+    // Offsets count characters, not bytes: "ü" and "ß" take two bytes each.
+    const std::vector<Case> cases = {
+        {"set the contents", [&] { atk_editable_text_set_text_contents(editable, "Grüße"); }, "Grüße", 5},
+        {"insert after a two-byte character",
+         [&] {
+           position = 3;
+           atk_editable_text_insert_text(editable, "xy", 1, &position);
+         },
+         "Grüxße", 4},
+        {"delete a range", [&] { atk_editable_text_delete_text(editable, 1, 3); }, "Gxße", 1},
+        {"delete to the end", [&] { atk_editable_text_delete_text(editable, 2, -1); }, "Gx", 2},
+        {"move the caret", [&] { EXPECT_TRUE(atk_text_set_caret_offset(ATK_TEXT(composer), 1)); }, "Gx", 1},
+    };
+    for (const auto& c : cases) {
+      c.edit();
+      EXPECT_EQ(screen.composer->text(), c.text) << c.what;
+      EXPECT_EQ(atk_text_get_caret_offset(ATK_TEXT(composer)), c.caret) << c.what;
+    }
+    EXPECT_EQ(position, 4) << "insertion answers the offset after the inserted text";
+    EXPECT_EQ(counter->changes, 4) << "each edit reaches the delegate as typing does";
+
+    // A text view that is not editable takes nothing.
+    screen.composer->setEditable(false);
+    atk_editable_text_set_text_contents(editable, "ignored");
+    EXPECT_EQ(screen.composer->text(), "Gx");
+  }
+  g_object_unref(root);
 }
 
 }  // namespace

@@ -263,6 +263,8 @@ std::unique_ptr<WebKitWebEngine> WebKitWebEngine::create(const WebConfiguration&
 
   // An offscreen window takes the size its child asks for: the view's request is the viewport.
   impl->window = gtk_offscreen_window_new();
+  // Not a window of the application for a screen reader: a shown page is read under its view's element.
+  atk_object_set_role(gtk_widget_get_accessible(impl->window), ATK_ROLE_REDUNDANT_OBJECT);
   gtk_widget_set_size_request(GTK_WIDGET(impl->view), kDefaultWidth, kDefaultHeight);
   gtk_container_add(GTK_CONTAINER(impl->window), GTK_WIDGET(impl->view));
 
