@@ -1,13 +1,20 @@
 // What a screen reader finds of the library in a real GTK window under Xvfb (scripts/run-with-xvfb.sh):
 // the ATK tree of the display's views with the floating button shown, the chat open over it (its
-// page loaded from the stand-in) and the chat closed again.
+// page loaded from the stand-in) and the chat closed again; a message written through the composer's
+// element and sent with its button's action; and, over AT-SPI with a private accessibility bus
+// (scripts/run-with-atspi.sh), the chat page's own content under the chat's element.
 #include <atk/atk.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +73,24 @@ std::vector<ReadElement> readTree(AtkObject* root) {
   return elements;
 }
 
+// The root's first child that `matches` (a new reference), or null.
+AtkObject* refElement(AtkObject* root, const std::function<bool(AtkObject*)>& matches) {
+  const int count = atk_object_get_n_accessible_children(root);
+  for (int i = 0; i < count; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(root, i);
+    if (matches(child)) return child;
+    g_object_unref(child);
+  }
+  return nullptr;
+}
+
+AtkObject* refElementNamed(AtkObject* root, const std::string& name) {
+  return refElement(root, [&](AtkObject* child) {
+    const char* childName = atk_object_get_name(child);
+    return childName != nullptr && name == childName;
+  });
+}
+
 std::string describe(const std::vector<ReadElement>& elements) {
   std::string text;
   for (const auto& element : elements) {
@@ -96,6 +121,7 @@ class WebKitChatAccessibilityTest : public ::testing::Test {
       std::make_shared<reachability::ManualReachabilitySource>(reachability::NetworkState::reachableViaWiredOrWiFi)};
   std::unique_ptr<road_test::RoadGraph> graph;
   GtkWidget* toplevel = nullptr;
+  GtkWidget* hostEntry = nullptr;
   std::shared_ptr<desktop::GtkDisplay> display;
 
   void SetUp() override {
@@ -121,6 +147,9 @@ class WebKitChatAccessibilityTest : public ::testing::Test {
     });
     toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(toplevel), kWidth, kHeight);
+    // The host's own editable text, which the chat covers when it opens.
+    hostEntry = gtk_entry_new();
+    gtk_container_add(GTK_CONTAINER(toplevel), hostEntry);
     display = desktop::GtkDisplay::attach(GTK_WINDOW(toplevel), queue.queue());
     ASSERT_TRUE(display);
     gtk_widget_show_all(toplevel);
@@ -157,6 +186,60 @@ class WebKitChatAccessibilityTest : public ::testing::Test {
   }
 
   std::vector<ReadElement> read() { return readTree(gtk_widget_get_accessible(display->viewsWidget())); }
+
+  // Sets the library up and signs the reader's user in.
+  void signIn() {
+    sdk_test::HandlerOutcome setup;
+    graph->sdk->setup(service.config().apiKey, setup.success(), setup.failure());
+    ASSERT_TRUE(pumpUntil([&] { return setup.done; }));
+    ASSERT_EQ(setup.error, "");
+    sdk_test::HandlerOutcome auth;
+    graph->sdk->auth("reader-user", service.config().userAuthKey, auth.success(), auth.failure());
+    ASSERT_TRUE(pumpUntil([&] { return auth.done; }));
+    ASSERT_EQ(auth.error, "");
+  }
+
+  // Opens the chat and waits until its page has loaded.
+  void openChatAndWait() {
+    graph->sdk->openChat();
+    ASSERT_TRUE(pumpUntil([&] {
+      auto window = graph->app->windowChat();
+      auto navigation =
+          std::dynamic_pointer_cast<WBNavigationController>(window ? window->rootViewController() : nullptr);
+      return navigation && navigation->navigationView->state() &&
+             navigation->navigationView->state()->kind() == NavigationViewState::Kind::hide &&
+             navigation->navigationView->overlay() == nullptr;
+    })) << "the chat page did not load";
+  }
+
+  // Writes `text` through the composer's element, as assistive technology does, and sends it with
+  // the send button's action; waits until the stand-in has it.
+  void sendThroughTheElements(const std::string& text) {
+    readUntilNamed(localizedSendButtonName());
+    AtkObject* root = gtk_widget_get_accessible(display->viewsWidget());
+    AtkObject* composer = refElementNamed(root, localizedMessageFieldName());
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(ATK_IS_EDITABLE_TEXT(composer)) << "the composer takes no edits from a reader";
+    atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(composer), text.c_str());
+    g_object_unref(composer);
+    // The send button takes taps once there is text to send.
+    AtkObject* send = refElementNamed(root, localizedSendButtonName());
+    ASSERT_NE(send, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+      AtkStateSet* states = atk_object_ref_state_set(send);
+      const bool enabled = atk_state_set_contains_state(states, ATK_STATE_ENABLED);
+      g_object_unref(states);
+      return enabled;
+    })) << "the send button stayed disabled";
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(send), 0));
+    g_object_unref(send);
+    ASSERT_TRUE(pumpUntil([&] {
+      for (const auto& request : service.requests("POST", "users/*/startconversation")) {
+        if (request.formValue("body") == text) return true;
+      }
+      return false;
+    })) << "the stand-in did not get the message";
+  }
 
   // Waits until the tree has an element of `name`; the tree read last.
   std::vector<ReadElement> readUntilNamed(const std::string& name) {
@@ -220,8 +303,21 @@ TEST_F(WebKitChatAccessibilityTest, EveryControlHasANameAndTheOpenChatHidesTheBu
   }
   EXPECT_TRUE(named(open, localizedMessageFieldName())->editable);
   EXPECT_EQ(named(open, buttonName), nullptr) << describe(open);
+  // The page's element holds the page, whose own document names it: WebKit's accessible object of
+  // the page, which its web process's content is embedded in.
+  const auto pages = std::count_if(open.begin(), open.end(), [](const auto& e) { return e.role == ATK_ROLE_PANEL; });
+  EXPECT_EQ(pages, 1) << describe(open);
+  AtkObject* pageElement = refElement(gtk_widget_get_accessible(display->viewsWidget()),
+                                      [](AtkObject* child) { return atk_object_get_role(child) == ATK_ROLE_PANEL; });
+  ASSERT_NE(pageElement, nullptr);
+  ASSERT_EQ(atk_object_get_n_accessible_children(pageElement), 1);
+  AtkObject* page = atk_object_ref_accessible_child(pageElement, 0);
+  EXPECT_TRUE(ATK_IS_SOCKET(page));
+  EXPECT_EQ(atk_object_get_parent(page), pageElement);
+  g_object_unref(page);
+  g_object_unref(pageElement);
   for (const auto& element : open) {
-    EXPECT_FALSE(element.name.empty()) << describe(open);
+    EXPECT_TRUE(!element.name.empty() || element.role == ATK_ROLE_PANEL) << describe(open);
     // Every box lies inside the window: the close button's too, at the right edge.
     EXPECT_GE(element.x, 0) << element.name;
     EXPECT_LE(element.x + element.width, kWidth) << element.name;
@@ -235,6 +331,152 @@ TEST_F(WebKitChatAccessibilityTest, EveryControlHasANameAndTheOpenChatHidesTheBu
   auto again = readUntilNamed(buttonName);
   EXPECT_NE(named(again, buttonName), nullptr) << describe(again);
   EXPECT_EQ(named(again, localizedSendButtonName()), nullptr) << describe(again);
+}
+
+TEST_F(WebKitChatAccessibilityTest, TextWrittenThroughTheComposersElementIsSentAndTheHostsEntryKeepsItsOwn) {
+  signIn();
+  graph->sdk->showButton(display->hostWindow());
+  openChatAndWait();
+  gtk_entry_set_text(GTK_ENTRY(hostEntry), "host text");
+  sendThroughTheElements("Written by a reader, Grüße");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(hostEntry)), "host text");
+}
+
+// One object as a screen reader reads it over AT-SPI (scripts/atspi_tree.py).
+struct ReadObject {
+  int depth = 0;
+  std::string role;
+  std::string name;
+  bool hasBox = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string text;
+};
+
+std::vector<ReadObject> parseAtspiTree(const std::string& output) {
+  std::vector<ReadObject> objects;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    std::string field;
+    while (std::getline(parts, field, '\t')) fields.push_back(field);
+    if (fields.size() != 5) continue;
+    ReadObject object;
+    object.depth = std::stoi(fields[0]);
+    object.role = fields[1];
+    object.name = fields[2];
+    object.hasBox =
+        std::sscanf(fields[3].c_str(), "%d,%d,%d,%d", &object.x, &object.y, &object.width, &object.height) == 4;
+    object.text = fields[4];
+    objects.push_back(object);
+  }
+  return objects;
+}
+
+bool inside(const ReadObject& inner, const ReadObject& outer) {
+  return inner.hasBox && outer.hasBox && inner.width > 0 && inner.height > 0 && inner.x >= outer.x &&
+         inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The same window read by a screen reader in another process, over the accessibility bus that
+// scripts/run-with-atspi.sh starts; its own ctest entry runs it so.
+class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
+ protected:
+  // What the reader reads of this process now (empty when it found nothing).
+  std::vector<ReadObject> readOverAtspi() {
+    struct Outcome {
+      bool done = false;
+      std::string output;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::string pid = std::to_string(::getpid());
+    GError* error = nullptr;
+    GSubprocess* reader = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "/usr/bin/python3",
+                                           WOMBAT_SOURCE_DIR "/scripts/atspi_tree.py", pid.c_str(), nullptr);
+    if (reader == nullptr) {
+      ADD_FAILURE() << "the reader did not start: " << error->message;
+      g_error_free(error);
+      return {};
+    }
+    // The reader asks this process over the bus: GTK's loop must run while it reads.
+    auto* held = new std::shared_ptr<Outcome>(outcome);
+    g_subprocess_communicate_utf8_async(
+        reader, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Outcome>> outcome(static_cast<std::shared_ptr<Outcome>*>(data));
+          gchar* output = nullptr;
+          if (g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &output, nullptr, nullptr) &&
+              output != nullptr) {
+            (*outcome)->output = output;
+          }
+          g_free(output);
+          (*outcome)->done = true;
+        },
+        held);
+    if (!pumpUntil([&] { return outcome->done; }, 60s)) g_subprocess_force_exit(reader);
+    pumpUntil([&] { return outcome->done; });
+    g_object_unref(reader);
+    return parseAtspiTree(outcome->output);
+  }
+};
+
+TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhereTheyAreShown) {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  }
+  const std::string answer = "Thanks! Your parcel is on its way.";
+  service.world().setOperatorAnswer(answer);
+  const std::string hostTitle = "Parcel tracker";
+  gtk_window_set_title(GTK_WINDOW(toplevel), hostTitle.c_str());
+  signIn();
+  openChatAndWait();
+  sendThroughTheElements("Where is my parcel?");
+
+  // The reader walks from the host's window down to the chat's element and finds the operator's
+  // answer in the page's content below it, inside the element's box.
+  std::vector<ReadObject> tree;
+  std::string found;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (found.empty() && std::chrono::steady_clock::now() < deadline) {
+    tree = readOverAtspi();
+    // The ancestors of the object read last, by depth.
+    std::vector<const ReadObject*> path;
+    for (const auto& object : tree) {
+      path.resize(static_cast<std::size_t>(object.depth));
+      path.push_back(&object);
+      const bool showsAnswer = object.text.find(answer) != std::string::npos;
+      if (!showsAnswer || path.size() < 3) continue;
+      // Host window, ..., the chat's element, WebKit's socket, ..., the page's document, ..., the text.
+      const bool underHostWindow =
+          path[0]->role == "application" && path[1]->role == "frame" && path[1]->name == hostTitle;
+      const auto document = std::find_if(path.begin(), path.end(), [](auto* o) { return o->role == "document web"; });
+      const ReadObject* pageElement = nullptr;
+      for (auto it = path.begin() + 2; it < document; ++it) {
+        if ((*it)->role == "panel") pageElement = *it;
+      }
+      if (underHostWindow && document != path.end() && pageElement != nullptr && inside(object, *pageElement) &&
+          inside(*pageElement, *path[1])) {
+        found = object.text;
+      }
+    }
+    if (found.empty()) pumpFor(500ms);
+  }
+  std::string dump;
+  for (const auto& object : tree) {
+    dump += "\n" + std::string(static_cast<std::size_t>(object.depth) * 2, ' ') + object.role + " \"" + object.name +
+            "\" " +
+            (object.hasBox ? std::to_string(object.x) + "," + std::to_string(object.y) + " " +
+                                 std::to_string(object.width) + "x" + std::to_string(object.height)
+                           : "-") +
+            (object.text == "-" ? "" : " text \"" + object.text + "\"");
+  }
+  EXPECT_FALSE(found.empty()) << "the answer is not under the chat's element, inside its box:" << dump;
+  // The engine's offscreen windows are no windows of the application.
+  int frames = 0;
+  for (const auto& object : tree) frames += object.depth == 1 ? 1 : 0;
+  EXPECT_EQ(frames, 1) << dump;
 }
 
 }  // namespace
