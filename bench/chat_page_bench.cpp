@@ -37,21 +37,44 @@ MessagePage history(std::size_t count) {
 }
 
 // One new message into an open chat of the given length: the repository publishes the list, the
-// page presenter compares it with the page and the page runs the script.
+// page presenter compares it with the page and the page runs the script. The chat is kept at its
+// length: it grows by at most 1% (one message below 200) and is then set back to its history,
+// with the timing paused, as is decoding the next messages. The engine keeps no log of its
+// scripts, which is the test engine's work, not a page's.
 void BM_NewMessageIntoOpenChat(benchmark::State& state) {
   runloop::ScopedMainQueue scope;
   ChatPage page;
+  page.engine->setKeepsRecords(false);
   const auto length = static_cast<std::size_t>(state.range(0));
+  const std::size_t growth = std::max<std::size_t>(1, length / 100);
+  const MessagePage opened = history(length);
   MessagesRepository repository("12");
-  repository.addPage(history(length));
+  repository.addPage(opened);
   page.follow(repository);
-  page.engine->clearScripts();
+  MessagePage arriving;
   std::size_t next = length;
+  std::size_t largest = 0;
   for (auto _ : state) {
-    repository.merge(benchsupport::variedMessage(next++));
-    page.engine->clearScripts();
+    if (arriving.empty()) {
+      state.PauseTiming();
+      if (repository.messages().value().size() != length) {
+        // The page compares the history given whole with what it shows and drops the new ones.
+        repository.clear();
+        repository.addPage(opened);
+        if (page.presenter->displayedMessages.size() != length) {
+          state.SkipWithError("the page was not set back to its history");
+          break;
+        }
+      }
+      for (std::size_t i = 0; i < growth; ++i) arriving.push_back(benchsupport::variedMessage(next++));
+      std::reverse(arriving.begin(), arriving.end());
+      state.ResumeTiming();
+    }
+    repository.merge(arriving.back());
+    arriving.pop_back();
+    largest = std::max(largest, page.presenter->displayedMessages.size());
   }
-  state.counters["shown"] = static_cast<double>(page.presenter->displayedMessages.size());
+  state.counters["largest_shown"] = static_cast<double>(largest);
   page.subscription.dispose();
 }
 BENCHMARK(BM_NewMessageIntoOpenChat)->Arg(10)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);

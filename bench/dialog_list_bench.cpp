@@ -81,7 +81,8 @@ void BM_IncomingMessageIntoDialogRepository(benchmark::State& state) {
 }
 BENCHMARK(BM_IncomingMessageIntoDialogRepository)->Arg(10)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
-// The repository and the open conversation list page.
+// The repository and the open conversation list page. The engine runs every script but keeps no
+// log of them: that log is the test engine's work, not a page's.
 void BM_IncomingMessageIntoDialogListPage(benchmark::State& state) {
   runloop::ScopedMainQueue scope;
   const auto count = static_cast<std::size_t>(state.range(0));
@@ -102,19 +103,18 @@ void BM_IncomingMessageIntoDialogListPage(benchmark::State& state) {
     return made;
   };
   auto view = DialogListWebView::make(nullptr, environment);
+  engine->setKeepsRecords(false);
   auto presenter =
       std::make_shared<DialogListWebViewPresenter>(dialogs.repository->dialogs(), messengerRepository, DialogOpening{});
   presenter->attach(view);
   view->loadPage();
   engine->completeLoad();
-  engine->clearScripts();
   if (presenter->visibleDialogs().size() != count) state.SkipWithError("the page did not get the list");
 
   std::size_t next = count;
   for (auto _ : state) {
     dialogs.repository->update(incoming(next % count, next));
     ++next;
-    engine->clearScripts();
   }
   bundle::setLibraryBundleDirectory(std::nullopt);
 }

@@ -3,9 +3,12 @@
 // 127.0.0.1, started here), which plays an operator writing 1,000 messages a second into the open
 // dialog for 60 s. Each message goes the host's whole way: the socket, the dispatcher, the
 // repositories, the chat screen's page presenter and the page engine, and the library marks the
-// dialog read as messages arrive. Reports how many reached the page, the latency from the
-// stand-in's writing to the page's script (p50, p99, max), the mark-read requests the stand-in
-// answered, and this process's resident memory beside the messages the dialog keeps.
+// dialog read as messages arrive. Reports how many reached the page, the latency from when the
+// stand-in was due to write each message to the page's script (p50, p99, max), how long the
+// stand-in took to write them and how late it fell (a run whose writing outlasts its nominal time
+// fails: its rate was not the one asked for), the mark-read requests the stand-in answered, and
+// this process's resident memory with the chat open before the load and beside the messages the
+// dialog keeps.
 //
 // The page engine is the headless one (every script runs in its script sandbox, nothing kept) or,
 // with FACADE_LOAD_ENGINE=webkit under Xvfb (scripts/run-with-xvfb.sh), WebKitGTK, where a message
@@ -145,11 +148,13 @@ class StandInProcess {
   std::vector<std::string> requests_;
 };
 
-/// When each load message first reached the page, by its number, with its latency.
+/// When each load message first reached the page, by its number, with its latency from when it
+/// was due; and when the stand-in wrote them.
 struct Arrivals {
   explicit Arrivals(std::size_t total) : seen(total, false) { latencies.reserve(total); }
 
-  /// Notes the load messages that a page script added ("load <n> <µs>" in their bodies).
+  /// Notes the load messages that a page script added ("load <n> <due µs> <written µs>" in their
+  /// bodies).
   void noteScript(const std::string& script) {
     if (script.find("addMessages") == std::string::npos) return;
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -158,15 +163,23 @@ struct Arrivals {
       char* end = nullptr;
       const unsigned long long number = std::strtoull(script.c_str() + at + kMarker.size(), &end, 10);
       if (end == script.c_str() + at + kMarker.size() || *end != ' ') continue;
-      const long long sentAt = std::strtoll(end + 1, nullptr, 10);
+      char* dueEnd = nullptr;
+      const long long dueAt = std::strtoll(end + 1, &dueEnd, 10);
+      const long long writtenAt = std::strtoll(dueEnd, nullptr, 10);
       if (number >= seen.size() || seen[number]) continue;
       seen[number] = true;
-      latencies.push_back(static_cast<double>(now - sentAt) / 1e6);
+      latencies.push_back(static_cast<double>(now - dueAt) / 1e6);
+      if (number == 0) firstDue = dueAt;
+      lastWritten = std::max(lastWritten, writtenAt);
+      mostLate = std::max(mostLate, writtenAt - dueAt);
     }
   }
 
   std::vector<bool> seen;
   std::vector<double> latencies;
+  long long firstDue = 0;     // when the load began, µs on the steady clock
+  long long lastWritten = 0;  // when the stand-in wrote its last message
+  long long mostLate = 0;     // the most a message was written after it was due, µs
 };
 
 /// The page engine with an eye on the scripts that add messages: on the headless engine a script
@@ -307,20 +320,33 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
       }
     }
   };
+  // The memory of the open chat is read until its request for its newest messages starts the
+  // load, as long as no message of the load has reached the page.
+  long residentOpen = 0;
+  std::size_t heapOpen = 0;
   if (!await(
           [&] {
             completeLoads();
-            return app.repositories().currentState->dialogId().value() == dialogId &&
-                   standIn.requestsWith("/conversations/" + dialogId + "/parts");
+            if (app.repositories().currentState->dialogId().value() == dialogId &&
+                standIn.requestsWith("/conversations/" + dialogId + "/parts")) {
+              return true;
+            }
+            if (arrivals->latencies.empty()) {
+              residentOpen = benchsupport::residentBytes();
+              heapOpen = benchsupport::heapInUseBytes();
+            }
+            return false;
           },
           30s)) {
     benchState.SkipWithError("the chat did not open on the load's dialog");
     return;
   }
+  if (residentOpen == 0) {
+    benchState.SkipWithError("the open chat's memory was not read before the load");
+    return;
+  }
 
   for (auto _ : benchState) {
-    const long residentOpen = benchsupport::residentBytes();
-    const std::size_t heapOpen = benchsupport::heapInUseBytes();
     long residentPeak = residentOpen;
     const auto start = Clock::now();
     auto lastSample = start;
@@ -354,6 +380,11 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
     benchState.counters["p50_ms"] = percentile(0.5) * 1e3;
     benchState.counters["p99_ms"] = percentile(0.99) * 1e3;
     benchState.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back() * 1e3;
+    // The stand-in's writing from the load's start to its last message, which was due 1/rate
+    // before the nominal end.
+    const double lasted = static_cast<double>(arrivals->lastWritten - arrivals->firstDue) / 1e6;
+    benchState.counters["load_lasted_s"] = lasted;
+    benchState.counters["standin_late_max_ms"] = static_cast<double>(arrivals->mostLate) / 1e3;
     benchState.counters["markread_requests"] = static_cast<double>(standIn.requestsWith("markread"));
     benchState.counters["dialog_size"] = static_cast<double>(kept);
     benchState.counters["rss_open_MB"] = static_cast<double>(residentOpen) / 1e6;
@@ -373,6 +404,10 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
       }
       std::fprintf(stderr, "the first missing: %s\n", missing.c_str());
       benchState.SkipWithError("not every message reached the page");
+    } else if (lasted > seconds * 1.01 + 0.1) {
+      std::fprintf(stderr, "the stand-in wrote the %zu messages in %.2f s, not %.0f s (at most %.1f ms late)\n", total,
+                   lasted, seconds, static_cast<double>(arrivals->mostLate) / 1e3);
+      benchState.SkipWithError("the stand-in fell behind its rate");
     }
   }
   sdk.closeChat();

@@ -1,8 +1,9 @@
 // Frames per second from the stand-in service through the real-time socket, the frame decoding,
 // the dispatcher and the state repositories into a dialog's message cell, for a small and a large
 // dialog. In one row each frame carries a message the dialog holds, which replaces it, so the dialog
-// keeps its size; in the other each frame carries a new message, so the dialog grows by every
-// frame. The stand-in sends frames it compressed before the timing.
+// keeps its size; in the other each frame carries a new message, so the dialog grows by a batch of
+// frames and is set back to its size, untimed, before the next batch. The stand-in sends frames it
+// compressed before the timing.
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,8 @@ constexpr std::size_t kBatch = 2000;
 constexpr std::size_t kNewBatches = 50;
 
 /// Sends batches of frames and times their arrival at the dispatcher. With `newMessages` each
-/// batch carries messages the dialog does not have yet; otherwise messages it holds.
+/// batch carries messages the dialog does not have yet, and the dialog is given back its history
+/// before each batch but the first, with the timing paused; otherwise each carries messages it holds.
 void framesIntoDialog(benchmark::State& benchState, bool newMessages) {
   const auto dialogSize = static_cast<std::size_t>(benchState.range(0));
 
@@ -90,18 +92,27 @@ void framesIntoDialog(benchmark::State& benchState, bool newMessages) {
   }
 
   std::size_t sent = 0;
+  std::size_t timedUpdates = 0;
   for (auto _ : benchState) {
+    if (newMessages && sent > 0) {
+      benchState.PauseTiming();
+      dialog.repository->clear();
+      dialog.repository->addPage(initial);
+      benchState.ResumeTiming();
+    }
     const auto target = counting.handled + kBatch;
+    const auto publishedBefore = published;
     service.sendPreparedSocketTexts(batches[sent++ % batches.size()]);
     if (!scope.queue().runUntil([&] { return counting.handled >= target; }, std::chrono::seconds(60))) {
       benchState.SkipWithError("frames did not arrive");
       break;
     }
+    timedUpdates += published - publishedBefore;
   }
   if (service.preparedSocketWrites() == 0) benchState.SkipWithError("the stand-in compressed the frames as they went");
   benchState.SetItemsProcessed(static_cast<int64_t>(benchState.iterations() * kBatch));
   benchState.counters["dialog_size"] = static_cast<double>(dialog.repository->messages().value().size());
-  benchState.counters["cell_updates"] = static_cast<double>(published);
+  benchState.counters["cell_updates"] = static_cast<double>(timedUpdates);
   observer.dispose();
   bundle::setLibraryBundleDirectory(std::nullopt);
 }
@@ -109,7 +120,8 @@ void framesIntoDialog(benchmark::State& benchState, bool newMessages) {
 void BM_FramesIntoDialog(benchmark::State& benchState) { framesIntoDialog(benchState, false); }
 BENCHMARK(BM_FramesIntoDialog)->Apply(benchsupport::longDialogSizes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Every frame a new message: the dialog grows from its size by 100,000 over the run.
+// Every frame a new message: each batch grows the dialog from its size by 2,000 (the dialog of 10
+// to 2,010), and the next batch starts from its size again.
 void BM_NewMessageFramesIntoDialog(benchmark::State& benchState) { framesIntoDialog(benchState, true); }
 BENCHMARK(BM_NewMessageFramesIntoDialog)
     ->Apply(benchsupport::longDialogSizes)

@@ -4,6 +4,14 @@
 
 namespace wombat::local_service {
 
+namespace {
+
+long long microseconds(std::chrono::steady_clock::time_point moment) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count();
+}
+
+}  // namespace
+
 OperatorLoad::OperatorLoad(ServiceWorld& world, std::string dialogId, double rate,
                            std::chrono::duration<double> duration)
     : world_(world), dialogId_(std::move(dialogId)), rate_(rate), duration_(duration), thread_([this] { run(); }) {}
@@ -37,8 +45,12 @@ void OperatorLoad::run() {
     const auto due = std::min(total, static_cast<long long>(elapsed * rate_) + 1);
     lock.unlock();
     for (; sent < due; ++sent) {
-      const auto now = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
-      world_.addOperatorMessage(dialogId_, "load " + std::to_string(sent) + " " + std::to_string(now.count()));
+      // Stamped with when it was due, so that a latency measured from the stamp includes the time
+      // this thread fell behind; when it was written follows.
+      const auto dueAt = begin + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(static_cast<double>(sent) / rate_));
+      world_.addOperatorMessage(dialogId_, "load " + std::to_string(sent) + " " + std::to_string(microseconds(dueAt)) +
+                                               " " + std::to_string(microseconds(Clock::now())));
     }
     lock.lock();
     const auto next = begin + std::chrono::duration_cast<Clock::duration>(

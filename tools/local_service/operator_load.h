@@ -13,9 +13,11 @@ namespace wombat::local_service {
 
 // An operator who floods one dialog: once started, writes `rate` messages a second into it for
 // `duration`, each sent over the socket as any operator message is. Every body reads
-// "load <n> <µs>": its number from 0 and the moment it was written on the steady clock (the
-// system's monotonic clock, which every process on the machine shares), so that a client in
-// another process can tell each message's latency. Runs on a thread of its own.
+// "load <n> <due µs> <written µs>": its number from 0, the moment it was due (the start plus n
+// over the rate) and the moment it was written, on the steady clock (the system's monotonic clock,
+// which every process on the machine shares), so that a client in another process can tell each
+// message's latency from when it was due, and whether the load kept its rate. Runs on a thread of
+// its own.
 class OperatorLoad {
  public:
   OperatorLoad(ServiceWorld& world, std::string dialogId, double rate, std::chrono::duration<double> duration);
