@@ -2,7 +2,6 @@
 
 #include "wombat/platform/desktop/notifications/freedesktop_notification_center.h"
 #include "wombat/platform/log/system_log.h"
-#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/wombat_notification_service.h"
 
 namespace wombat {
@@ -16,16 +15,11 @@ std::shared_ptr<notifications::NotificationCenter> makeDesktopNotificationCenter
                           "No session bus: notifications stay inside the application");
     return nullptr;
   }
-  // The click arrives on the centre's thread; the chat opens on the main queue.
-  std::weak_ptr<runloop::MainQueue> queue = runloop::MainQueue::sharedPtr();
-  auto onActivate = [queue, open = std::move(open),
+  // The click arrives on the main queue, where the chat opens.
+  auto onActivate = [open = std::move(open),
                      presentHost = std::move(presentHost)](const notifications::DeliveredNotification& clicked) {
-    auto main = queue.lock();
-    if (!main) return;
-    main->post([open, presentHost, info = clicked.request.content.userInfo] {
-      if (open) open(info);
-      if (presentHost) presentHost();
-    });
+    if (open) open(clicked.request.content.userInfo);
+    if (presentHost) presentHost();
   };
   return std::make_shared<FreedesktopNotificationCenter>(*address, FreedesktopNotificationCenter::hostApplicationName(),
                                                          std::move(onActivate));

@@ -76,13 +76,13 @@ struct DeliveredNotification {
 };
 
 /// The user-notification centre: schedules requests and keeps the delivered notifications.
-/// Completions run on the centre's own thread, never on the caller's.
+/// Completions run later, never within the call that asked; each centre says on which thread.
 class NotificationCenter {
  public:
   using AddCompletion = std::function<void(std::optional<std::string> error)>;
   using DeliveredCompletion = std::function<void(std::vector<DeliveredNotification>)>;
   /// Asked when a notification is delivered while the application runs: answer with how to
-  /// present it (run on the centre's thread).
+  /// present it (run where the centre's completions run).
   using WillPresent = std::function<void(const DeliveredNotification&, std::function<void(PresentationOptions)>)>;
 
   virtual ~NotificationCenter() = default;

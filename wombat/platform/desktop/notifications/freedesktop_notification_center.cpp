@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
+constexpr const char* kBus = "org.freedesktop.DBus";
+constexpr const char* kBusPath = "/org/freedesktop/DBus";
 
 void logError(const std::string& text) { log::SystemLog::write("WombatSDK", "Notifications", log::Level::error, text); }
 
@@ -33,7 +35,10 @@ using notifications::NotificationRequest;
 // Everything but the constants and the pending requests belongs to the centre's thread. GLib's callbacks hold the state
 // strongly, so it lives until the last of them gave its data back.
 struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State> {
+  /// A notification on screen: the unique bus name of the service that showed it and its id there.
+  /// Ids are the service's own, so a restarted service hands out the same ones again.
   struct Shown {
+    std::string owner;
     std::uint32_t serviceId = 0;
     DeliveredNotification notification;
   };
@@ -41,31 +46,50 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
     runloop::TimerHandle timer;
     std::uint64_t generation = 0;
   };
+  /// A method's answer: its body (of the type asked for) or the error, and the unique name of the
+  /// connection that answered.
+  using Reply = std::function<void(GVariant* body, const GError* error, const std::string& sender)>;
   struct Call {
     std::shared_ptr<State> state;
-    std::function<void(GVariant* result, const GError* error)> reply;
+    Reply reply;
+    std::string replyType;
   };
   struct Subscription {
     std::shared_ptr<State> state;
   };
 
-  State(std::string name, Activation activation, std::weak_ptr<GlibContextThread> owner)
-      : applicationName(std::move(name)), onActivate(std::move(activation)), thread(std::move(owner)) {}
+  State(std::string bus, std::string name, Activation activation, std::chrono::milliseconds timeout,
+        std::weak_ptr<GlibContextThread> owner, std::weak_ptr<runloop::MainQueue> queue,
+        runloop::CancellationToken alive)
+      : address(std::move(bus)),
+        applicationName(std::move(name)),
+        onActivate(std::move(activation)),
+        callTimeout(timeout),
+        thread(std::move(owner)),
+        mainQueue(std::move(queue)),
+        centreAlive(std::move(alive)) {}
   ~State() {
     g_clear_object(&connection);
     g_object_unref(cancellable);
   }
 
+  const std::string address;
   const std::string applicationName;
   const Activation onActivate;
+  const std::chrono::milliseconds callTimeout;
   const std::weak_ptr<GlibContextThread> thread;
+  const std::weak_ptr<runloop::MainQueue> mainQueue;
+  // Cancelled when the centre is released: handlers already handed to the main queue are not called then.
+  const runloop::CancellationToken centreAlive;
 
   GDBusConnection* connection = nullptr;
-  bool connecting = true;
+  bool connecting = false;
   std::string connectionError;
   std::vector<std::function<void()>> waitingForConnection;
-  std::optional<bool> bodyMarkup;  // known once the service named its capabilities
+  std::optional<bool> bodyMarkup;  // known once the service's present owner named its capabilities
+  bool serviceSilent = false;      // a call timed out, and the service has not answered since
   std::vector<guint> subscriptions;
+  gulong closedHandler = 0;
   GCancellable* cancellable = g_cancellable_new();
   int callbacksOwed = 0;  // GLib callbacks still to come, each holding the state
   bool closing = false;
@@ -78,7 +102,8 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
   std::map<std::string, Pending> pending;
   std::uint64_t nextGeneration = 0;
 
-  void connect(const std::string& address) {
+  void connect() {
+    connecting = true;
     ++callbacksOwed;
     g_dbus_connection_new_for_address(address.c_str(),
                                       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -97,40 +122,114 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
       if (!state.closing) logError("No session bus for desktop notifications: " + state.connectionError);
       g_error_free(error);
     } else if (!state.closing) {
-      state.subscribe("NotificationClosed", &State::onClosed);
-      state.subscribe("ActionInvoked", &State::onAction);
+      state.watchClosed();
+      state.subscribe(kService, kInterface, "NotificationClosed", kPath, nullptr, &State::onClosed);
+      state.subscribe(kService, kInterface, "ActionInvoked", kPath, nullptr, &State::onAction);
+      state.subscribe(kBus, kBus, "NameOwnerChanged", kBusPath, kService, &State::onOwnerChanged);
     }
     auto waiting = std::move(state.waitingForConnection);
     for (auto& send : waiting) send();
     state.callbackDone();
   }
 
-  void subscribe(const char* member, GDBusSignalCallback callback) {
+  void subscribe(const char* sender, const char* interface, const char* member, const char* path,
+                 const char* firstArgument, GDBusSignalCallback callback) {
     ++callbacksOwed;
     subscriptions.push_back(g_dbus_connection_signal_subscribe(
-        connection, kService, kInterface, member, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, callback,
+        connection, sender, interface, member, path, firstArgument, G_DBUS_SIGNAL_FLAGS_NONE, callback,
         new Subscription{shared_from_this()}, [](gpointer data) {
           std::unique_ptr<Subscription> hold(static_cast<Subscription*>(data));
           hold->state->callbackDone();
         }));
   }
 
-  void call(const char* method, GVariant* parameters, const char* replyType,
-            std::function<void(GVariant*, const GError*)> reply) {
+  void watchClosed() {
     ++callbacksOwed;
-    g_dbus_connection_call(connection, kService, kPath, kInterface, method, parameters,
-                           replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable,
-                           &State::onReply, new Call{shared_from_this(), std::move(reply)});
+    closedHandler = g_signal_connect_data(
+        connection, "closed", G_CALLBACK(&State::onConnectionClosed), new Subscription{shared_from_this()},
+        [](gpointer data, GClosure*) {
+          std::unique_ptr<Subscription> hold(static_cast<Subscription*>(data));
+          hold->state->callbackDone();
+        },
+        static_cast<GConnectFlags>(0));
+  }
+
+  // The bus went away (or dropped us): what its services showed went with it, and the next request
+  // opens a new connection.
+  static void onConnectionClosed(GDBusConnection* closed, gboolean, GError* error, gpointer data) {
+    State& state = *static_cast<Subscription*>(data)->state;
+    if (state.closing || closed != state.connection) return;
+    state.connectionError = error ? error->message : "the connection was closed";
+    logError("The session bus closed the connection for desktop notifications: " + state.connectionError);
+    state.dropConnection();
+    state.shown.clear();
+    state.forgetService();
+  }
+
+  void dropConnection() {
+    if (!connection) return;
+    for (guint id : std::exchange(subscriptions, {})) g_dbus_connection_signal_unsubscribe(connection, id);
+    if (closedHandler) g_signal_handler_disconnect(connection, std::exchange(closedHandler, 0));
+    g_clear_object(&connection);
+  }
+
+  void call(const char* method, GVariant* parameters, const char* replyType, Reply reply,
+            const char* destination = kService) {
+    if (!connection) {
+      // The bus went away between a request's steps (after the capabilities, before `Notify`).
+      if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "The connection is closed");
+      reply(nullptr, error, "");
+      g_error_free(error);
+      return;
+    }
+    ++callbacksOwed;
+    GDBusMessage* message = g_dbus_message_new_method_call(destination, kPath, kInterface, method);
+    if (parameters) g_dbus_message_set_body(message, parameters);
+    g_dbus_connection_send_message_with_reply(
+        connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, static_cast<gint>(callTimeout.count()), nullptr,
+        cancellable, &State::onReply, new Call{shared_from_this(), std::move(reply), replyType ? replyType : ""});
+    g_object_unref(message);
   }
 
   static void onReply(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Call> call(static_cast<Call*>(data));
+    State& state = *call->state;
     GError* error = nullptr;
-    GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (!call->state->closing) call->reply(answer, error);
-    if (answer) g_variant_unref(answer);
+    GDBusMessage* answer = g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, &error);
+    GVariant* body = nullptr;
+    std::string sender;
+    if (answer && !g_dbus_message_to_gerror(answer, &error)) {
+      body = g_dbus_message_get_body(answer);
+      if (const char* name = g_dbus_message_get_sender(answer)) sender = name;
+      if (!call->replyType.empty() && (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE(call->replyType.c_str())))) {
+        body = nullptr;
+        error = g_error_new(G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "the answer is not of type %s",
+                            call->replyType.c_str());
+      }
+    }
+    if (!state.closing) {
+      state.noteAnswer(answer != nullptr, error);
+      call->reply(body, error, sender);
+    }
+    if (answer) g_object_unref(answer);
     if (error) g_error_free(error);
-    call->state->callbackDone();
+    state.callbackDone();
+  }
+
+  static bool timedOut(const GError* error) {
+    return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+  }
+
+  // A service that does not answer is said once, not at every request it keeps waiting.
+  void noteAnswer(bool answered, const GError* error) {
+    if (answered) {
+      serviceSilent = false;
+    } else if (timedOut(error) && !serviceSilent) {
+      serviceSilent = true;
+      logError("The notification service does not answer within " + std::to_string(callTimeout.count()) +
+               " ms: its notifications are refused until it does");
+    }
   }
 
   void callbackDone() {
@@ -138,13 +237,26 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
     if (closing && callbacksOwed == 0 && onDrained) std::exchange(onDrained, nullptr)();
   }
 
-  /// Runs `send` once the connection is settled (made or failed).
+  /// Runs `send` once a connection is settled (made or failed); opens one when there is none.
   void whenConnected(std::function<void()> send) {
+    if (!connection && !connecting && !closing) connect();
     if (connecting) {
       waitingForConnection.push_back(std::move(send));
     } else {
       send();
     }
+  }
+
+  /// Hands `task` to the main queue, while the queue lives.
+  void onMain(std::function<void()> task) const {
+    if (auto queue = mainQueue.lock()) queue->post(std::move(task));
+  }
+
+  /// Hands a handler's call to the main queue, unless the centre is gone by then.
+  void handlerOnMain(std::function<void()> task) const {
+    onMain([alive = centreAlive, task = std::move(task)] {
+      if (!alive.isCancelled()) task();
+    });
   }
 
   /// Shows `request` (replacing what was shown under its identifier) and answers `completion`.
@@ -154,12 +266,14 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
       refuse(completion, "no session bus (" + connectionError + ")");
       return;
     }
-    if (!bodyMarkup) {
-      // Asked once the service answers; until then every send asks first.
-      call("GetCapabilities", nullptr, "(as)", [this, request, date, completion](GVariant* answer, const GError*) {
-        if (answer) bodyMarkup = hasBodyMarkup(answer);
-        send(request, date, completion);
-      });
+    if (!bodyMarkup && !serviceSilent) {
+      // Asked once the service answers; until then every send asks first. A silent service is not
+      // asked again: its text goes plain.
+      call("GetCapabilities", nullptr, "(as)",
+           [this, request, date, completion](GVariant* answer, const GError*, const std::string&) {
+             if (answer) bodyMarkup = hasBodyMarkup(answer);
+             send(request, date, completion);
+           });
       return;
     }
     send(request, date, completion);
@@ -178,24 +292,29 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
     auto replaced = findShown(request.identifier);
     const std::uint32_t replacesId = replaced == shown.end() ? 0 : replaced->serviceId;
     call("Notify", notifyParameters(request, applicationName, replacesId, bodyMarkup.value_or(false)), "(u)",
-         [this, request, date, completion](GVariant* answer, const GError* error) {
+         [this, request, date, completion](GVariant* answer, const GError* error, const std::string& sender) {
            if (!answer) {
-             refuse(completion, std::string("the notification service failed: ") + error->message);
+             refuse(completion, std::string("the notification service failed: ") + error->message, !timedOut(error));
              return;
            }
            std::uint32_t id = 0;
            g_variant_get(answer, "(u)", &id);
            std::erase_if(shown,
                          [&](const Shown& s) { return s.notification.request.identifier == request.identifier; });
-           shown.push_back(Shown{id, DeliveredNotification{request, date}});
-           if (completion) completion(std::nullopt);
-           if (willPresent) willPresent(shown.back().notification, [](notifications::PresentationOptions) {});
+           shown.push_back(Shown{sender, id, DeliveredNotification{request, date}});
+           if (completion) onMain([completion] { completion(std::nullopt); });
+           if (willPresent) {
+             handlerOnMain([handler = willPresent, delivered = shown.back().notification] {
+               handler(delivered, [](notifications::PresentationOptions) {});
+             });
+           }
          });
   }
 
-  static void refuse(const AddCompletion& completion, const std::string& why) {
-    logError("A notification was not shown: " + why);
-    if (completion) completion(why);
+  /// Answers `completion` with `why` on the main queue, with a log line unless one was written already.
+  void refuse(const AddCompletion& completion, const std::string& why, bool log = true) const {
+    if (log) logError("A notification was not shown: " + why);
+    if (completion) onMain([completion, why] { completion(why); });
   }
 
   std::vector<Shown>::iterator findShown(const std::string& identifier) {
@@ -205,33 +324,59 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
 
   void close(std::vector<Shown>::iterator it) {
     if (connection) {
-      call("CloseNotification", g_variant_new("(u)", it->serviceId), nullptr, [](GVariant*, const GError* error) {
-        if (error) logError(std::string("A notification could not be closed: ") + error->message);
-      });
+      // To the service that showed it, never to whoever owns the name by now.
+      call(
+          "CloseNotification", g_variant_new("(u)", it->serviceId), nullptr,
+          [](GVariant*, const GError* error, const std::string&) {
+            if (error) logError(std::string("A notification could not be closed: ") + error->message);
+          },
+          it->owner.empty() ? kService : it->owner.c_str());
     }
     shown.erase(it);
   }
 
-  static void onClosed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       gpointer data) {
+  /// Forgets what was learned of the service's owner: the next request asks the capabilities again.
+  void forgetService() {
+    bodyMarkup.reset();
+    serviceSilent = false;
+  }
+
+  static void onOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                             GVariant* parameters, gpointer data) {
     State& state = *static_cast<Subscription*>(data)->state;
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) return;
+    if (state.closing || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
+    const gchar* name = nullptr;
+    const gchar* oldOwner = nullptr;
+    const gchar* newOwner = nullptr;
+    g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
+    // The old owner's notifications went with it (a notification service shows nothing of a
+    // connection it no longer has), and the new owner may read other markup.
+    std::erase_if(state.shown, [&](const Shown& s) { return s.owner == oldOwner; });
+    state.forgetService();
+  }
+
+  static void onClosed(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer data) {
+    State& state = *static_cast<Subscription*>(data)->state;
+    if (!sender || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) return;
     std::uint32_t id = 0;
     std::uint32_t reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    std::erase_if(state.shown, [id](const Shown& s) { return s.serviceId == id; });
+    std::erase_if(state.shown, [&](const Shown& s) { return s.serviceId == id && s.owner == sender; });
   }
 
-  static void onAction(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                       gpointer data) {
+  static void onAction(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                       GVariant* parameters, gpointer data) {
     State& state = *static_cast<Subscription*>(data)->state;
-    if (state.closing || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
+    if (state.closing || !sender || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
     std::uint32_t id = 0;
     const gchar* key = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &key);
     if (std::string(key) != kDefaultActionKey || !state.onActivate) return;
-    auto it = std::find_if(state.shown.begin(), state.shown.end(), [id](const Shown& s) { return s.serviceId == id; });
-    if (it != state.shown.end()) state.onActivate(it->notification);
+    auto it = std::find_if(state.shown.begin(), state.shown.end(),
+                           [&](const Shown& s) { return s.serviceId == id && s.owner == sender; });
+    if (it == state.shown.end()) return;
+    state.handlerOnMain([activate = state.onActivate, clicked = it->notification] { activate(clicked); });
   }
 
   /// Stops everything and calls `drained` once GLib gave back every callback's data.
@@ -240,7 +385,10 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
     onDrained = std::move(drained);
     cancelAllPending();
     g_cancellable_cancel(cancellable);
-    for (guint id : std::exchange(subscriptions, {})) g_dbus_connection_signal_unsubscribe(connection, id);
+    if (connection) {
+      for (guint id : std::exchange(subscriptions, {})) g_dbus_connection_signal_unsubscribe(connection, id);
+      if (closedHandler) g_signal_handler_disconnect(connection, std::exchange(closedHandler, 0));
+    }
     waitingForConnection.clear();
     if (callbacksOwed == 0) std::exchange(onDrained, nullptr)();
   }
@@ -304,13 +452,16 @@ struct FreedesktopNotificationCenter::State : std::enable_shared_from_this<State
 };
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(std::string busAddress, std::string applicationName,
-                                                             Activation onActivate)
+                                                             Activation onActivate,
+                                                             std::chrono::milliseconds callTimeout)
     : thread_(std::make_shared<GlibContextThread>()),
-      state_(std::make_shared<State>(std::move(applicationName), std::move(onActivate), thread_)) {
-  thread_->invoke([state = state_, address = std::move(busAddress)] { state->connect(address); });
+      state_(std::make_shared<State>(std::move(busAddress), std::move(applicationName), std::move(onActivate),
+                                     callTimeout, thread_, runloop::MainQueue::sharedPtr(), alive_.token())) {
+  thread_->invoke([state = state_] { state->connect(); });
 }
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter() {
+  alive_.cancel();
   if (thread_->isCurrent()) {
     // Released from one of its own callbacks: the thread ends by itself once GLib is done.
     state_->shutdown([thread = thread_] {});
@@ -349,8 +500,7 @@ std::string FreedesktopNotificationCenter::hostApplicationName() {
 
 void FreedesktopNotificationCenter::add(NotificationRequest request, AddCompletion completion) {
   if (request.trigger && request.trigger->timeInterval <= runloop::Duration::zero()) {
-    const std::string why = "the time interval of a trigger must be greater than 0";
-    thread_->invoke([completion, why] { State::refuse(completion, why); });
+    state_->refuse(completion, "the time interval of a trigger must be greater than 0");
     return;
   }
   state_->schedule(std::move(request), std::move(completion), runloop::MainQueue::sharedPtr());
@@ -361,7 +511,7 @@ void FreedesktopNotificationCenter::getDeliveredNotifications(DeliveredCompletio
   thread_->invoke([state = state_, completion] {
     std::vector<DeliveredNotification> delivered;
     for (const auto& s : state->shown) delivered.push_back(s.notification);
-    completion(std::move(delivered));
+    state->onMain([completion, delivered = std::move(delivered)]() mutable { completion(std::move(delivered)); });
   });
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
-#include <thread>
+#include <map>
+#include <optional>
 
 #include "wombat/platform/desktop/notifications/notification_service_test_support.h"
 #include "wombat/platform/log/log_capture.h"
@@ -16,6 +16,7 @@ using namespace wombat::notifications;
 using desktop::FreedesktopNotificationCenter;
 using desktop::test::FakeNotificationService;
 using desktop::test::PrivateSessionBus;
+using desktop::test::RestartableBus;
 
 namespace {
 
@@ -29,19 +30,30 @@ NotificationRequest chatRequest(const std::string& identifier, const std::string
   return NotificationRequest{identifier, content, TimeIntervalTrigger{1s, false}};
 }
 
+/// Runs `queue`, where the centre answers, until `done` holds (at most 10 s).
+bool eventually(runloop::MainQueue& queue, const std::function<bool()>& done) { return queue.runUntil(done, 10s); }
+
+/// Runs `queue` until `slot` holds the centre's answer, and returns it.
 template <typename T>
-T within10s(std::future<T> future) {
-  if (future.wait_for(10s) != std::future_status::ready) ADD_FAILURE() << "no answer in 10 s";
-  return future.get();
+T answerOf(runloop::MainQueue& queue, const std::optional<T>& slot) {
+  if (!eventually(queue, [&] { return slot.has_value(); })) ADD_FAILURE() << "no answer in 10 s";
+  return slot.value_or(T{});
 }
 
-/// Polls `done` (state that other threads change) for up to 10 s.
-bool eventually(const std::function<bool()>& done) {
-  for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(2ms);
-  }
-  return done();
+/// Adds `request`, lets its trigger come, and returns the centre's answer. (The answer's slot is
+/// shared: one that comes after the wait gave up has a place to go.)
+std::optional<std::string> addAndDeliver(runloop::ScopedMainQueue& scope, NotificationCenter& target,
+                                         NotificationRequest request) {
+  auto answer = std::make_shared<std::optional<std::optional<std::string>>>();
+  target.add(std::move(request), [answer](std::optional<std::string> error) { *answer = error; });
+  scope.manualClock()->advance(1s);
+  return answerOf(scope.queue(), *answer);
+}
+
+std::vector<DeliveredNotification> delivered(runloop::MainQueue& queue, NotificationCenter& target) {
+  auto answer = std::make_shared<std::optional<std::vector<DeliveredNotification>>>();
+  target.getDeliveredNotifications([answer](std::vector<DeliveredNotification> list) { *answer = std::move(list); });
+  return answerOf(queue, *answer);
 }
 
 std::vector<std::string> identifiers(const std::vector<DeliveredNotification>& delivered) {
@@ -55,45 +67,31 @@ class FreedesktopNotificationCenterTest : public ::testing::Test {
   runloop::ScopedMainQueue scope;
   PrivateSessionBus bus;
   FakeNotificationService service{bus.address()};
-  std::mutex clickedMutex;
   std::vector<std::string> clicked;
   std::unique_ptr<FreedesktopNotificationCenter> center = makeCenter(bus.address());
 
   std::unique_ptr<FreedesktopNotificationCenter> makeCenter(const std::string& address) {
-    return std::make_unique<FreedesktopNotificationCenter>(address, "Host App", [this](const DeliveredNotification& n) {
-      std::lock_guard lock(clickedMutex);
-      clicked.push_back(n.request.identifier);
-    });
+    return std::make_unique<FreedesktopNotificationCenter>(
+        address, "Host App", [this](const DeliveredNotification& n) { clicked.push_back(n.request.identifier); });
   }
 
-  /// Adds `request`, lets its trigger come, and returns the centre's answer.
+  bool eventually(const std::function<bool()>& done) { return ::eventually(scope.queue(), done); }
   std::optional<std::string> addAndDeliver(NotificationCenter& target, NotificationRequest request) {
-    std::promise<std::optional<std::string>> answer;
-    target.add(std::move(request), [&](std::optional<std::string> error) { answer.set_value(error); });
-    scope.manualClock()->advance(1s);
-    return within10s(answer.get_future());
+    return ::addAndDeliver(scope, target, std::move(request));
   }
-
   std::vector<DeliveredNotification> delivered(NotificationCenter& target) {
-    std::promise<std::vector<DeliveredNotification>> answer;
-    target.getDeliveredNotifications([&](std::vector<DeliveredNotification> list) { answer.set_value(list); });
-    return within10s(answer.get_future());
-  }
-
-  std::vector<std::string> clickedNow() {
-    std::lock_guard lock(clickedMutex);
-    return clicked;
+    return ::delivered(scope.queue(), target);
   }
 };
 
 TEST_F(FreedesktopNotificationCenterTest, SendsNotifyOnceTheTriggerIsDueAndReplacesByIdentifier) {
-  std::promise<std::optional<std::string>> answer;
-  center->add(chatRequest("a", "9"), [&](std::optional<std::string> error) { answer.set_value(error); });
+  std::optional<std::optional<std::string>> answer;
+  center->add(chatRequest("a", "9"), [&](std::optional<std::string> error) { answer = error; });
   scope.manualClock()->advance(999ms);
   EXPECT_TRUE(delivered(*center).empty());
   EXPECT_TRUE(service.notifications().empty());
   scope.manualClock()->advance(1ms);
-  EXPECT_EQ(within10s(answer.get_future()), std::nullopt);
+  EXPECT_EQ(answerOf(scope.queue(), answer), std::nullopt);
 
   auto sent = service.notifications();
   ASSERT_EQ(sent.size(), 1u);
@@ -152,8 +150,8 @@ TEST_F(FreedesktopNotificationCenterTest, HandsOnAClickOnTheDefaultActionOfItsOw
   service.emitActionInvoked(sent[0].id, "reply");          // not the default action
   service.emitActionInvoked(sent[1].id + 100, "default");  // another program's notification
   service.emitActionInvoked(sent[1].id, "default");
-  ASSERT_TRUE(eventually([&] { return !clickedNow().empty(); }));
-  EXPECT_EQ(clickedNow(), std::vector<std::string>{"b"});
+  ASSERT_TRUE(eventually([&] { return !clicked.empty(); }));
+  EXPECT_EQ(clicked, std::vector<std::string>{"b"});
 }
 
 TEST(FreedesktopNotificationCenterMarkupTest, EscapesTheBodyForAServiceThatReadsMarkup) {
@@ -163,10 +161,7 @@ TEST(FreedesktopNotificationCenterMarkupTest, EscapesTheBodyForAServiceThatReads
   FreedesktopNotificationCenter center(bus.address(), "Host App", {});
   auto request = chatRequest("a", "9");
   request.content.body = "1 < 2 & <b>bold</b>";
-  std::promise<std::optional<std::string>> answer;
-  center.add(request, [&](std::optional<std::string> error) { answer.set_value(error); });
-  scope.manualClock()->advance(1s);
-  ASSERT_EQ(within10s(answer.get_future()), std::nullopt);
+  ASSERT_EQ(addAndDeliver(scope, center, request), std::nullopt);
   ASSERT_EQ(service.notifications().size(), 1u);
   EXPECT_EQ(service.notifications()[0].body, "1 &lt; 2 &amp; &lt;b&gt;bold&lt;/b&gt;");
 }
@@ -199,14 +194,8 @@ TEST(FreedesktopNotificationCenterFailureTest, RefusesWithALogLineWhenTheBusOrTh
     }
     {
       FreedesktopNotificationCenter center(address, "Host App", {});
-      std::promise<std::optional<std::string>> answer;
-      center.add(chatRequest("a", "9"), [&](std::optional<std::string> error) { answer.set_value(error); });
-      scope.manualClock()->advance(1s);
-      const auto error = within10s(answer.get_future());
-      ASSERT_TRUE(error.has_value());
-      std::promise<std::size_t> shown;
-      center.getDeliveredNotifications([&](std::vector<DeliveredNotification> list) { shown.set_value(list.size()); });
-      EXPECT_EQ(within10s(shown.get_future()), 0u);
+      ASSERT_TRUE(addAndDeliver(scope, center, chatRequest("a", "9")).has_value());
+      EXPECT_TRUE(delivered(scope.queue(), center).empty());
     }
     bool logged = false;
     for (const auto& entry : log.entries())
@@ -222,9 +211,155 @@ TEST(FreedesktopNotificationCenterFailureTest, RefusesANonPositiveTriggerInterva
   FreedesktopNotificationCenter center("unix:path=/nonexistent/wombat-test-bus", "Host App", {});
   auto request = chatRequest("a", "9");
   request.trigger->timeInterval = 0s;
-  std::promise<std::optional<std::string>> answer;
-  center.add(request, [&](std::optional<std::string> error) { answer.set_value(error); });
-  EXPECT_TRUE(within10s(answer.get_future()).has_value());
+  std::optional<std::optional<std::string>> answer;
+  center.add(request, [&](std::optional<std::string> error) { answer = error; });
+  EXPECT_TRUE(answerOf(scope.queue(), answer).has_value());
+}
+
+TEST_F(FreedesktopNotificationCenterTest, AnswersAndHandlersRunOnTheMainQueue) {
+  std::map<std::string, bool> onMain;
+  auto& queue = scope.queue();
+  center->setWillPresent([&](const DeliveredNotification&, std::function<void(PresentationOptions)>) {
+    onMain["will-present handler"] = queue.isMainThread();
+  });
+  std::optional<std::optional<std::string>> added;
+  center->add(chatRequest("a", "9"), [&](std::optional<std::string> error) {
+    onMain["add's completion"] = queue.isMainThread();
+    added = error;
+  });
+  scope.manualClock()->advance(1s);
+  ASSERT_EQ(answerOf(queue, added), std::nullopt);
+  std::optional<std::size_t> listed;
+  center->getDeliveredNotifications([&](std::vector<DeliveredNotification> list) {
+    onMain["delivered list's completion"] = queue.isMainThread();
+    listed = list.size();
+  });
+  EXPECT_EQ(answerOf(queue, listed), 1u);
+  std::optional<std::optional<std::string>> refused;
+  auto request = chatRequest("b", "9");
+  request.trigger->timeInterval = 0s;
+  center->add(request, [&](std::optional<std::string> error) {
+    onMain["refusal's completion"] = queue.isMainThread();
+    refused = error;
+  });
+  EXPECT_TRUE(answerOf(queue, refused).has_value());
+  center->setWillPresent({});
+  service.emitActionInvoked(service.notifications().at(0).id, "default");
+  ASSERT_TRUE(eventually([&] { return onMain.size() == 4 && !clicked.empty(); }));
+  EXPECT_EQ(onMain, (std::map<std::string, bool>{{"add's completion", true},
+                                                 {"delivered list's completion", true},
+                                                 {"refusal's completion", true},
+                                                 {"will-present handler", true}}));
+  EXPECT_EQ(clicked, std::vector<std::string>{"a"}) << "the click is handed on on the main queue";
+}
+
+// A restarted notification service hands out the ids of the one before it again: what that one
+// showed is gone, a click is matched against the service that sent it, and the dead service's ids
+// are never closed in the new one.
+TEST(FreedesktopNotificationRestartTest, ForgetsTheIdsOfTheServiceBeforeARestart) {
+  runloop::ScopedMainQueue scope;
+  PrivateSessionBus bus;
+  std::optional<FakeNotificationService> service(std::in_place, bus.address());
+  std::vector<std::string> opened;
+  FreedesktopNotificationCenter center(bus.address(), "Host App", [&](const DeliveredNotification& n) {
+    opened.push_back(n.request.content.threadIdentifier);
+  });
+  ASSERT_EQ(addAndDeliver(scope, center, chatRequest("a", "9")), std::nullopt);
+  const auto before = service->notifications().at(0).id;
+
+  service.reset();
+  service.emplace(bus.address());
+  EXPECT_TRUE(eventually(scope.queue(), [&] { return delivered(scope.queue(), center).empty(); }))
+      << "the old service's notification went with it";
+  ASSERT_EQ(addAndDeliver(scope, center, chatRequest("b", "10")), std::nullopt);
+  const auto sent = service->notifications();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, before) << "the restarted service's ids start over";
+  EXPECT_EQ(sent[0].replacesId, 0u);
+
+  service->emitActionInvoked(sent[0].id, "default");
+  ASSERT_TRUE(eventually(scope.queue(), [&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<std::string>{"10"});
+
+  center.removeDeliveredNotifications({"a"});  // shown by the dead service only
+  center.removeDeliveredNotifications({"b"});
+  ASSERT_TRUE(eventually(scope.queue(), [&] { return !service->closed().empty(); }));
+  EXPECT_EQ(service->closed(), std::vector<std::uint32_t>{sent[0].id}) << "no close for the dead service's id";
+}
+
+TEST(FreedesktopNotificationRestartTest, AsksARestartedServiceForItsCapabilitiesAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    const char* bodyBefore;
+    const char* bodyAfter;
+  };
+  const std::vector<std::string> markup = {"actions", "body", "body-markup"};
+  const std::vector<std::string> plain = {"actions", "body"};
+  const Case cases[] = {
+      {"markup, then plain text", markup, plain, "Fish &amp; Chips", "Fish & Chips"},
+      {"plain text, then markup", plain, markup, "Fish & Chips", "Fish &amp; Chips"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runloop::ScopedMainQueue scope;
+    PrivateSessionBus bus;
+    std::optional<FakeNotificationService> service(std::in_place, bus.address(), c.before);
+    FreedesktopNotificationCenter center(bus.address(), "Host App", {});
+    auto request = chatRequest("a", "9");
+    request.content.body = "Fish & Chips";
+    ASSERT_EQ(addAndDeliver(scope, center, request), std::nullopt);
+    EXPECT_EQ(service->notifications().at(0).body, c.bodyBefore);
+
+    service.reset();
+    service.emplace(bus.address(), c.after);
+    EXPECT_TRUE(eventually(scope.queue(), [&] { return delivered(scope.queue(), center).empty(); }));
+    ASSERT_EQ(addAndDeliver(scope, center, request), std::nullopt);
+    ASSERT_EQ(service->notifications().size(), 1u);
+    EXPECT_EQ(service->notifications()[0].body, c.bodyAfter);
+    EXPECT_EQ(service->capabilityQuestions(), 1);
+  }
+}
+
+TEST(FreedesktopNotificationRestartTest, OpensANewConnectionWhenTheBusComesBack) {
+  runloop::ScopedMainQueue scope;
+  log::ScopedLogCapture log;
+  RestartableBus bus;
+  std::optional<FakeNotificationService> service(std::in_place, bus.address());
+  FreedesktopNotificationCenter center(bus.address(), "Host App", {});
+  ASSERT_EQ(addAndDeliver(scope, center, chatRequest("a", "9")), std::nullopt);
+
+  service.reset();
+  bus.stop();
+  EXPECT_TRUE(eventually(scope.queue(), [&] { return delivered(scope.queue(), center).empty(); }))
+      << "what the bus's service showed went with the bus";
+  EXPECT_TRUE(addAndDeliver(scope, center, chatRequest("b", "9")).has_value()) << "no bus for now";
+
+  bus.start();
+  service.emplace(bus.address());
+  EXPECT_EQ(addAndDeliver(scope, center, chatRequest("c", "9")), std::nullopt);
+  ASSERT_EQ(service->notifications().size(), 1u);
+  EXPECT_EQ(service->notifications()[0].summary, "Olga Operator");
+  EXPECT_EQ(identifiers(delivered(scope.queue(), center)), std::vector<std::string>{"c"});
+}
+
+TEST(FreedesktopNotificationFailureTest, RefusesAtTheTimeOutWhenTheServiceDoesNotAnswerAndSaysSoOnce) {
+  runloop::ScopedMainQueue scope;
+  log::ScopedLogCapture log;
+  PrivateSessionBus bus;
+  FakeNotificationService service(bus.address());
+  service.stopAnswering();
+  FreedesktopNotificationCenter center(bus.address(), "Host App", {}, 200ms);
+  for (const char* id : {"a", "b", "c"}) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(addAndDeliver(scope, center, chatRequest(id, "9")).has_value());
+  }
+  EXPECT_EQ(service.capabilityQuestions(), 1) << "a silent service is not asked again";
+  int silentLines = 0;
+  for (const auto& entry : log.entries())
+    if (entry.category == "Notifications" && entry.text.find("does not answer") != std::string::npos) ++silentLines;
+  EXPECT_EQ(silentLines, 1);
 }
 
 }  // namespace

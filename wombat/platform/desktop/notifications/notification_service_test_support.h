@@ -3,14 +3,21 @@
 // A private session bus and a stand-in of the desktop's notification service on it, for tests.
 
 #include <gio/gio.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "wombat/platform/desktop/notifications/glib_context_thread.h"
@@ -65,9 +72,70 @@ class PrivateSessionBus {
   std::string address_;
 };
 
+/// A dbus-daemon of the test's own at a fixed socket in a temporary folder, which the test stops
+/// and starts again: a session bus that goes away and comes back at the same address. It leaves
+/// the environment alone.
+class RestartableBus {
+ public:
+  RestartableBus() {
+    std::string pattern = (std::filesystem::path(g_get_tmp_dir()) / "wombat-bus-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    const auto socket = folder_ / "bus";
+    address_ = "unix:path=" + socket.string();
+    std::ofstream(folder_ / "bus.conf")
+        << "<busconfig><type>session</type><listen>" << address_
+        << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
+    start();
+  }
+  ~RestartableBus() {
+    stop();
+    std::filesystem::remove_all(folder_);
+  }
+  RestartableBus(const RestartableBus&) = delete;
+  RestartableBus& operator=(const RestartableBus&) = delete;
+
+  const std::string& address() const { return address_; }
+
+  /// Starts the daemon and returns once it listens.
+  void start() {
+    if (pid_ > 0) return;
+    std::filesystem::remove(folder_ / "bus");
+    const std::string config = "--config-file=" + (folder_ / "bus.conf").string();
+    const char* argv[] = {"dbus-daemon", config.c_str(), "--nofork", "--print-address=1", nullptr};
+    gint output = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                                  nullptr, &pid_, nullptr, &output, nullptr, nullptr)) {
+      pid_ = 0;
+      return;
+    }
+    // The daemon prints its address once it listens.
+    char c = 0;
+    while (::read(output, &c, 1) == 1 && c != '\n') {
+    }
+    ::close(output);
+  }
+  /// Ends the daemon: every connection to it closes.
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    g_spawn_close_pid(pid_);
+    pid_ = 0;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string address_;
+  GPid pid_ = 0;
+};
+
 /// A stand-in of the notification service (`org.freedesktop.Notifications`) on a bus: it records
 /// the calls it gets, answers `Notify` with ids from 1 on, and emits the service's signals when
-/// told. It runs on a thread of its own; every accessor is safe from any thread.
+/// told. It runs on a thread of its own; every accessor is safe from any thread. A new one after
+/// another on the same bus is the service restarted: it owns the name once made, and hands out the
+/// same ids again.
 class FakeNotificationService {
  public:
   /// One `Notify` call: its arguments, hints as text (a text hint as it is, others printed), and
@@ -100,10 +168,22 @@ class FakeNotificationService {
       registration_ =
           g_dbus_connection_register_object(connection_, kPath, node->interfaces[0], &vtable, this, nullptr, nullptr);
       g_dbus_node_info_unref(node);
-      GVariant* owned = g_dbus_connection_call_sync(
-          connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", kName, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-      if (owned) g_variant_unref(owned);
+      // Until the bus noticed a former owner's end, the name is not free: ask again until it is ours.
+      constexpr guint32 kDoNotQueue = 4;
+      constexpr guint32 kPrimaryOwner = 1;
+      for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+           std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+        GVariant* owned = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "RequestName",
+                                                      g_variant_new("(su)", kName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        guint32 result = 0;
+        if (owned) {
+          g_variant_get(owned, "(u)", &result);
+          g_variant_unref(owned);
+        }
+        if (result == kPrimaryOwner) break;
+      }
       ready.set_value();
     });
     ready.get_future().wait();
@@ -112,6 +192,9 @@ class FakeNotificationService {
   ~FakeNotificationService() {
     std::promise<void> done;
     thread_.invoke([this, &done] {
+      for (auto* call : unanswered_) {
+        g_dbus_method_invocation_return_dbus_error(call, "org.freedesktop.DBus.Error.NoReply", "the service ends");
+      }
       g_dbus_connection_unregister_object(connection_, registration_);
       g_dbus_connection_close_sync(connection_, nullptr, nullptr);
       g_object_unref(connection_);
@@ -132,6 +215,11 @@ class FakeNotificationService {
   int capabilityQuestions() const {
     std::lock_guard lock(mutex_);
     return capabilityQuestions_;
+  }
+  /// Leaves every later call unanswered (until the service ends), as a hung service does.
+  void stopAnswering() {
+    std::lock_guard lock(mutex_);
+    silent_ = true;
   }
   /// Answers every later `Notify` with this D-Bus error (none: answers again).
   void failNotify(std::optional<std::string> errorName) {
@@ -183,8 +271,12 @@ class FakeNotificationService {
     auto* self = static_cast<FakeNotificationService*>(data);
     std::lock_guard lock(self->mutex_);
     const std::string name = method;
+    if (name == "GetCapabilities") ++self->capabilityQuestions_;
+    if (self->silent_) {
+      self->unanswered_.push_back(invocation);
+      return;
+    }
     if (name == "GetCapabilities") {
-      ++self->capabilityQuestions_;
       GVariantBuilder list;
       g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
       for (const auto& capability : self->capabilities_) g_variant_builder_add(&list, "s", capability.c_str());
@@ -243,6 +335,8 @@ class FakeNotificationService {
   std::vector<std::uint32_t> closed_;
   std::optional<std::string> notifyError_;
   int capabilityQuestions_ = 0;
+  bool silent_ = false;
+  std::vector<GDBusMethodInvocation*> unanswered_;  // the service's thread only
   std::uint32_t lastId_ = 0;
   GDBusConnection* connection_ = nullptr;
   guint registration_ = 0;
