@@ -201,6 +201,11 @@ int main(int argc, char** argv) {
   ScratchFolder scratch;
   if (scratch.path.empty()) fail("start", "cannot make a temporary folder");
   scratchPath = scratch.path;
+  // Everything the library and WebKit keep under the user's data and cache folders (the app-group
+  // suite, WebKit's cache) goes into the scratch folder too, so the demo leaves nothing in the
+  // home folder. Set before any thread starts, as every later reader of the environment expects.
+  ::setenv("XDG_DATA_HOME", (scratch.path / "xdg-data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (scratch.path / "xdg-cache").c_str(), 1);
   const auto onSignal = [](int) { interrupted = 1; };
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -175,6 +175,12 @@ gboolean closeOnSignal(gpointer) {
 
 int main(int argc, char** argv) {
   Options options = parse(argc, argv);
+  scratch = std::filesystem::temp_directory_path() / ("gtk-host-" + std::to_string(::getpid()));
+  // Everything the library and WebKit keep under the user's data and cache folders (the app-group
+  // suite, WebKit's cache) goes into the scratch folder too, so the demo leaves nothing in the
+  // home folder. Set before any thread starts, as every later reader of the environment expects.
+  ::setenv("XDG_DATA_HOME", (scratch / "xdg-data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (scratch / "xdg-cache").c_str(), 1);
 #ifdef GTK_HOST_IN_TREE
   const bool hadDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
   if (!hadDisplay && !options.apiWalk) options.drive = true;
@@ -201,7 +207,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
-  scratch = std::filesystem::temp_directory_path() / ("gtk-host-" + std::to_string(::getpid()));
 #ifdef GTK_HOST_IN_TREE
   std::string browserLog;
   if (service) {

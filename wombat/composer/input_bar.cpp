@@ -83,6 +83,7 @@ bool InputBar::shouldChangeTextIn(GTTextView& textView, ui::TextRange range, con
   }
   // The part that fits goes in as its own edit (asked and told as any other); the rest is refused.
   if (fitted.acceptedBytes > 0) textView.replace(range, replacement.substr(0, fitted.acceptedBytes));
+  lengthNote_->setText(fitted.characterTooLong ? localizedCharacterTooLongText() : localizedMessageTooLongText());
   lengthNote_->setHidden(false);
   setNeedsLayout();
   return false;

@@ -245,13 +245,33 @@ TEST_F(InputBarTest, AnEditPastTheMessageLengthTakesWhatFitsAndSaysSo) {
   EXPECT_TRUE(bar->lengthNote()->isHidden());
 }
 
+TEST_F(InputBarTest, ACharacterLongerThanAMessageIsRefusedWholeAndTheNoteSaysSo) {
+  auto textView = bar->textView();
+  textView->becomeFirstResponder();
+  textView->insertText("Hi ");
+  // One letter under more marks than a message holds characters: none of it can go in.
+  std::string marked = "e";
+  for (std::size_t i = 0; i < kMaxMessageCharacters + 10; ++i) marked += "\xCC\x81";
+  EXPECT_FALSE(textView->insertText(marked + "after"));
+  EXPECT_EQ(bar->text(), "Hi ");
+  EXPECT_FALSE(bar->lengthNote()->isHidden());
+  EXPECT_EQ(bar->lengthNote()->text(), localizedCharacterTooLongText());
+
+  // A paste that is only too long says that the rest was not added.
+  EXPECT_FALSE(textView->insertText(std::string(kMaxMessageCharacters, 'a')));
+  EXPECT_EQ(bar->text().size(), kMaxMessageCharacters);
+  EXPECT_EQ(bar->lengthNote()->text(), localizedMessageTooLongText());
+}
+
 TEST(InputBarLengthNoteTest, TheNoteHasItsTextInEveryLanguage) {
   LibraryBundleScope libraryBundle;
   for (const char* language : {"en", "ru"}) {
     bundle::setPreferredLanguages(std::vector<std::string>{language});
-    const std::string text = lookUpLocalizedText("wb_sdk.messages.too_long");
-    EXPECT_NE(text, "wb_sdk.messages.too_long") << language;
-    EXPECT_NE(text.find(language == std::string("en") ? "10,000" : "10 000"), std::string::npos) << text;
+    for (const char* key : {"wb_sdk.messages.too_long", "wb_sdk.messages.character_too_long"}) {
+      const std::string text = lookUpLocalizedText(key);
+      EXPECT_NE(text, key) << language;
+      EXPECT_NE(text.find(language == std::string("en") ? "10,000" : "10 000"), std::string::npos) << text;
+    }
   }
 }
 

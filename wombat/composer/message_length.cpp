@@ -1,12 +1,10 @@
 #include "wombat/composer/message_length.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
 #include <algorithm>
-#include <memory>
+#include <string>
 #include <string_view>
 
+#include "wombat/platform/text/grapheme_clusters.h"
 #include "wombat/platform/text/utf8.h"
 
 namespace wombat {
@@ -18,30 +16,33 @@ std::size_t codePoints(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return !wombat::text::isUtf8ContinuationByte(c); }));
 }
 
-// The start of the grapheme cluster that `cut` falls in, looking at a few characters around it
-// only; `cut` itself (a code point's start) when the cluster reaches past that window.
-std::size_t clusterStart(std::string_view text, std::size_t cut) {
-  if (cut == 0 || cut >= text.size()) return cut;
-  constexpr std::size_t reach = 64;
-  std::size_t from = cut > reach ? cut - reach : 0;
-  while (from > 0 && wombat::text::isUtf8ContinuationByte(text[from])) --from;
-  std::size_t to = std::min(text.size(), cut + reach);
-  while (to < text.size() && wombat::text::isUtf8ContinuationByte(text[to])) ++to;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* window = utext_openUTF8(nullptr, text.data() + from, static_cast<int64_t>(to - from), &status);
-  std::unique_ptr<icu::BreakIterator> clusters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  std::size_t result = cut;
-  if (U_SUCCESS(status)) {
-    clusters->setText(window, status);
-    const auto local = static_cast<int32_t>(cut - from);
-    if (U_SUCCESS(status) && !clusters->isBoundary(local)) {
-      const int32_t boundary = clusters->preceding(local);
-      if (boundary > 0 || (boundary == 0 && from == 0)) result = from + static_cast<std::size_t>(boundary);
-    }
+// The byte `count` code points after `from` (a code point's start), at most the end of `text`.
+std::size_t afterCodePoints(std::string_view text, std::size_t from, std::size_t count) {
+  std::size_t end = from;
+  while (end < text.size()) {
+    if (!wombat::text::isUtf8ContinuationByte(text[end]) && count-- == 0) break;
+    ++end;
   }
-  utext_close(window);
-  return result;
+  return end;
+}
+
+// Cuts the replacement at `end` (the code point past the room) back to the start of the
+// character the cut falls in. The text before the edit is read with it: half a flag there pairs
+// with the replacement's first indicator, and an accent at the replacement's start belongs to the
+// text's last letter.
+FittedEdit cutBetweenCharacters(std::string_view before, std::string_view replacement, std::size_t end,
+                                std::size_t maxCharacters) {
+  // As far as tells whether the character at the cut is longer than a whole message.
+  std::string joined(before);
+  joined.append(replacement.substr(0, afterCodePoints(replacement, end, maxCharacters + 1)));
+  const std::size_t cut = before.size() + end;
+  const std::size_t start = wombat::text::graphemeClusterStart(joined, cut);
+  FittedEdit fitted{start > before.size() ? start - before.size() : 0, false};
+  if (start < cut) {
+    const std::size_t limit = afterCodePoints(joined, start, maxCharacters);
+    fitted.characterTooLong = wombat::text::graphemeClusterEnd(joined, start) > limit;
+  }
+  return fitted;
 }
 
 }  // namespace
@@ -57,14 +58,9 @@ FittedEdit fitMessageLength(const std::string& text, ui::TextRange range, const 
   // limit (set in code) can still be edited down.
   const std::size_t room = std::max(remaining < maxCharacters ? maxCharacters - remaining : 0, removed);
   // Counts the replacement's characters only as far as the room goes.
-  std::size_t count = 0;
-  std::size_t end = 0;
-  while (end < replacement.size()) {
-    if (!wombat::text::isUtf8ContinuationByte(replacement[end]) && count++ == room) break;
-    ++end;
-  }
+  const std::size_t end = afterCodePoints(replacement, 0, room);
   if (end == replacement.size()) return {replacement.size(), true};
-  return {clusterStart(replacement, end), false};
+  return cutBetweenCharacters(kept.substr(0, range.location), replacement, end, maxCharacters);
 }
 
 }  // namespace wombat

@@ -19,6 +19,7 @@ std::string lookUpNoInternetText() { return lookUpLocalizedText("wb_lib.no_inter
 WOMBAT_LOCALIZED_TEXT(localizedWriteMessageText, "wb_sdk.messages.write_message")
 WOMBAT_LOCALIZED_TEXT(localizedBotAnswerHintText, "wb_sdk.bot_answer_hint")
 WOMBAT_LOCALIZED_TEXT(localizedMessageTooLongText, "wb_sdk.messages.too_long")
+WOMBAT_LOCALIZED_TEXT(localizedCharacterTooLongText, "wb_sdk.messages.character_too_long")
 WOMBAT_LOCALIZED_TEXT(localizedWriteUsVkontakteText, "wb_sdk.button.write_us_vkontakte")
 WOMBAT_LOCALIZED_TEXT(localizedWriteUsViberText, "wb_sdk.button.write_us_viber")
 WOMBAT_LOCALIZED_TEXT(localizedWriteUsTelegramText, "wb_sdk.button.write_us_telegram")

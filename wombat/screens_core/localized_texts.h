@@ -18,6 +18,8 @@ const std::string& localizedWriteMessageText();
 const std::string& localizedBotAnswerHintText();
 /// The composer's note when an edit would make the message longer than the service takes.
 const std::string& localizedMessageTooLongText();
+/// The composer's note when the edit was cut inside one character longer than a whole message.
+const std::string& localizedCharacterTooLongText();
 /// Titles of the floating button's messenger items.
 const std::string& localizedWriteUsVkontakteText();
 const std::string& localizedWriteUsViberText();

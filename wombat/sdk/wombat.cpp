@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "wombat/api/api_base_url.h"
+#include "wombat/model/info_plist.h"
 #include "wombat/model/system_console.h"
+#include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/runloop/main_thread.h"
 #include "wombat/platform/rx/combine.h"
@@ -36,6 +38,21 @@ UserStore storeOrStandard(UserStore store) {
   if (store.defaults && store.secrets) return store;
   return UserStore::standard();
 }
+
+// Without "widgetUrl" the chat's pages are asked of a domain that never answers, and the chat
+// can only say that there is no connection: the text names the file and what the key is for.
+std::optional<std::string> missingWidgetUrlReason() {
+  const auto configured = InfoPlist::shared().getValue(InfoPlist::Keys::widgetUrl, AppType::sdk);
+  if (configured && !configured->empty()) return std::nullopt;
+  const auto library = bundle::libraryBundle();
+  const std::string file =
+      library ? "\"" + (library->directory() / "Info.plist").string() + "\"" : "The library's Info.plist";
+  return file +
+         " has no \"widgetUrl\" (the address the chat's pages load from, ending in \"/\"): the chat will show "
+         "that there is no internet connection instead of its pages";
+}
+
+void logSetupFailure(const std::string& reason) { SystemConsole::shared().write("Setup failed: " + reason, "Wombat"); }
 
 }  // namespace
 
@@ -136,12 +153,16 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
   // never answers): the host's developer hears at once what is missing and where.
   if (!apiBaseUrl_) {
     if (auto missing = missingApiUrlReason()) {
-      SystemConsole::shared().write("Setup failed: " + *missing, "Wombat");
+      logSetupFailure(*missing);
       runloop::MainQueue::shared().post([alive, errorHandler, reason = *missing] {
         if (!alive.isCancelled()) errorHandler(reason);
       });
       return;
     }
+  }
+  if (!widgetUrlChecked_) {
+    widgetUrlChecked_ = true;
+    if (auto missing = missingWidgetUrlReason()) SystemConsole::shared().write(*missing, "Wombat");
   }
   // The connect request goes through the service of this moment whenever the network comes up,
   // even if a later session has replaced `userService_` by then: the chain holds it.
@@ -162,14 +183,20 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
         if (!alive.isCancelled()) handleConnectResult(result, successHandler, errorHandler);
       },
       [alive, errorHandler](std::exception_ptr error) {
-        if (!alive.isCancelled()) errorHandler(rx::errorText(error, "Unknown error"));
+        if (alive.isCancelled()) return;
+        const std::string reason = rx::errorText(error, "Unknown error");
+        logSetupFailure(reason);
+        errorHandler(reason);
       }));
 }
 
 void Wombat::handleConnectResult(const WBResult<SessionPair>& result, const SuccessHandler& success,
                                  const ErrorHandler& error) {
   if (const UIRepresentableError* failure = result.errorValue()) {
-    error(failure->text().value_or("Unknown error"));
+    // A refused API key is told to the log as a missing "apiUrl" is, not only to the handler.
+    const std::string reason = failure->text().value_or("Unknown error");
+    logSetupFailure(reason);
+    error(reason);
     return;
   }
   const SessionPair& pair = *result.successValue();

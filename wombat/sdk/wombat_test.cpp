@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "wombat/api/reachability_service.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/sdk_test_support.h"
@@ -48,6 +50,12 @@ class WombatFacadeTest : public ::testing::Test {
     bundle::setLibraryBundleDirectory(libraryBundle.directory());
     reachability = std::make_unique<ReachabilityService>(network);
     graph = std::make_unique<sdk_test::RuntimeGraph>();
+    makeSdk();
+  }
+
+  /// A fresh facade over the test's runtime, in place of the one before.
+  void makeSdk() {
+    sdk.reset();
     Wombat::Environment environment;
     environment.app = graph->app.get();
     environment.reachability = reachability.get();
@@ -213,6 +221,7 @@ TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnlyWithTheServersStat
     SCOPED_TRACE(c.why);
     service.clearFaults();
     service.setFault("POST", "connect", c.fault);
+    log::ScopedLogCapture capture;
     int successes = 0;
     std::vector<std::string> errors;
     sdk->setup(
@@ -223,8 +232,45 @@ TEST_F(WombatFacadeTest, SetupFailuresReachTheErrorHandlerOnlyWithTheServersStat
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors.front().empty());
     EXPECT_EQ(errors.front().substr(0, c.expectedStart.size()), c.expectedStart);
+    // The host's developer reads it in the log too, as a missing "apiUrl".
+    const auto entries = capture.entries();
+    EXPECT_EQ(
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const log::LogEntry& entry) { return entry.text == "Setup failed: " + errors.front(); }),
+        1);
     EXPECT_FALSE(graph->repositories.messenger->messenger().value());
     EXPECT_FALSE(settings());
+  }
+}
+
+TEST_F(WombatFacadeTest, AMissingWidgetUrlIsLoggedAtTheFirstSetupWithWhatItIsFor) {
+  const std::string apiUrl = "<key>apiUrl</key><string>" + service.baseUrl() + "</string>";
+  const std::string file = "\"" + (libraryBundle.directory() / "Info.plist").string() + "\"";
+  struct Case {
+    const char* name;
+    std::string widgetEntry;
+    long logged;
+  };
+  const Case cases[] = {
+      {"no widgetUrl", "", 1},
+      {"an empty widgetUrl", "<key>widgetUrl</key><string/>", 1},
+      {"a widgetUrl", "<key>widgetUrl</key><string>http://127.0.0.1:1/widgets/</string>", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    libraryBundle.writeInfoPlist(apiUrl + c.widgetEntry);
+    makeSdk();
+    log::ScopedLogCapture capture;
+    setUpSession();
+    setUpSession();  // a second setup says nothing more
+    const auto entries = capture.entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [&](const log::LogEntry& entry) {
+                              return entry.text.find("\"widgetUrl\"") != std::string::npos &&
+                                     entry.text.find(file) != std::string::npos &&
+                                     entry.text.find("the chat's pages") != std::string::npos;
+                            }),
+              c.logged);
   }
 }
 

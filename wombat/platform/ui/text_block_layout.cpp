@@ -3,28 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
-#include "wombat/platform/text/utf8.h"
+#include "wombat/platform/text/grapheme_clusters.h"
 
 namespace wombat::ui {
 
 namespace {
 
-// Where the block that starts at `from` ends, no further than `to`: after the window's last
-// newline, else after its last blank in the second half, else at a character's start.
+// Where the block that starts at `from` (where a character starts) ends, no further than `to`:
+// after the window's last newline, else after its last blank in the second half that no mark
+// follows, else where the last character that fits in the window starts. A character longer than
+// a window (a letter under thousands of marks) makes a block of its own, whole.
 std::size_t blockEnd(const std::string& text, std::size_t from, std::size_t to) {
   constexpr std::size_t window = TextBlockLayout::kMaxBytes;
   if (to - from <= window) return to;
-  const char* base = text.data() + from;
+  // Read from the block's start: a character starts there whatever comes before it.
+  const std::string_view rest = std::string_view(text).substr(from, to - from);
+  const char* base = rest.data();
   if (const void* newline = memrchr(base, '\n', window)) {
     return from + static_cast<std::size_t>(static_cast<const char*>(newline) - base) + 1;
   }
   for (std::size_t k = window; k > window / 2; --k) {
-    if (base[k - 1] == ' ') return from + k;
+    if (base[k - 1] == ' ' && wombat::text::graphemeClusterStart(rest, k) == k) return from + k;
   }
-  std::size_t cut = window;
-  while (cut > 1 && wombat::text::isUtf8ContinuationByte(base[cut])) --cut;
-  return from + cut;
+  const std::size_t cut = wombat::text::graphemeClusterStart(rest, window);
+  return from + (cut > 0 ? cut : wombat::text::graphemeClusterEnd(rest, 0));
 }
 
 }  // namespace
@@ -62,9 +66,17 @@ void TextBlockLayout::edited(const std::string& text, std::size_t location, std:
   std::size_t lastStart = 0;
   std::size_t last = indexOf(location + removed, lastStart);
   if (last + 1 < blocks_.size()) lastStart += blocks_[last++].length;
+  std::size_t oldEnd = lastStart + blocks_[last].length;
+  std::size_t newEnd = std::min(text.size(), oldEnd - removed + inserted);
+  // The edit may join the character that starts the next block to the one before it (an added
+  // regional indicator pairs the flags after it anew): the region then takes that block too.
+  const std::string_view region = std::string_view(text).substr(regionStart);
+  while (last + 1 < blocks_.size() && newEnd < text.size() &&
+         wombat::text::graphemeClusterStart(region, newEnd - regionStart) != newEnd - regionStart) {
+    oldEnd += blocks_[++last].length;
+    newEnd = std::min(text.size(), oldEnd - removed + inserted);
+  }
   const bool reachesEnd = last + 1 == blocks_.size();
-  const std::size_t oldEnd = lastStart + blocks_[last].length;
-  const std::size_t newEnd = std::min(text.size(), oldEnd - removed + inserted);
 
   std::vector<Block> fresh;
   for (std::size_t from = regionStart; from < newEnd;) {

@@ -15,10 +15,11 @@ namespace wombat::ui {
 /// again only the blocks it touches and a long text is measured only where it is looked at.
 ///
 /// A block is a run of whole lines where the text allows (it ends after a newline); a line longer
-/// than a block is cut after a blank near the block's end (else at a character), and that cut
-/// starts a new line on screen. Blocks are measured on demand; until then a block's height is
-/// estimated from the heights measured so far, so a long text's content height is exact near the
-/// top and around the caret and estimated elsewhere.
+/// than a block is cut after a blank near the block's end (else between the last two characters
+/// as the user sees them, grapheme clusters, that fit), and that cut starts a new line on screen.
+/// A single character longer than `kMaxBytes` is a longer block of its own. Blocks are measured on demand; until then a
+/// block's height is estimated from the heights measured so far, so a long text's content height is exact near the top
+/// and around the caret and estimated elsewhere.
 class TextBlockLayout {
  public:
   static constexpr std::size_t kMaxBytes = 2048;

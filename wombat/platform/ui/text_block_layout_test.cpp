@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "wombat/platform/ui/fixed_text_metrics.h"
 #include "wombat/platform/ui/text_view.h"
@@ -108,6 +110,67 @@ TEST_F(TextBlockLayoutTest, ALongLineIsCutIntoBlocksAfterABlank) {
   while (cyrillic.size() < 10 * 1024) cyrillic += "ж";
   layout = fresh(cyrillic);
   for (const auto& block : layout.blocksIn(cyrillic, 0, 1e12)) EXPECT_EQ(block.start % 2, 0u);
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Where each block of `layout` starts.
+std::vector<std::size_t> blockStarts(TextBlockLayout& layout, const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (const auto& block : layout.blocksIn(text, 0, 1e12)) starts.push_back(block.start);
+  return starts;
+}
+
+TEST_F(TextBlockLayoutTest, ABlockEndsBetweenCharactersAsTheUserSeesThem) {
+  const std::string indicator = "\xF0\x9F\x87\xBA";
+  const std::string flag = indicator + "\xF0\x9F\x87\xB8";
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // joined by ZWJ
+  const std::string thumbsUpDark = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBF";
+  const std::string acute = "\xCC\x81";
+  const std::string hangulJamo = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8";      // L V T: one syllable
+  const std::string marks = repeated(acute, 2 * TextBlockLayout::kMaxBytes);  // twice a block's bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> starts;  // of the blocks, from the first ones on
+  };
+  const Case cases[] = {
+      {"a skin tone across the block's end", repeated("x", 2044) + thumbsUpDark + "y", {0, 2044}},
+      {"flags after a letter", "x" + repeated(flag, 1000), {0, 1 + 255 * 8, 1 + 511 * 8, 1 + 767 * 8}},
+      {"a family joined by zero-width joiners", repeated("x", 2040) + family + "y", {0, 2040}},
+      {"Hangul jamo of one syllable", repeated("x", 2045) + hangulJamo, {0, 2045}},
+      {"a blank that carries a mark is no place to cut",
+       repeated("x", 2000) + " " + acute + repeated("y", 100),
+       {0, 2048}},
+      {"a letter with more marks than a block holds is a block of its own",
+       "a" + ("e" + marks) + "b",
+       {0, 1, 2 + marks.size()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto layout = fresh(c.text);
+    const auto starts = blockStarts(layout, c.text);
+    ASSERT_GE(starts.size(), c.starts.size());
+    EXPECT_EQ(std::vector<std::size_t>(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(c.starts.size())),
+              c.starts);
+  }
+
+  // An indicator typed before a run of flags pairs them anew: the blocks after the edit move to
+  // the new places between flags, as a layout of the edited text made afresh has them.
+  std::string text = "x" + repeated(flag, 1000);
+  auto layout = fresh(text);
+  layout.contentHeight(text, text.size());
+  text.insert(1, indicator);
+  layout.edited(text, 1, 0, indicator.size());
+  const auto starts = blockStarts(layout, text);
+  for (const std::size_t start : starts) EXPECT_EQ(start == 0 ? 0 : (start - 1) % 8, 0u) << start;
+  auto afresh = fresh(text);
+  EXPECT_EQ(starts, blockStarts(afresh, text));
 }
 
 TEST_F(TextBlockLayoutTest, ALongTextIsMeasuredOnlyWhereItIsAsked) {
