@@ -14,6 +14,7 @@
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/desktop/screen_damage.h"
 #include "wombat/platform/desktop/views_layer.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/ui/layout_cycle.h"
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/window.h"
@@ -67,7 +68,7 @@ struct GtkDisplay::Impl {
   std::uint64_t passObserver = 0;
   std::uint64_t beforeWait = 0;
   // Work posted to the queue runs only while this lives: detaching drops it.
-  std::shared_ptr<int> posted = std::make_shared<int>();
+  runloop::CancellationSource posted;
   bool redrawPosted = false;
   // What was on screen at the last redraw, to notice windows shown or hidden between passes.
   std::vector<const ui::Window*> lastWindows;
@@ -82,8 +83,8 @@ struct GtkDisplay::Impl {
     if (!attached || redrawPosted) return;
     redrawPosted = true;
     // After the events of this turn and the pass they cause: one placement and one redraw.
-    queue->post([this, alive = std::weak_ptr<int>(posted)] {
-      if (!alive.lock()) return;
+    queue->post([this, alive = posted.token()] {
+      if (alive.isCancelled()) return;
       redrawPosted = false;
       ui::LayoutCycle::runPendingPass();
       if (attached) redrawNow();
@@ -267,7 +268,7 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
 void GtkDisplay::Impl::detach() {
   if (!attached) return;
   attached = false;
-  posted.reset();
+  posted.cancel();
   redrawPosted = false;
   ui::LayoutCycle::removePassObserver(passObserver);
   queue->removeBeforeWait(beforeWait);
