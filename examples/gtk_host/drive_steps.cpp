@@ -329,10 +329,19 @@ void pressKey(const std::string& key) {
 void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
   auto* window = GTK_WINDOW(host.window);
   const auto button = fab.accessibilityView();
+  // The keys go to the window with the desktop's focus; Xvfb has no window manager to give it, and
+  // GTK moves the focus among the widgets of an active window only.
+  gdk_window_focus(gtk_widget_get_window(host.window), GDK_CURRENT_TIME);
+  waitFor("the host's window active", [&] { return gtk_window_is_active(window); });
   pressKey("Tab");
   waitFor("Tab from the entry to the host's button", [&] { return gtk_window_get_focus(window) == host.helloButton; });
-  pressKey("Tab");
-  waitFor("Tab to the chat button", [&] { return focusedControl() == button; });
+  // The library's controls over the host come next; other ones (a message preview) may come first.
+  for (int tabs = 0; tabs < 4 && focusedControl() != button; ++tabs) {
+    pressKey("Tab");
+    if (!focusedControl()) throw Failure("Tab from the host's last widget did not reach the library's controls");
+  }
+  waitFor(
+      "Tab to the chat button", [&] { return focusedControl() == button; }, 2s);
   if (gtk_window_get_focus(window) == host.helloButton || gtk_window_get_focus(window) == host.entry) {
     throw Failure("a host widget kept GTK's focus beside the chat button's");
   }
@@ -387,8 +396,9 @@ void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
   waitFor("the chat's screen released", [&] { return screenGone.expired(); });
   waitFor("the chat button has the focus again", [&] { return focusedControl() == button; });
   if (gtk_entry_get_text(GTK_ENTRY(host.entry)) != kDraft + "x") throw Failure("a key reached the host's entry");
-  pressKey("shift+Tab");
-  waitFor("Shift+Tab back to the host's button", [&] { return gtk_window_get_focus(window) == host.helloButton; });
+  for (int tabs = 0; tabs < 4 && gtk_window_get_focus(window) != host.helloButton; ++tabs) pressKey("shift+Tab");
+  waitFor(
+      "Shift+Tab back to the host's button", [&] { return gtk_window_get_focus(window) == host.helloButton; }, 2s);
   if (focusedControl()) throw Failure("the chat button kept its focus ring beside the host's button");
   if (host.clicks != 1) throw Failure("the host's button was clicked by keys");
 }
