@@ -3,7 +3,8 @@
 # host's own button, a pop-up campaign closed with Escape, the chat button's menu closed with Escape and its item opening the chat, typing
 # with a non-ASCII word and a paste, Enter and the send button reaching the stand-in, the operator's
 # reply on the live page, the wheel, a link on the page reaching the walk's fake browser, the dialog
-# list, Escape. The screenshots go to a scratch folder that is removed afterwards.
+# list, Escape, the host's draft kept; then the chat opened, walked and closed with the keyboard alone
+# (Tab, Return, the arrow keys, Escape). The screenshots go to a scratch folder that is removed afterwards.
 # Usage: scripts/check-gtk-host.sh <gtk_host program>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -5,7 +5,11 @@
   goes to the library's log. Tests, fuzz targets and helper programs may; so may the two files
   named in ALLOWED, each for the reason given there.
 - One way to say "still alive": an object that posts work or subscribes checks its own life with
-  `weak_from_this()` (shared objects) or a cancellation token, never with a `shared_ptr<bool>`.
+  `weak_from_this()` (shared objects) or a cancellation token, never with a flag of its own: a
+  shared or weak pointer to a plain scalar (`bool`, `char`, `int`, `std::uint8_t`, ... of any
+  spelling), or a scalar made with `make_shared` and kept as such a pointer or as a
+  `shared_ptr<void>`. A scalar made with `make_shared` into an `auto` local is a value the callbacks
+  of one call share and read, not a flag, and passes; so does `std::atomic<...>`, a value threads read.
 
 Comments and string literals are not read.
 Usage: python3 scripts/check_code_rules.py <source root>
@@ -23,7 +27,16 @@ STOPS_OR_PRINTS = re.compile(
     r"|\b(printf|puts|perror|g_print|g_printerr|g_error)\s*\("
     r"|\b(stdout|stderr)\b"
     r"|\bstd::(cout|cerr|clog|wcout|wcerr)\b")
-ALIVE_FLAG = re.compile(r"shared_ptr\s*<\s*bool\s*>")
+# A plain scalar, whatever its spelling: nothing but its existence can be asked of it through a pointer.
+SCALAR = (r"(?:const\s+)?(?:std::)?(?:bool|byte|wchar_t|char(?:8|16|32)_t|float|double|u?int(?:8|16|32|64|ptr|max)_t"
+          r"|size_t|ptrdiff_t|(?:(?:un)?signed\s+|short\s+|long\s+)*(?:char|short|int|long)|(?:un)?signed)")
+ALIVE_FLAG = re.compile(r"\b(?P<kind>shared_ptr|weak_ptr)\s*<\s*(?P<type>" + SCALAR + r")\s*>"
+                        r"|\bmake_shared\s*<\s*(?P<made>" + SCALAR + r")\s*>")
+# `auto name = std::make_shared<scalar>(...)`: a value shared by the callbacks of one call.
+SHARED_LOCAL = re.compile(r"^\s*auto\s+\w+\s*=\s*(?:std::)?make_shared\s*<[^>]*>\s*\([^()]*\)\s*;")
+
+# The cancellation token's own source: its state is the one life flag the library keeps.
+FLAG_ALLOWED = {"wombat/platform/runloop/cancellation.h"}
 
 # Files that may stop or print, and why.
 ALLOWED = {
@@ -54,9 +67,11 @@ def problems_in(root):
             if relative not in ALLOWED and (match := STOPS_OR_PRINTS.search(line)):
                 problems.append(f"{relative}:{number}: '{match.group(0).strip()}': library code never stops the "
                                 "process or prints (errors are values; text goes to the log)")
-            if ALIVE_FLAG.search(line):
-                problems.append(f"{relative}:{number}: a shared_ptr<bool> as a life flag: use weak_from_this() or "
-                                "a cancellation token (docs/DEVELOPING.md, \"Still alive\")")
+            flag = ALIVE_FLAG.search(line)
+            if flag and relative not in FLAG_ALLOWED and not SHARED_LOCAL.search(line):
+                spelled = " ".join((flag.group("type") or flag.group("made")).split())
+                problems.append(f"{relative}:{number}: a {flag.group('kind') or 'shared_ptr'}<{spelled}> as a life flag: "
+                                "use weak_from_this() or a cancellation token (docs/DEVELOPING.md, \"Still alive\")")
     return problems
 
 

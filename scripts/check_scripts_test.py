@@ -94,6 +94,29 @@ class CodeRulesTest(unittest.TestCase):
         self.assertEqual(code, 1, output)
         self.assertIn("wombat/sdk/app.h:2: a shared_ptr<bool> as a life flag", output)
 
+    def test_a_life_flag_of_any_scalar_fails(self):
+        for line, seen in (("std::shared_ptr<int> alive_ = std::make_shared<int>(0);", "a shared_ptr<int> as a life flag"),
+                           ("queue.post([alive = std::weak_ptr<int>(posted)] {});", "a weak_ptr<int> as a life flag"),
+                           ("std::shared_ptr<unsigned  char> token;", "a shared_ptr<unsigned char> as a life flag"),
+                           ("std::weak_ptr<const std::uint8_t> alive;", "a weak_ptr<const std::uint8_t> as a life flag"),
+                           ("std::shared_ptr<void> alive_ = std::make_shared<char>(0);", "a shared_ptr<char>"),
+                           ("target.addTarget(std::make_shared<long long>(), action);", "a shared_ptr<long long>")):
+            with self.subTest(line=line):
+                code, output = code_rules({"wombat/platform/ui/tracker.cpp": "void f() {\n  " + line + "\n}\n"})
+                self.assertEqual(code, 1, output)
+                self.assertIn("wombat/platform/ui/tracker.cpp:2: " + seen, output)
+
+    def test_shared_values_atomics_owners_and_the_token_pass(self):
+        code, output = code_rules({
+            "wombat/state/loading.cpp": "void f() {\n  auto answered = std::make_shared<bool>(false);\n"
+                                        "  auto seen = std::make_shared<std::size_t>(0);\n}\n",
+            "wombat/platform/runloop/timer.h": "struct T {\n  std::shared_ptr<std::atomic<bool>> cancelled_;\n"
+                                               "  void add(std::weak_ptr<void> owner);\n};\n",
+            "wombat/platform/runloop/cancellation.h":
+                "class S {\n  std::shared_ptr<const void> state_ = std::make_shared<const char>(0);\n"
+                "  std::weak_ptr<const void> owner_;\n};\n"})
+        self.assertEqual(code, 0, output)
+
 
 if __name__ == "__main__":
     unittest.main()

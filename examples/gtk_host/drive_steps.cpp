@@ -23,6 +23,7 @@
 #include "wombat/navigation/navigation_bar.h"
 #include "wombat/navigation/navigation_view.h"
 #include "wombat/navigation/wb_navigation_controller.h"
+#include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/ui/responder.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
@@ -48,6 +49,8 @@ constexpr auto kPageTimeout = 40s;
 const std::string kFirstTyped = "Hello Grüße ";
 const std::string kPasted = "(pasted)";
 const std::string kSecond = "Thank you";
+const std::string kDraft = "abc";
+const std::string kKeyboardOnly = "No mouse here";
 const std::string kOperatorText = "It left our warehouse this morning.";
 const std::string kOperatorName = "Olga Operator";
 // Nothing listens there: the fake browser only writes the address down.
@@ -291,6 +294,115 @@ std::vector<std::string> linesOf(const std::string& file) {
   return lines;
 }
 
+/// Opens the chat with the pointer: with messenger items the first click fans them out and a click on
+/// the open button opens the chat; without items the first click opens it.
+std::shared_ptr<wombat::MessageListScreen> openChatByClicks(const HostWindow& host, wombat::Hoverix& fab,
+                                                            const ui::View& button) {
+  clickView(host, button);
+  if (!fab.items().empty()) {
+    waitFor("menu open", [&] { return !fab.closed(); });
+    // Past the double-click interval, so the next click is a tap of its own.
+    settle(600ms);
+    clickView(host, button);
+  }
+  std::shared_ptr<wombat::MessageListScreen> screen;
+  try {
+    waitFor("chat screen", [&] { return (screen = settledTop<wombat::MessageListScreen>()) != nullptr; });
+  } catch (const Failure& failure) {
+    throw Failure(std::string(failure.what()) + " (" + chatState() + ")");
+  }
+  return screen;
+}
+
+/// The library's control with the keyboard focus ring, if any.
+std::shared_ptr<ui::View> focusedControl() {
+  auto display = wombat::desktop::GtkDisplay::current();
+  return display ? display->focusedControl() : nullptr;
+}
+
+void pressKey(const std::string& key) {
+  xdotool({"key", key});
+  settle(150ms);
+}
+
+/// The chat opened and closed with the keyboard alone, from the host's entry (which has the focus).
+void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
+  auto* window = GTK_WINDOW(host.window);
+  const auto button = fab.accessibilityView();
+  // The keys go to the window with the desktop's focus; Xvfb has no window manager to give it, and
+  // GTK moves the focus among the widgets of an active window only.
+  gdk_window_focus(gtk_widget_get_window(host.window), GDK_CURRENT_TIME);
+  waitFor("the host's window active", [&] { return gtk_window_is_active(window); });
+  pressKey("Tab");
+  waitFor("Tab from the entry to the host's button", [&] { return gtk_window_get_focus(window) == host.helloButton; });
+  // The library's controls over the host come next; other ones (a message preview) may come first.
+  for (int tabs = 0; tabs < 4 && focusedControl() != button; ++tabs) {
+    pressKey("Tab");
+    if (!focusedControl()) throw Failure("Tab from the host's last widget did not reach the library's controls");
+  }
+  waitFor(
+      "Tab to the chat button", [&] { return focusedControl() == button; }, 2s);
+  if (gtk_window_get_focus(window) == host.helloButton || gtk_window_get_focus(window) == host.entry) {
+    throw Failure("a host widget kept GTK's focus beside the chat button's");
+  }
+  if (!fab.items().empty()) {
+    pressKey("Return");
+    waitFor("Return opens the menu", [&] { return !fab.closed(); });
+    // The items fan out on one side of the button: one arrow key reaches an item, the other comes back.
+    const auto isItem = [&] {
+      auto focused = focusedControl();
+      return focused && focused != button;
+    };
+    std::string toItem = "Down", back = "Up";
+    pressKey(toItem);
+    if (!isItem()) {
+      std::swap(toItem, back);
+      pressKey(toItem);
+    }
+    waitFor("an arrow key moves to a menu item", isItem, 3s);
+    pressKey(back);
+    waitFor(
+        "the other arrow key back to the chat button", [&] { return focusedControl() == button; }, 3s);
+    settle(600ms);
+  }
+  pressKey("Return");
+  std::shared_ptr<wombat::MessageListScreen> screen;
+  try {
+    waitFor("Return opens the chat", [&] { return (screen = settledTop<wombat::MessageListScreen>()) != nullptr; });
+  } catch (const Failure& failure) {
+    throw Failure(std::string(failure.what()) + " (" + chatState() + ")");
+  }
+  auto composer = screen->inputBar();
+  auto text = composer->textView();
+  waitFor("the composer has the keyboard", [&] { return ui::Responder::currentFirstResponder() == text; });
+  xdotool({"type", "--delay", "30", kKeyboardOnly});
+  waitFor("typed without a mouse", [&] { return text->text() == kKeyboardOnly; });
+  // The send button comes after the composer; whatever else the input bar holds may come between.
+  const auto sendButton = composer->sendButton();
+  for (int tabs = 0; tabs < 6 && focusedControl() != sendButton; ++tabs) pressKey("Tab");
+  waitFor(
+      "Tab reaches the send button", [&] { return focusedControl() == sendButton; }, 2s);
+  if (gtk_window_get_focus(window)) throw Failure("a host widget got GTK's focus under the chat");
+  pressKey("shift+Tab");
+  pressKey("Tab");
+  waitFor(
+      "Shift+Tab and Tab come back to the send button", [&] { return focusedControl() == sendButton; }, 2s);
+  std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
+  screen.reset();
+  composer.reset();
+  text.reset();
+  pressKey("Escape");
+  waitFor("Escape closes the chat", [&] { return !chatNavigation(); });
+  waitFor("the chat's screen released", [&] { return screenGone.expired(); });
+  waitFor("the chat button has the focus again", [&] { return focusedControl() == button; });
+  if (gtk_entry_get_text(GTK_ENTRY(host.entry)) != kDraft + "x") throw Failure("a key reached the host's entry");
+  for (int tabs = 0; tabs < 4 && gtk_window_get_focus(window) != host.helloButton; ++tabs) pressKey("shift+Tab");
+  waitFor(
+      "Shift+Tab back to the host's button", [&] { return gtk_window_get_focus(window) == host.helloButton; }, 2s);
+  if (focusedControl()) throw Failure("the chat button kept its focus ring beside the host's button");
+  if (host.clicks != 1) throw Failure("the host's button was clicked by keys");
+}
+
 void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView,
            wombat::local_service::LocalService& service, const DriveOptions& options) {
   const std::string& pictures = options.pictures;
@@ -332,26 +444,14 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   waitFor("pop-up closed by Escape", [&] { return shownPopup() == nullptr && popupGone.expired(); });
 
   say("[4] the chat button opens its menu, Escape closes it; the button clicked in the open menu opens the chat");
-  // With messenger items the first click fans them out and a click on the open button opens the
-  // chat; without items the first click opens it.
-  clickView(host, *button);
   if (!fab->items().empty()) {
+    clickView(host, *button);
     waitFor("menu open", [&] { return !fab->closed(); });
     xdotool({"key", "Escape"});
     waitFor("menu closed by Escape", [&] { return fab->closed(); });
     settle(600ms);
-    clickView(host, *button);
-    waitFor("menu open again", [&] { return !fab->closed(); });
-    // Past the double-click interval, so the next click is a tap of its own.
-    settle(600ms);
-    clickView(host, *button);
   }
-  std::shared_ptr<wombat::MessageListScreen> screen;
-  try {
-    waitFor("chat screen", [&] { return (screen = settledTop<wombat::MessageListScreen>()) != nullptr; });
-  } catch (const Failure& failure) {
-    throw Failure(std::string(failure.what()) + " (" + chatState() + ")");
-  }
+  auto screen = openChatByClicks(host, *fab, *button);
   auto page = screen->messageListWebView();
   if (!page->hasEngine()) throw Failure("the chat page has no web engine");
   waitFor(
@@ -517,10 +617,24 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   waitFor("host button focused again",
           [&] { return gtk_window_get_focus(GTK_WINDOW(host.window)) == host.helloButton; });
   clickWidget(host, host.entry);
-  xdotool({"type", "--delay", "30", "4712"});
-  waitFor("host entry text", [&] { return std::string(gtk_entry_get_text(GTK_ENTRY(host.entry))) == "4712"; });
+  xdotool({"type", "--delay", "30", kDraft});
+  waitFor("host entry text", [&] { return gtk_entry_get_text(GTK_ENTRY(host.entry)) == kDraft; });
   if (host.clicks != 1) throw Failure("the host's button was clicked by keys");
   if (auto shot = screenshot(host, pictures, "closed.png"); !shot.empty()) shots.push_back(shot);
+
+  say("[13] the chat opened over the host's draft and closed with Escape: the entry has its focus back with");
+  say("     the draft unselected, so typing adds to it");
+  openChatByClicks(host, *fab, *button);
+  xdotool({"key", "Escape"});
+  waitFor("chat closed", [&] { return !chatNavigation(); });
+  waitFor("host entry focused again", [&] { return gtk_window_get_focus(GTK_WINDOW(host.window)) == host.entry; });
+  xdotool({"type", "--delay", "30", "x"});
+  waitFor(
+      "host entry text", [&] { return gtk_entry_get_text(GTK_ENTRY(host.entry)) == kDraft + "x"; }, 3s);
+
+  say("[14] without a mouse: Tab from the host's entry reaches the chat button, Return opens its menu and the");
+  say("     chat, Tab reaches the send button, Escape closes and the chat button has the focus again");
+  walkWithoutMouse(host, *fab);
 
   for (const auto& shot : shots) say("screenshot: " + shot);
 }

@@ -31,8 +31,12 @@ struct DriveOptions {
 /// stand-in's operator answer and reads the answer on the live page, sends another with the send
 /// button, scrolls the page with the wheel, clicks a link on the page (it must reach the fake
 /// browser), opens the dialog list, and leaves with Escape, checking that the chat's screens are
-/// released, the host's button has its focus back and the host's entry takes typing. Screenshots come from the X
-/// server. Each step prints a line; `done` gets whether every step passed. Starts once GTK's loop runs.
+/// released, the host's button has its focus back and the host's entry takes typing. The chat opened
+/// again over a draft in the entry and closed with Escape gives the entry its focus back with the
+/// draft unselected (typing adds to it). Then without a mouse: Tab from the entry reaches the chat button, Return opens
+/// its menu (the arrow keys move among its items) and the chat, Tab reaches the send button, Escape closes and the chat
+/// button has the focus again. Screenshots come from the X server. Each step prints a line; `done` gets whether every
+/// step passed. Starts once GTK's loop runs.
 void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
                   wombat::local_service::LocalService& service, DriveOptions options,
                   std::function<void(bool passed)> done);

@@ -126,4 +126,19 @@ void DisplayPainter::drawCaret(cairo_t* cr, const ui::TextView& text,
   cairo_restore(cr);
 }
 
+void DisplayPainter::drawFocusRing(cairo_t* cr, const ui::Rect& area) const {
+  const double radius = std::min({6.0, area.width / 2, area.height / 2});
+  cairo_save(cr);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, area.x + area.width - radius, area.y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, area.x + area.width - radius, area.y + area.height - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, area.x + radius, area.y + area.height - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, area.x + radius, area.y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.2, 0.45, 0.95);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 }  // namespace wombat::desktop

@@ -30,6 +30,8 @@ class DisplayPainter {
   /// The over layer's drawing, over `pages`.
   void drawOverPages(cairo_t* cr, const std::vector<LivePages::Page>& pages,
                      const ui::LayerPresentations* presentations, const std::shared_ptr<ui::TextView>& edited) const;
+  /// The keyboard focus ring around `area` (screen coordinates), over everything else.
+  void drawFocusRing(cairo_t* cr, const ui::Rect& area) const;
 
  private:
   void drawCaret(cairo_t* cr, const ui::TextView& text, const ui::LayerPresentations* presentations) const;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "wombat/platform/desktop/control_focus.h"
 #include "wombat/platform/desktop/display_input.h"
 #include "wombat/platform/desktop/display_painter.h"
 #include "wombat/platform/desktop/frame_animation.h"
@@ -14,6 +15,7 @@
 #include "wombat/platform/desktop/pass_through_window.h"
 #include "wombat/platform/desktop/screen_damage.h"
 #include "wombat/platform/desktop/views_layer.h"
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/ui/layout_cycle.h"
 #include "wombat/platform/ui/screen.h"
 #include "wombat/platform/ui/window.h"
@@ -64,10 +66,11 @@ struct GtkDisplay::Impl {
   std::unique_ptr<FrameAnimation> animation;
   std::unique_ptr<KeyboardOwner> keyboard;
   std::unique_ptr<DisplayInput> input;
+  std::unique_ptr<ControlFocus> focus;
   std::uint64_t passObserver = 0;
   std::uint64_t beforeWait = 0;
   // Work posted to the queue runs only while this lives: detaching drops it.
-  std::shared_ptr<int> posted = std::make_shared<int>();
+  runloop::CancellationSource posted;
   bool redrawPosted = false;
   // What was on screen at the last redraw, to notice windows shown or hidden between passes.
   std::vector<const ui::Window*> lastWindows;
@@ -82,8 +85,8 @@ struct GtkDisplay::Impl {
     if (!attached || redrawPosted) return;
     redrawPosted = true;
     // After the events of this turn and the pass they cause: one placement and one redraw.
-    queue->post([this, alive = std::weak_ptr<int>(posted)] {
-      if (!alive.lock()) return;
+    queue->post([this, alive = posted.token()] {
+      if (alive.isCancelled()) return;
       redrawPosted = false;
       ui::LayoutCycle::runPendingPass();
       if (attached) redrawNow();
@@ -92,6 +95,8 @@ struct GtkDisplay::Impl {
 
   void redrawNow() {
     keyboard->update();
+    focus->update();
+    for (const ui::Rect& area : focus->takeRingDamage()) painter->invalidate(area);
     pages->place(animation->presentations());
     const auto windows = ui::WindowList::shared().windows();
     lastWindows.clear();
@@ -132,7 +137,7 @@ struct GtkDisplay::Impl {
     auto* impl = static_cast<Impl*>(data);
     GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(impl->toplevel));
     const bool ours = own && event->any.window && gdk_window_get_toplevel(event->any.window) == own;
-    if (ours && impl->attached && impl->input->claims(event)) return;
+    if (ours && impl->attached && (impl->focus->claims(event) || impl->input->claims(event))) return;
     gtk_main_do_event(event);
   }
 
@@ -145,6 +150,7 @@ struct GtkDisplay::Impl {
   static gboolean drawOverLayer(GtkWidget*, cairo_t* cr, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     impl->painter->drawOverPages(cr, impl->pages->shown(), impl->animation->presentations(), impl->input->editedText());
+    if (auto ring = impl->focus->ringArea()) impl->painter->drawFocusRing(cr, *ring);
     return FALSE;
   }
 
@@ -246,6 +252,10 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
       toplevel, viewsLayer, hostWindow,
       [this](const std::shared_ptr<ui::TextView>& text) { return input->giveKeyboard(text); });
   input = std::make_unique<DisplayInput>(top, overlay, *keyboard, [this] { setNeedsRedraw(); });
+  focus = std::make_unique<ControlFocus>(
+      toplevel, overlay, hostChild, viewsLayer, *keyboard,
+      [this](const std::shared_ptr<ui::TextView>& text) { return input->giveKeyboard(text); },
+      [this] { setNeedsRedraw(); });
   animation = std::make_unique<FrameAnimation>(
       viewsLayer, *queue, [this](const ui::Rect& area) { painter->invalidate(area); }, [this] { redrawNow(); });
   toplevelHandlers = {
@@ -267,13 +277,14 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
 void GtkDisplay::Impl::detach() {
   if (!attached) return;
   attached = false;
-  posted.reset();
+  posted.cancel();
   redrawPosted = false;
   ui::LayoutCycle::removePassObserver(passObserver);
   queue->removeBeforeWait(beforeWait);
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
   for (gulong handler : toplevelHandlers) g_signal_handler_disconnect(toplevel, handler);
   toplevelHandlers.clear();
+  focus.reset();
   input.reset();
   // The host's widget gets its keyboard focus back before its content moves.
   keyboard.reset();
@@ -330,6 +341,9 @@ void GtkDisplay::setWindowDestroyedHandler(std::function<void()> handler) {
 }
 std::shared_ptr<ui::Window> GtkDisplay::hostWindow() const { return impl_->hostWindow; }
 GtkWidget* GtkDisplay::viewsWidget() const { return impl_->viewsLayer; }
+std::shared_ptr<ui::View> GtkDisplay::focusedControl() const {
+  return impl_->attached ? impl_->focus->focused() : nullptr;
+}
 void GtkDisplay::setAccessibleProvider(AccessibleProvider provider) {
   setViewsLayerAccessibleProvider(std::move(provider));
 }

@@ -10,6 +10,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _AtkObject AtkObject;
 
 namespace wombat::ui {
+class View;
 class Window;
 }  // namespace wombat::ui
 
@@ -55,6 +56,8 @@ class GtkDisplay {
   /// The widget the library's views are drawn in (a GtkFixed holding the live pages above them), e.g. for
   /// accessibility; null once detached.
   GtkWidget* viewsWidget() const;
+  /// The library's control with the keyboard focus ring (what Return and Space press), if any.
+  std::shared_ptr<ui::View> focusedControl() const;
   /// Gives the views widget's accessible object (GTK's `get_accessible`): the provider answers a new
   /// reference, which the widget keeps for its life (asked once), or null for GTK's default.
   using AccessibleProvider = std::function<AtkObject*(GtkWidget* widget)>;

@@ -71,7 +71,13 @@ void KeyboardOwner::uncoverHost() {
   GtkWidget* focus = hostFocus_;
   rememberHostFocus(nullptr);
   if (focus && gtk_widget_get_toplevel(focus) == GTK_WIDGET(toplevel_)) {
-    gtk_widget_grab_focus(focus);
+    // An entry given the focus selects all its text, and the next key would replace the user's
+    // draft: it gets the focus back with its caret and selection as they were.
+    if (GTK_IS_ENTRY(focus)) {
+      gtk_entry_grab_focus_without_selecting(GTK_ENTRY(focus));
+    } else {
+      gtk_widget_grab_focus(focus);
+    }
   } else {
     // A library page may still hold GTK's focus: the host's window gets its default focus back.
     GtkWidget* current = gtk_window_get_focus(toplevel_);

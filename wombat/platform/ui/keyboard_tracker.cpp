@@ -53,11 +53,13 @@ KeyboardTracker::KeyboardTracker(NotificationCenter* center)
       frame_(hiddenFrame()),
       pan_(std::make_shared<KeyboardPanRecognizer>()) {
   pan_->setCancelsTouchesInView(false);
-  std::weak_ptr<int> alive = alive_;
-  pan_->addTarget(alive, [this](GestureRecognizer& recognizer) { panned(recognizer); });
+  pan_->addTarget([this, alive = alive_.token()](GestureRecognizer& recognizer) {
+    if (!alive.isCancelled()) panned(recognizer);
+  });
 }
 
 KeyboardTracker::~KeyboardTracker() {
+  alive_.cancel();
   if (auto view = pan_->view()) view->removeGestureRecognizer(pan_);
 }
 

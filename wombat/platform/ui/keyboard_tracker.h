@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
 #include "wombat/platform/rx/observable.h"
 #include "wombat/platform/ui/geometry.h"
@@ -76,7 +77,8 @@ class KeyboardTracker {
   rx::EventStream<double> willShow_;
   std::shared_ptr<GestureRecognizer> pan_;
   bool draggingKeyboard_ = false;  // the current pan has moved the keyboard
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // The pan recogniser may outlive the tracker (a view holds it): its action runs only while this lives.
+  runloop::CancellationSource alive_;
 };
 
 }  // namespace wombat::ui
