@@ -118,8 +118,8 @@ TEST_F(HostDataFoldersTest, WithoutAHomeSetupFailsAndNothingLandsInTheCurrentFol
 }
 
 // The host's folder and the app group's must be the user's own and closed to group and others,
-// after following links; setup names the one it refuses and nothing is written in it. Their
-// parents are not judged, and a link to a folder of the user's own is used.
+// after following links; setup names the one it refuses and nothing is written in it. A link to
+// a folder of the user's own is used.
 TEST_F(HostDataFoldersTest, SetupRefusesADataFolderThatIsNotTheUsersOwn) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs to give folders to another user";
   const fs::path host = fs::path("com.example.alpha") / "wombat";
@@ -156,8 +156,6 @@ TEST_F(HostDataFoldersTest, SetupRefusesADataFolderThatIsNotTheUsersOwn) {
       fs::create_directories(named.parent_path());
       fs::create_directory_symlink(real, named);
     }
-    // The parents are the user's business: one open to all does not matter.
-    ::chmod(named.parent_path().c_str(), 0777);
     const std::vector<std::string> environment{"XDG_DATA_HOME=" + data.string()};
     if (c.refused) {
       const auto run =

@@ -18,7 +18,15 @@ std::string fault(const std::filesystem::path& folder, const std::string& what) 
 bool makePrivateFolders(const std::filesystem::path& dir) {
   struct stat info {};
   if (dir.empty() || ::stat(dir.c_str(), &info) == 0) return true;  // what it is, is judged afterwards
-  if (dir.parent_path() != dir && !makePrivateFolders(dir.parent_path())) return false;
+  const std::filesystem::path parent = dir.parent_path();
+  if (parent != dir && !makePrivateFolders(parent)) return false;
+  // Only inside a folder of the user's own: a user allowed to write anywhere (root) must not
+  // make the library's folders inside one that another user owns.
+  struct stat above {};
+  if (!parent.empty() && ::stat(parent.c_str(), &above) == 0 && above.st_uid != ::geteuid()) {
+    errno = EACCES;
+    return false;
+  }
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 

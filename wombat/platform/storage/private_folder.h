@@ -13,8 +13,9 @@ namespace wombat::storage {
 /// Only the folder itself is judged, not the folders above it.
 std::optional<std::string> privateFolderFault(const std::filesystem::path& folder);
 
-/// Makes `dir` and its missing parents, each new one 0700; existing folders stay as they are
-/// (callers judge them afterwards). False when one could not be made.
+/// Makes `dir` and its missing parents, each new one 0700 and only inside a folder that the
+/// user owns; existing folders stay as they are (callers judge them afterwards). False when one
+/// could not be made.
 bool makePrivateFolders(const std::filesystem::path& dir);
 
 /// Makes `folder` and its missing parents, each new one 0700, then judges it as

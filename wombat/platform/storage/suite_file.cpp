@@ -52,17 +52,17 @@ bool writableByOthers(const struct stat& info, bool allowSticky) {
 }
 
 // The folder of the files must be the user's own and closed to group and others
-// (`privateFolderFault`), or it is refused. Its parent may be a sticky folder (like /tmp), where
-// others cannot rename our entries; one of ours that others may write is repaired (group and
-// other write taken away), one of somebody else's is refused.
-bool folderIsSafe(const std::filesystem::path& folder) {
-  if (privateFolderFault(folder)) return false;
+// (`privateFolderFault`), or it is refused. So is one whose parent others may write, where they
+// could swap the whole folder, unless the parent is a sticky folder (like /tmp) where they cannot
+// rename our entries. Nothing is repaired: a folder made open stays refused until its owner
+// closes it.
+bool parentIsSafe(const std::filesystem::path& folder) {
   const std::filesystem::path parent = folder.parent_path();
   struct stat info {};
-  if (parent.empty() || ::stat(parent.c_str(), &info) != 0 || !writableByOthers(info, true)) return true;
-  if (info.st_uid != ::geteuid()) return false;
-  return ::chmod(parent.c_str(), info.st_mode & 07755) == 0;
+  return parent.empty() || ::stat(parent.c_str(), &info) != 0 || !writableByOthers(info, true);
 }
+
+bool folderIsSafe(const std::filesystem::path& folder) { return !privateFolderFault(folder) && parentIsSafe(folder); }
 
 bool writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -227,7 +227,8 @@ bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
     return false;
   }
   if (access == SuiteAccess::write) {
-    if (!makePrivateFolders(folder) || !folderIsSafe(folder)) return false;
+    // Judged before anything is made in it, too.
+    if (!parentIsSafe(folder) || !makePrivateFolders(folder) || !folderIsSafe(folder)) return false;
   } else {
     struct stat info {};
     if (!folder.empty() && ::stat(folder.c_str(), &info) != 0) {
