@@ -2,8 +2,12 @@
 // its own stored user, while the programs of an app group share the group's suite.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::helperSucceeded;
+using test_support::runHelperCapturing;
 using test_support::spawnHelper;
 
 class HostDataFoldersTest : public ::testing::Test {
@@ -80,6 +85,89 @@ TEST_F(HostDataFoldersTest, TheProgramsOfAnAppGroupShareItsSuite) {
   EXPECT_FALSE(beta({"group-expect", group, "n-2"}));
   EXPECT_FALSE(beta({"group-expect", "group.com.example.other", "n-1"}));
   EXPECT_TRUE(fs::is_regular_file(home() / group / "wombat" / "suites" / (group + ".plist")));
+}
+
+// A process without a home (a service, a cron job) started in a shared folder such as the
+// temporary folder keeps nothing there: setup fails at once and says how to give it a folder.
+TEST_F(HostDataFoldersTest, WithoutAHomeSetupFailsAndNothingLandsInTheCurrentFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to run the host as a user without an account";
+  // A user id without an entry in the password database: no home to fall back on.
+  const std::string homeless = "54321";
+  ASSERT_EQ(::getpwuid(54321), nullptr);
+  const struct {
+    const char* home;
+    const char* dataHome;
+  } environments[] = {
+      {"", ""},
+      {"", "relative/data"},
+      {"relative-home", ""},
+  };
+  for (const auto& e : environments) {
+    const fs::path shared = scratch_.directory() / "shared";
+    fs::remove_all(shared);
+    ASSERT_TRUE(fs::create_directory(shared));
+    ::chmod(shared.c_str(), 01777);
+    const auto run = runHelperCapturing({helper_, alpha_.directory(), "setup-fails", shared, homeless},
+                                        {std::string("HOME=") + e.home, std::string("XDG_DATA_HOME=") + e.dataHome});
+    SCOPED_TRACE(std::string("HOME=") + e.home + " XDG_DATA_HOME=" + e.dataHome);
+    EXPECT_TRUE(run.succeeded) << run.standardOutput << run.standardError;
+    EXPECT_NE(run.standardOutput.find("WombatSdkPaths::dataDirectory"), std::string::npos) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("HOME"), std::string::npos) << run.standardOutput;
+    EXPECT_TRUE(fs::is_empty(shared));
+  }
+}
+
+// The host's folder and the app group's must be the user's own and closed to group and others,
+// after following links; setup names the one it refuses and nothing is written in it. A link to
+// a folder of the user's own is used.
+TEST_F(HostDataFoldersTest, SetupRefusesADataFolderThatIsNotTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give folders to another user";
+  const fs::path host = fs::path("com.example.alpha") / "wombat";
+  const fs::path group = fs::path("group.wombat.sdk") / "wombat";
+  const struct Case {
+    const char* what;
+    fs::path folder;    // in the data home
+    unsigned mode;      // of the folder, or of the folder its link leads to
+    bool anotherOwner;  // whether that folder is given to another user
+    bool link;          // whether the folder is a link to one elsewhere
+    bool refused;
+  } cases[] = {
+      {"the host's folder of another owner", host, 0700, true, false, true},
+      {"the host's folder writable by its group", host, 0770, false, false, true},
+      {"the host's folder writable by others", host, 0703, false, false, true},
+      {"the app group's folder of another owner", group, 0700, true, false, true},
+      {"a link to a folder of another owner", host, 0700, true, true, true},
+      {"a link to a folder writable by its group", host, 0770, false, true, true},
+      {"a link to a folder of the user's own", host, 0700, false, true, false},
+      {"a folder of the user's own", host, 0700, false, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = scratch_.directory() / ("data-" + std::to_string(++n));
+    const fs::path named = data / c.folder;
+    const fs::path real = c.link ? scratch_.directory() / ("aside-" + std::to_string(n)) : named;
+    fs::create_directories(real);
+    ::chmod(real.c_str(), c.mode);
+    if (c.anotherOwner) {
+      ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
+    if (c.link) {
+      fs::create_directories(named.parent_path());
+      fs::create_directory_symlink(real, named);
+    }
+    const std::vector<std::string> environment{"XDG_DATA_HOME=" + data.string()};
+    if (c.refused) {
+      const auto run =
+          runHelperCapturing({helper_, alpha_.directory(), "setup-fails", scratch_.directory(), "-"}, environment);
+      EXPECT_TRUE(run.succeeded) << run.standardOutput << run.standardError;
+      EXPECT_NE(run.standardOutput.find(named.string()), std::string::npos) << run.standardOutput;
+      EXPECT_TRUE(fs::is_empty(real));
+    } else {
+      ASSERT_TRUE(helperSucceeded(spawnHelper({helper_, alpha_.directory(), "save-user", "u-1", "t-1"}, environment)));
+      EXPECT_TRUE(fs::is_regular_file(real / "standard.plist"));
+    }
+  }
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ struct WombatSdkPaths {
   /// The host application's own bundle.
   std::optional<std::filesystem::path> mainBundle;
   /// The folder of the stored user, session and settings; default: "<id>/wombat" in
-  /// $XDG_DATA_HOME (else ~/.local/share), where <id> is the host bundle's "CFBundleIdentifier",
-  /// else the program's file name.
+  /// $XDG_DATA_HOME when it is absolute, else in ".local/share" of $HOME or of the account's home
+  /// in the password database, where <id> is the host bundle's "CFBundleIdentifier", else the
+  /// program's file name. Give one where the process has no home (a service, a cron job).
   std::optional<std::filesystem::path> dataDirectory;
 };
 
@@ -75,7 +76,10 @@ class WombatSdk {
 
   /// Starts a session with the application's API key once the network is reachable; exactly one
   /// of the handlers is called, once. Without the library's bundle, or without "apiUrl" in its
-  /// Info.plist, the error handler is called at once with what is missing and where.
+  /// Info.plist, the error handler is called at once with what is missing and where. So it is,
+  /// and nothing is stored, without a data folder (no `WombatSdkPaths::dataDirectory` and no
+  /// home), or when the data folder or the app group's is not the user's own or group or others
+  /// may write to it; the text names the folder.
   void setup(const std::string& apiKey, SuccessHandler onSuccess, ErrorHandler onError);
   /// Identifies the host's user after a successful setup; `userAuthKey` is the host's signature.
   void auth(const std::string& userId, const std::string& userAuthKey, SuccessHandler onSuccess, ErrorHandler onError);

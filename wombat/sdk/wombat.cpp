@@ -18,6 +18,7 @@
 #include "wombat/sdk/local_notifications.h"
 #include "wombat/sdk/screen_factories.h"
 #include "wombat/sdk/sdk_dialogs.h"
+#include "wombat/sdk/stored_data_folders.h"
 #include "wombat/state/app_state_service.h"
 #include "wombat/state/dialog_loading.h"
 #include "wombat/state/unread_dialog_count.h"
@@ -149,6 +150,15 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
     errorHandler(reason);
   };
   const runloop::CancellationToken alive = cancellation_.token();
+  // The session's token must not land in a folder that someone else may read or fill: without a
+  // folder of the user's own the setup stops before anything is stored.
+  if (auto refused = storedDataFault(sdkAppGroupDomain())) {
+    SystemConsole::shared().write("Setup failed: " + *refused, "Wombat");
+    runloop::MainQueue::shared().post([alive, errorHandler, reason = *refused] {
+      if (!alive.isCancelled()) errorHandler(reason);
+    });
+    return;
+  }
   // Without an API address the connect request could only wait for ever (or go to a domain that
   // never answers): the host's developer hears at once what is missing and where.
   if (!apiBaseUrl_) {

@@ -110,6 +110,73 @@ std::string redactPairs(std::string_view pairs, int layers) {
   return out;
 }
 
+/// The text of a JSON string's content `raw` (between its quotes) with its escapes decoded, so a
+/// name written "auth\u005ftoken" is judged as "auth_token". A broken escape is kept as written.
+std::string decodedJsonString(std::string_view raw) {
+  const auto hexCode = [&](std::size_t at) -> long {
+    if (at + 4 > raw.size()) return -1;
+    long code = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char c = raw[k];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0) return -1;
+      code = code * 16 + digit;
+    }
+    return code;
+  };
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 >= raw.size()) {
+      out.push_back(raw[i]);
+      continue;
+    }
+    const char kind = raw[++i];
+    switch (kind) {
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'u': {
+        long code = hexCode(i + 1);
+        if (code < 0) {
+          out.append("\\u");
+          break;
+        }
+        i += 4;
+        // A surrogate pair stands for one character beyond the basic plane.
+        if (code >= 0xD800 && code <= 0xDBFF && i + 2 < raw.size() && raw[i + 1] == '\\' && raw[i + 2] == 'u') {
+          const long low = hexCode(i + 3);
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+            i += 6;
+          }
+        }
+        text::appendUtf8(out, static_cast<char32_t>(code));
+        break;
+      }
+      default:
+        out.push_back(kind);
+        break;  // '"', '\\', '/' and anything else stand for themselves
+    }
+  }
+  return out;
+}
+
 /// The end of the JSON string that begins at `start` (one past its closing quote).
 std::size_t stringEnd(std::string_view text, std::size_t start) {
   std::size_t i = start + 1;
@@ -157,11 +224,11 @@ std::string redactJson(std::string_view text, int layers) {
     if (colon >= text.size() || text[colon] != ':') continue;
     const std::size_t value = skipSpace(colon + 1);
     if (value >= text.size()) continue;
-    if (!isSecretPath(name)) {
+    if (!isSecretPath(decodedJsonString(name))) {
       if (text[value] != '"') continue;
       const std::size_t valueEnd = stringEnd(text, value);
       const std::string_view inner = text.substr(value + 1, valueEnd - value >= 2 ? valueEnd - value - 2 : 0);
-      if (inner.find_first_of("\\%=") == std::string_view::npos || !holdsSecret(inner, layers)) continue;
+      if (inner.find_first_of("\\%=@") == std::string_view::npos || !holdsSecret(inner, layers)) continue;
       out.append(text.substr(i, value - i));
       out.append("\"***\"");
       i = valueEnd;
@@ -215,17 +282,29 @@ std::string bodyText(std::string_view body) {
   return RequestLogger::redact(body);
 }
 
+/// The scheme and authority of a URL, `head`, with the password of its user part
+/// ("https://user:PASS@host") written as "***"; `authority` is where the authority begins.
+std::string withoutPassword(std::string_view head, std::size_t authority) {
+  const std::size_t at = head.rfind('@');
+  if (at == std::string_view::npos || at < authority) return std::string(head);
+  const std::size_t colon = head.substr(0, at).find(':', authority);
+  if (colon == std::string_view::npos) return std::string(head);
+  return std::string(head.substr(0, colon + 1)).append("***").append(head.substr(at));
+}
+
 std::string redactText(std::string_view text, int layers) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && (text[first] == '{' || text[first] == '[')) {
     return redactJson(text, layers);
   }
-  // A URL: only its query holds parameters.
-  if (text.find("://") != std::string_view::npos) {
-    const std::size_t question = text.find('?');
-    if (question == std::string_view::npos) return std::string(text);
+  // A URL: a password in its user part, and the parameters of its query.
+  if (const std::size_t scheme = text.find("://"); scheme != std::string_view::npos) {
+    const std::size_t authorityEnd = std::min(text.find_first_of("/?#", scheme + 3), text.size());
+    std::string out = withoutPassword(text.substr(0, authorityEnd), scheme + 3);
+    const std::size_t question = text.find('?', authorityEnd);
+    if (question == std::string_view::npos) return out.append(text.substr(authorityEnd));
     const std::size_t hash = text.find('#', question);
-    std::string out(text.substr(0, question + 1));
+    out.append(text.substr(authorityEnd, question + 1 - authorityEnd));
     out += redactPairs(
         text.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1),
         layers);

@@ -14,6 +14,12 @@ TEST(RequestLoggerTest, RedactsSecretsInQueriesFormsAndJson) {
       {"https://h.example/v1/connect?auth_token=abc&id_as_string=1",
        "https://h.example/v1/connect?auth_token=***&id_as_string=1"},
       {"https://h.example/v1/connect", "https://h.example/v1/connect"},
+      // A password in a URL's user part; the user name, and an "@" or ":" after the host, stay.
+      {"https://user:PASS@h.example/v1/x?id=1", "https://user:***@h.example/v1/x?id=1"},
+      {"https://user:PASS@h.example", "https://user:***@h.example"},
+      {"https://user@h.example:8443/a@b:c", "https://user@h.example:8443/a@b:c"},
+      {R"({"link":"https://user:PASS@h.example/"})", R"({"link":"***"})"},
+      {"back=https%3A%2F%2Fuser%3APASS%40h.example%2F&x=1", "back=***&x=1"},
       {"api_key=K1&browser=iOS%20sdk&hash=deadbeef&token=t&user_id=7",
        "api_key=***&browser=iOS%20sdk&hash=***&token=***&user_id=7"},
       {"auth%5Ftoken=abc&x=1", "auth%5Ftoken=***&x=1"},
@@ -22,6 +28,8 @@ TEST(RequestLoggerTest, RedactsSecretsInQueriesFormsAndJson) {
       {R"({"data":{"auth_token":"s3cr\"et","user":{"id":1,"token":42}},"meta":{"status":200}})",
        R"({"data":{"auth_token":"***","user":{"id":1,"token":"***"}},"meta":{"status":200}})"},
       {R"([{"hash" : null, "name":"x"}])", R"([{"hash" : "***", "name":"x"}])"},
+      // A key is judged as it reads once its escapes are decoded.
+      {R"({"auth\u005ftoken":"X","\u0069d":1})", R"({"auth\u005ftoken":"***","\u0069d":1})"},
       {R"({"calendly_api_key":"K2","calendly_url":"https://c.example","widget_token":"T"})",
        R"({"calendly_api_key":"***","calendly_url":"https://c.example","widget_token":"***"})"},
       {"calendly_api_key=K2&tokens=3&api_keys=x", "calendly_api_key=***&tokens=3&api_keys=x"},

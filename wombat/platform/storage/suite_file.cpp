@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "wombat/platform/storage/plist_codec.h"
+#include "wombat/platform/storage/private_folder.h"
 
 namespace wombat::storage {
 namespace {
@@ -43,16 +44,6 @@ class Fd {
   int fd_;
 };
 
-// Makes `dir` and its missing parents, each new one 0700. Existing folders are left as they are.
-bool makeFolders(const std::filesystem::path& dir) {
-  if (dir.empty()) return true;
-  struct stat info {};
-  if (::stat(dir.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-  if (!makeFolders(dir.parent_path())) return false;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return true;
-}
-
 // Whether others than the owner could plant or swap files in `dir`. A sticky folder (like /tmp)
 // is fine as a parent, where others cannot rename our entries, but not as the folder of the files.
 bool writableByOthers(const struct stat& info, bool allowSticky) {
@@ -60,21 +51,18 @@ bool writableByOthers(const struct stat& info, bool allowSticky) {
   return !(allowSticky && (info.st_mode & S_ISVTX));
 }
 
-// A folder of ours that others may write to is repaired (group and other write taken away); one
-// of somebody else's is refused. The folder of the files and its parent are checked.
-bool folderIsSafe(const std::filesystem::path& folder) {
-  const std::filesystem::path checks[] = {folder, folder.parent_path()};
-  for (int i = 0; i < 2; ++i) {
-    const std::filesystem::path& dir = checks[i];
-    if (dir.empty()) continue;
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) != 0) continue;
-    if (!writableByOthers(info, i == 1)) continue;
-    if (info.st_uid != ::geteuid()) return false;
-    if (::chmod(dir.c_str(), info.st_mode & 07755) != 0) return false;
-  }
-  return true;
+// The folder of the files must be the user's own and closed to group and others
+// (`privateFolderFault`), or it is refused. So is one whose parent others may write, where they
+// could swap the whole folder, unless the parent is a sticky folder (like /tmp) where they cannot
+// rename our entries. Nothing is repaired: a folder made open stays refused until its owner
+// closes it.
+bool parentIsSafe(const std::filesystem::path& folder) {
+  const std::filesystem::path parent = folder.parent_path();
+  struct stat info {};
+  return parent.empty() || ::stat(parent.c_str(), &info) != 0 || !writableByOthers(info, true);
 }
+
+bool folderIsSafe(const std::filesystem::path& folder) { return !privateFolderFault(folder) && parentIsSafe(folder); }
 
 bool writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -232,8 +220,15 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
 bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
                      const std::function<bool(Dictionary&)>& body) {
   const std::filesystem::path folder = file.parent_path();
+  // Never relative to the current folder, which may be a shared one that another user prepared.
+  if (!file.is_absolute()) {
+    Dictionary nothing;
+    body(nothing);
+    return false;
+  }
   if (access == SuiteAccess::write) {
-    if (!makeFolders(folder) || !folderIsSafe(folder)) return false;
+    // Judged before anything is made in it, too.
+    if (!parentIsSafe(folder) || !makePrivateFolders(folder) || !folderIsSafe(folder)) return false;
   } else {
     struct stat info {};
     if (!folder.empty() && ::stat(folder.c_str(), &info) != 0) {

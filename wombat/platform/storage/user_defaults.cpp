@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "wombat/platform/storage/home_folder.h"
 #include "wombat/platform/storage/host_folder.h"
 #include "wombat/platform/storage/suite_file.h"
 
@@ -24,12 +25,12 @@ std::filesystem::path& configuredDataHome() {
   return home;
 }
 
+// Empty when the user has no home: never a folder relative to the current one.
 std::filesystem::path environmentDataHome() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (dataHome && *dataHome == '/') return dataHome;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".local" / "share";
-  return std::filesystem::path(".local") / "share";
+  if (auto home = homeFolder()) return *home / ".local" / "share";
+  return {};
 }
 
 std::filesystem::path dataHomeLocked() {
@@ -73,11 +74,15 @@ std::filesystem::path UserDefaults::directory() {
     if (!configuredDirectory().empty()) return configuredDirectory();
   }
   // Named by the host, so that two programs never read each other's user and token.
-  return dataHome() / hostFolderName() / "wombat";
+  const std::filesystem::path home = dataHome();
+  if (home.empty()) return {};
+  return home / hostFolderName() / "wombat";
 }
 
 std::filesystem::path UserDefaults::groupDirectory(std::string_view group) {
-  return dataHome() / std::string(group) / "wombat";
+  const std::filesystem::path home = dataHome();
+  if (home.empty()) return {};
+  return home / std::string(group) / "wombat";
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {

@@ -20,22 +20,26 @@ namespace wombat::storage {
 /// process such as the host's notification extension; a change that stores what is already
 /// there writes nothing. A damaged file (or anything at its path that is no regular file) reads
 /// as empty and is kept aside under the ".corrupt" suffix. Texts and keys holding a NUL are
-/// refused. Operations never throw; writes report success.
+/// refused. A suite whose file has no absolute path (there is no data home) or whose folder is
+/// not the user's own (`privateFolderFault`) reads as empty and is never written. Operations
+/// never throw; writes report success.
 class UserDefaults {
  public:
   /// Opens the suite stored in `file`; its folder is made (0700) on the first write.
   explicit UserDefaults(std::filesystem::path file);
 
   /// Sets the host's own folder, which holds its standard and private suites; an empty path
-  /// restores the default: "<host folder name>/wombat" in the data home (see `hostFolderName`).
+  /// restores the default: "<host folder name>/wombat" in the data home (see `hostFolderName`),
+  /// or none (an empty path) when there is no data home.
   static void setDirectory(std::filesystem::path directory);
   static std::filesystem::path directory();
   /// Sets the user's data folder, under which the default host folder and every app group's
-  /// folder lie; an empty path restores the default ($XDG_DATA_HOME, else ~/.local/share).
+  /// folder lie; an empty path restores the default: $XDG_DATA_HOME when it is absolute, else
+  /// ".local/share" in the user's home (`homeFolder`), else none (an empty path).
   static void setDataHome(std::filesystem::path home);
   static std::filesystem::path dataHome();
   /// The folder of an app group's suites, "<group>/wombat" in the data home, whichever program
-  /// opens it and whatever `setDirectory` says.
+  /// opens it and whatever `setDirectory` says; none (an empty path) when there is no data home.
   static std::filesystem::path groupDirectory(std::string_view group);
 
   /// The application's own standard suite.

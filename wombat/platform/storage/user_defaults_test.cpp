@@ -1,6 +1,7 @@
 #include "wombat/platform/storage/user_defaults.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include "wombat/platform/storage/helper_process_test_support.h"
 #include "wombat/platform/storage/host_folder.h"
 #include "wombat/platform/storage/plist_codec.h"
+#include "wombat/platform/storage/private_folder.h"
 
 namespace wombat::storage {
 namespace {
@@ -189,6 +191,124 @@ TEST_F(UserDefaultsTest, DefaultFoldersLieInXdgDataHomeUnderTheHostsAndTheGroups
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {
     ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+// Without XDG_DATA_HOME (or with a relative one) the data home lies in the user's home: $HOME
+// when it is absolute, else the account's home in the password database; never in a folder
+// relative to the current one.
+TEST_F(UserDefaultsTest, TheDataHomeComesFromTheEnvironmentOrTheAccountNeverFromTheCurrentFolder) {
+  UserDefaults::setDirectory({});
+  UserDefaults::setDataHome({});
+  const passwd* account = ::getpwuid(::geteuid());
+  ASSERT_NE(account, nullptr);
+  const std::filesystem::path accountData = std::filesystem::path(account->pw_dir) / ".local" / "share";
+  const std::filesystem::path home = root_ / "h";
+  const std::string data = (root_ / "data").string();
+  const struct {
+    const char* dataHome;  // null: unset
+    const char* home;
+    std::filesystem::path expected;
+  } cases[] = {
+      {nullptr, nullptr, accountData},
+      {"", "", accountData},
+      {"relative/data", nullptr, accountData},
+      {nullptr, "relative-home", accountData},
+      {nullptr, home.c_str(), home / ".local" / "share"},
+      {"relative/data", home.c_str(), home / ".local" / "share"},
+      {data.c_str(), home.c_str(), root_ / "data"},
+  };
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string savedData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  const bool hadHome = std::getenv("HOME") != nullptr;
+  const bool hadData = std::getenv("XDG_DATA_HOME") != nullptr;
+  const auto put = [](const char* name, const char* value) {
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  for (const auto& c : cases) {
+    put("XDG_DATA_HOME", c.dataHome);
+    put("HOME", c.home);
+    SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.dataHome ? c.dataHome : "(unset)") +
+                 " HOME=" + (c.home ? c.home : "(unset)"));
+    EXPECT_EQ(UserDefaults::dataHome(), c.expected);
+    EXPECT_EQ(UserDefaults::directory(), c.expected / hostFolderName() / "wombat");
+    EXPECT_EQ(UserDefaults::groupDirectory("group.a"), c.expected / "group.a" / "wombat");
+  }
+  put("HOME", hadHome ? savedHome.c_str() : nullptr);
+  put("XDG_DATA_HOME", hadData ? savedData.c_str() : nullptr);
+}
+
+// A suite whose file has no absolute path (no data home was found) is neither read nor written,
+// so nothing lands in the current folder.
+TEST_F(UserDefaultsTest, ASuiteWithoutAnAbsolutePathStoresNothing) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  UserDefaults::setDirectory("relative");
+  EXPECT_FALSE(UserDefaults::standard()->set("k", Value("v")));
+  EXPECT_FALSE(UserDefaults::privateSuite("credentials")->set("k", Value("v")));
+  UserDefaults relative("standard.plist");
+  EXPECT_FALSE(relative.set("k", Value("v")));
+  EXPECT_FALSE(relative.value("k"));
+  std::filesystem::current_path(previous);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "relative"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "standard.plist"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "standard.plist.lock"));
+}
+
+// A store folder is used only when, after following links, it is the user's own and neither
+// group nor others may write to it; a missing one is made 0700. A refused one is left as it is.
+TEST_F(UserDefaultsTest, StoreFoldersThatAreNotTheUsersOwnAreRefused) {
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    unsigned mode;      // of the folder (or of where its link leads); 0: missing
+    bool anotherOwner;  // given to another user (needs root)
+    bool link;
+    bool refused;
+  } cases[] = {
+      {"missing", 0, false, false, false},
+      {"the user's own", 0700, false, false, false},
+      {"the user's own, readable by others", 0755, false, false, false},
+      {"writable by its group", 0770, false, false, true},
+      {"writable by others", 0703, false, false, true},
+      {"of another owner", 0700, true, false, true},
+      {"a link to a folder of the user's own", 0700, false, true, false},
+      {"a link to a folder writable by its group", 0770, false, true, true},
+      {"a link to a folder of another owner", 0700, true, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.anotherOwner && !root) continue;
+    const std::filesystem::path folder = root_ / ("case-" + std::to_string(++n));
+    const std::filesystem::path real = c.link ? root_ / ("aside-" + std::to_string(n)) : folder;
+    if (c.mode != 0) {
+      std::filesystem::create_directories(real);
+      ::chmod(real.c_str(), c.mode);
+      if (c.anotherOwner) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+      }
+    }
+    if (c.link) std::filesystem::create_directory_symlink(real, folder);
+    const auto fault = privateFolderFault(folder);
+    EXPECT_EQ(fault.has_value(), c.refused) << fault.value_or("");
+    if (fault) {
+      EXPECT_NE(fault->find(folder.string()), std::string::npos) << *fault;
+    }
+    UserDefaults::setDirectory(folder);
+    EXPECT_EQ(UserDefaults::standard()->set("k", Value("v")), !c.refused);
+    EXPECT_EQ(UserDefaults::standard()->string("k"), c.refused ? std::nullopt : std::optional<std::string>("v"));
+    if (c.refused) {
+      EXPECT_TRUE(std::filesystem::is_empty(real));
+      EXPECT_EQ(mode(real), c.mode);
+    }
+    if (c.mode == 0) {
+      EXPECT_EQ(mode(real), 0700u);
+    }
   }
 }
 
@@ -414,12 +534,13 @@ TEST_F(SuiteWriterTest, TheTemporaryFileOfALiveWriterStays) {
   ::waitpid(writer, nullptr, 0);
 }
 
-TEST_F(UserDefaultsTest, AStoreFolderOthersCanWriteIsRepairedOrRefused) {
+TEST_F(UserDefaultsTest, AStoreFolderOthersCanWriteIsRefused) {
   std::filesystem::create_directories(dir_);
   ::chmod(dir_.c_str(), 0777);
   auto defaults = UserDefaults::standard();
-  ASSERT_TRUE(defaults->set("k", Value("v")));
-  EXPECT_EQ(mode(dir_), 0755u);
+  EXPECT_FALSE(defaults->set("k", Value("v")));
+  EXPECT_EQ(mode(dir_), 0777u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 
   if (::geteuid() != 0) GTEST_SKIP() << "needs to give the folder to another user";
   ASSERT_EQ(::chown(dir_.c_str(), 12345, 12345), 0);

@@ -1,7 +1,6 @@
 #include "wombat/platform/web/web_engine_folders.h"
 
-#include <cstdlib>
-
+#include "wombat/platform/storage/home_folder.h"
 #include "wombat/platform/storage/host_folder.h"
 #include "wombat/platform/storage/user_defaults.h"
 
@@ -9,15 +8,12 @@ namespace wombat::web {
 
 WebEngineFolders webEngineFolders() {
   const std::filesystem::path library = storage::UserDefaults::directory();
-  // The cache, like the data, is the host's own: another program's pages never see it.
-  const std::filesystem::path cacheInHome = std::filesystem::path(storage::hostFolderName()) / "wombat" / "webkit";
   WebEngineFolders folders;
-  folders.data = library / "webkit";
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
-    folders.cache = std::filesystem::path(xdg) / cacheInHome;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    folders.cache = std::filesystem::path(home) / ".cache" / cacheInHome;
-  } else {
+  if (!library.empty()) folders.data = library / "webkit";
+  // The cache, like the data, is the host's own: another program's pages never see it.
+  if (const auto cache = storage::cacheHome()) {
+    folders.cache = *cache / storage::hostFolderName() / "wombat" / "webkit";
+  } else if (!library.empty()) {
     folders.cache = library / "webkit-cache";
   }
   return folders;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "wombat/platform/log/system_log.h"
+#include "wombat/platform/storage/private_folder.h"
 #include "wombat/platform/web/glib_main_context_pump.h"
 #include "wombat/platform/web/top_frame_commands.h"
 #include "wombat/platform/web/web_engine_folders.h"
@@ -61,11 +63,22 @@ constexpr const char* kCommandHandler = "wombatCommands";
 
 // One web context for every engine of the process (one set of web processes), keeping its data
 // and caches in the library's own folders rather than in folders named after the host program.
+// They are made private (0700) before WebKit writes in them; when one is unknown or refused
+// (`storage::preparePrivateFolder`), pages keep what they store in memory only.
 WebKitWebContext* sharedWebContext() {
   static WebKitWebContext* context = [] {
     const WebEngineFolders folders = webEngineFolders();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
+    std::optional<std::string> refused;
+    for (const std::filesystem::path& folder : {folders.data, folders.cache}) {
+      if (!refused) refused = storage::preparePrivateFolder(folder);
+    }
+    if (refused) {
+      log::SystemLog::write("WombatSDK", "Web", log::Level::error, "Web pages keep no data: " + *refused);
+    }
+    WebKitWebsiteDataManager* manager =
+        refused ? webkit_website_data_manager_new_ephemeral()
+                : webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                                  folders.cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     return made;

@@ -1,8 +1,5 @@
 #include "wombat/webscreens/downloads/download_service.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 #include <vector>
 
 #include "wombat/model/encoding_url.h"
+#include "wombat/platform/storage/home_folder.h"
 #include "wombat/platform/storage/host_folder.h"
 #include "wombat/webscreens/downloads/download_folder.h"
 
@@ -30,19 +28,6 @@ std::optional<std::string> requestUrl(const std::string& url) {
   return encoded;
 }
 
-/// The user's home folder: $HOME, else the password database's entry.
-std::optional<std::filesystem::path> homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::filesystem::path(home);
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/') {
-    return std::filesystem::path(found->pw_dir);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 DownloadService& DownloadService::shared() {
@@ -52,17 +37,11 @@ DownloadService& DownloadService::shared() {
 }
 
 std::filesystem::path DownloadService::defaultDownloadsFolder() {
-  std::filesystem::path cache;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
-    cache = xdg;
-  } else if (auto home = homeFolder()) {
-    cache = *home / ".cache";
-  } else {
-    // Never a shared temporary folder: others could have made it and planted files in it.
-    return {};
-  }
+  const auto cache = storage::cacheHome();
+  // Never a shared temporary folder: others could have made it and planted files in it.
+  if (!cache) return {};
   // The host's own, like its data: another program never lists the files of this one's chats.
-  return cache / storage::hostFolderName() / "wombat" / "Downloads";
+  return *cache / storage::hostFolderName() / "wombat" / "Downloads";
 }
 
 std::optional<std::string> DownloadService::storedFile(const std::string& url) const {
