@@ -101,7 +101,7 @@ TEST_F(ChatPageCommandsTest, ContactDetailsWithAnErrorAnswerAreNotReplied) {
 }
 
 // A property list that turns request logging on, standing for the one the chat's runtime was given.
-struct RequestLoggingPlist : InfoPlist {
+struct PageCommandLoggingPlist : InfoPlist {
   std::optional<std::string> getValue(Keys key, AppType) const override {
     if (key == Keys::requestLogging) return "1";
     return std::nullopt;
@@ -120,7 +120,7 @@ TEST_F(ChatPageCommandsTest, ContactDetailsAndVotesTakeTheClientAndPropertyListO
   EXPECT_TRUE(service.requests().empty());
 
   http::HttpClient client;
-  RequestLoggingPlist logging;
+  PageCommandLoggingPlist logging;
   presenter->httpClient = &client;
   presenter->infoPlist = &logging;
   log::ScopedLogCapture capture;

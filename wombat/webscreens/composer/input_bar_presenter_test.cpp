@@ -30,7 +30,7 @@ using local_service::LocalService;
 using namespace std::chrono_literals;
 
 // A property list that turns request logging on, standing for the one a chat's runtime was given.
-struct RequestLoggingPlist : InfoPlist {
+struct ComposerLoggingPlist : InfoPlist {
   std::optional<std::string> getValue(Keys key, AppType) const override {
     if (key == Keys::requestLogging) return "1";
     return std::nullopt;
@@ -274,7 +274,7 @@ TEST_F(InputBarPresenterTest, SendsGoThroughTheClientAndPropertyListOfTheChatsRu
   EXPECT_EQ(service.requestCount(), 0u);
   EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000000", "warning"}}));
 
-  RequestLoggingPlist logging;
+  ComposerLoggingPlist logging;
   InputBarPresenter logged{[this] { return settings; }, DeliveryRequests{&client, &logging}, repositories,
                            [this] { return storedUser; }};
   int loggedAnswers = 0;
