@@ -1,9 +1,24 @@
 #include "wombat/api/api_base_url.h"
 
+#include <filesystem>
+
 #include "wombat/model/info_plist.h"
 #include "wombat/platform/bundle/bundle.h"
 
 namespace wombat {
+
+namespace {
+
+/// `path` in double quotes, for a message. Appended to the opening quote rather than inserted
+/// after it ("\"" + path): GCC 12 takes that insertion for an overlapping copy (-Wrestrict).
+std::string quoted(const std::filesystem::path& path) {
+  std::string text = "\"";
+  text += path.string();
+  text += '"';
+  return text;
+}
+
+}  // namespace
 
 std::string apiBaseUrl() {
   auto configured = InfoPlist::shared().getValue(InfoPlist::Keys::apiUrl, AppType::sdk);
@@ -15,7 +30,7 @@ std::optional<std::string> missingApiUrlReason() {
   constexpr const char* kNeeded = "setup needs a WombatSDK.bundle whose Info.plist names \"apiUrl\"";
   const auto library = bundle::libraryBundle();
   if (!library) {
-    const std::string folder = "\"" + bundle::libraryBundleDirectory().string() + "\"";
+    const std::string folder = quoted(bundle::libraryBundleDirectory());
     switch (bundle::libraryBundleSource()) {
       case bundle::LibraryBundleSource::configured:
         return "No library bundle at " + folder + " (WombatSdkPaths::libraryBundle): " + kNeeded;
@@ -28,7 +43,7 @@ std::optional<std::string> missingApiUrlReason() {
            " (beside the program, as neither WombatSdkPaths::libraryBundle nor WOMBAT_BUNDLE_DIR names one): " +
            kNeeded;
   }
-  const std::string file = "\"" + (library->directory() / "Info.plist").string() + "\"";
+  const std::string file = quoted(library->directory() / "Info.plist");
   if (!library->infoDictionary()) return file + " is missing or cannot be read: " + kNeeded;
   auto configured = InfoPlist::shared().getValue(InfoPlist::Keys::apiUrl, AppType::sdk);
   if (!configured || configured->empty()) {

@@ -13,7 +13,7 @@ using reachability::NetworkState;
 ReachabilityService::ReachabilityService(std::shared_ptr<reachability::ReachabilitySource> source, std::string why)
     : reachability_(std::move(source)) {
   const runloop::CancellationToken alive = cancellation_.token();
-  auto cell = isReachable;
+  auto cell = isReachable_;
   if (!reachability_) {
     SystemConsole::shared().write("Reachability monitor unavailable (" + why + "); treating the network as online",
                                   "Reachability");

@@ -7,7 +7,6 @@
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/runloop/cancellation.h"
 #include "wombat/platform/rx/cell.h"
-#include "wombat/platform/rx/disposable.h"
 
 namespace wombat {
 
@@ -38,14 +37,15 @@ class ReachabilityService {
   /// The source, absent when none could be made.
   const std::shared_ptr<reachability::ReachabilitySource>& reachability() const { return reachability_; }
 
-  rx::DisposeBag disposeBag;
-  std::shared_ptr<reachability::ReachabilitySource> reachability_;
-  rx::Cell<Status> isReachable{Status::offline};
+  /// The status as the main queue last heard it; only the source's reports change it.
+  rx::ReadOnlyCell<Status> isReachable() const { return isReachable_.readOnly(); }
 
   /// The status a source's state stands for.
   static Status statusFor(reachability::NetworkState state);
 
  private:
+  std::shared_ptr<reachability::ReachabilitySource> reachability_;
+  rx::Cell<Status> isReachable_{Status::offline};
   runloop::CancellationSource cancellation_;
 };
 

@@ -11,13 +11,21 @@ using reachability::ManualReachabilitySource;
 using reachability::NetworkState;
 using Status = ReachabilityService::Status;
 
+// Only the source's reports change the status: what others get of it reads and observes only.
+template <class S>
+concept PublishesStatus = requires(S& service) {
+  service.isReachable.accept(Status::online);
+}
+|| requires(S& service) { service.isReachable().accept(Status::online); };
+static_assert(!PublishesStatus<ReachabilityService>);
+
 TEST(ReachabilityServiceTest, FollowsTheSourceFromOffline) {
   runloop::ScopedMainQueue scope;
   auto source = std::make_shared<ManualReachabilitySource>(NetworkState::reachableViaCellular);
   ReachabilityService service(source);
   std::vector<Status> seen;
-  auto subscription = service.isReachable.subscribe([&](Status s) { seen.push_back(s); });
-  EXPECT_EQ(service.isReachable.value(), Status::offline);
+  auto subscription = service.isReachable().subscribe([&](Status s) { seen.push_back(s); });
+  EXPECT_EQ(service.isReachable().value(), Status::offline);
   EXPECT_EQ(service.connection(), Status::online);  // read from the source, ahead of the cell
 
   scope.queue().runPending();
@@ -34,17 +42,17 @@ TEST(ReachabilityServiceTest, FollowsTheSourceFromOffline) {
 TEST(ReachabilityServiceTest, WithoutAMonitorItReportsOnlineInsteadOfStayingOffline) {
   runloop::ScopedMainQueue scope;
   ReachabilityService service(nullptr, "no rtnetlink");
-  EXPECT_EQ(service.isReachable.value(), Status::offline);
+  EXPECT_EQ(service.isReachable().value(), Status::offline);
   EXPECT_EQ(service.connection(), Status::online);
   scope.queue().runPending();
-  EXPECT_EQ(service.isReachable.value(), Status::online);
+  EXPECT_EQ(service.isReachable().value(), Status::online);
 }
 
 TEST(ReachabilityServiceTest, NoReportAfterTheServiceIsGone) {
   runloop::ScopedMainQueue scope;
   auto source = std::make_shared<ManualReachabilitySource>(NetworkState::notReachable);
   auto service = std::make_unique<ReachabilityService>(source);
-  auto cell = service->isReachable;
+  auto cell = service->isReachable();
   scope.queue().runPending();
   source->set(NetworkState::reachableViaWiredOrWiFi);
   service.reset();

@@ -7,7 +7,8 @@ NavigationViewPresenter::NavigationViewPresenter(ReachabilityService* reachabili
 
 void NavigationViewPresenter::attach(std::shared_ptr<NavigationViewProtocol> view) {
   setObject(view);
-  reachability_.isReachable.asObservable()
+  reachability_.isReachable()
+      .asObservable()
       .subscribe([retry = errorRetryAction()](ReachabilityService::Status status) {
         if (status == ReachabilityService::Status::online) retry.onNext(rx::Unit{});
       })

@@ -34,6 +34,7 @@ struct Side {
     SdkApp::Environment runtime;
     runtime.repositories = SdkRepositories::make(storage::UserDefaults::suite("test." + name));
     runtime.ui = screenFactories().ui;
+    runtime.reachability = &reachability;
     app = std::make_unique<SdkApp>(std::move(runtime));
     Wombat::Environment environment;
     environment.app = app.get();
@@ -122,7 +123,8 @@ TEST_F(TwoFacadesTest, EachChatTalksToTheServiceOfItsOwnFacade) {
   second->service.clearRequests();
   // Each chat page reports it loaded: each presenter asks for its dialog's first page of messages.
   for (Side* side : {first.get(), second.get()}) {
-    side->chatScreen()->presenter()->webViewPresenter()->webViewIsLoaded.accept(true);
+    const auto& page = side->chatScreen()->webView();
+    page->didFinish(*page);
   }
   ASSERT_TRUE(run([&] { return first->messagePageRequests() > 0 && second->messagePageRequests() > 0; }));
   for (Side* side : {first.get(), second.get()}) {

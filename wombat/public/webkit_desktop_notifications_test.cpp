@@ -88,7 +88,7 @@ class WebKitDesktopNotificationsTest : public ::testing::Test {
     environment.apiBaseUrl = service.baseUrl();
     environment.notificationCenter = center;
     sdk = Wombat::make(std::move(environment));
-    push = WombatNotificationService::make({app.get(), sdk.get(), nullptr, center});
+    push = WombatNotificationService::make({*app, *sdk, device::SystemDeviceInfo::shared(), center});
     dispatcher = std::make_unique<RtsService>(
         sdkRealtimeDependencies(*app, [this]() -> WombatNotificationService& { return *push; }));
     app->setRealtime(std::make_shared<RtsRealtimeChannel>(std::make_shared<RtsManager>(), dispatcher.get()));

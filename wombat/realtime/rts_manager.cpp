@@ -7,7 +7,7 @@ namespace wombat {
 
 RtsManager::RtsManager()
     : RtsManager(AppStateService::shared().onBackground(), AppStateService::shared().onForeground(),
-                 ReachabilityService::shared().isReachable.asObservable().map([](ReachabilityService::Status status) {
+                 ReachabilityService::shared().isReachable().asObservable().map([](ReachabilityService::Status status) {
                    return status == ReachabilityService::Status::online;
                  })) {}
 

@@ -9,6 +9,7 @@
 #include "wombat/sdk/push_notification_observer.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/sdk/sdk_test_support.h"
+#include "wombat/sdk/wombat_notification_service.h"
 
 namespace wombat {
 namespace {
@@ -20,6 +21,11 @@ using notifications::UserInfo;
 using sdk_test::notificationWith;
 using sdk_test::RecordingCenter;
 using sdk_test::ScopedDefaultsFolder;
+
+// The checker and the push service work with the runtime, facade and device they are handed:
+// neither is made without them (only their `shared()` instances use the process's own).
+static_assert(!std::is_default_constructible_v<PushNotificationChecker>);
+static_assert(!std::is_default_constructible_v<WombatNotificationService::Environment>);
 
 constexpr const char* kSuite = "group.test.push";
 
@@ -119,7 +125,7 @@ class PushCheckerTest : public ::testing::Test {
   std::unique_ptr<PushNotificationChecker> checker;
 
   void SetUp() override {
-    checker = std::make_unique<PushNotificationChecker>(app, center);
+    checker = std::make_unique<PushNotificationChecker>(*app, center);
     graph.setInitialised(true);
   }
   void openChatOn(const std::string& dialogId) {

@@ -7,15 +7,13 @@ namespace wombat {
 
 using notifications::stringValue;
 
-PushNotificationChecker::PushNotificationChecker(SdkApp* app, std::shared_ptr<notifications::NotificationCenter> center)
+PushNotificationChecker::PushNotificationChecker(SdkApp& app, std::shared_ptr<notifications::NotificationCenter> center)
     : app_(app), center_(std::move(center)) {}
 
 PushNotificationChecker& PushNotificationChecker::shared() {
-  static PushNotificationChecker* instance = new PushNotificationChecker();
+  static PushNotificationChecker* instance = new PushNotificationChecker(SdkApp::shared());
   return *instance;
 }
-
-SdkApp& PushNotificationChecker::app() const { return app_ ? *app_ : SdkApp::shared(); }
 
 std::shared_ptr<notifications::NotificationCenter> PushNotificationChecker::center() const {
   return center_ ? center_ : notifications::NotificationCenter::current();
@@ -54,10 +52,16 @@ void PushNotificationChecker::deliveredNotificationsContain(
 
 void PushNotificationChecker::removeDeliveredNotification(
     const std::vector<notifications::DeliveredNotification>& delivered, const std::string& id) {
+  removeDeliveredNotification(*center(), delivered, id);
+}
+
+void PushNotificationChecker::removeDeliveredNotification(
+    notifications::NotificationCenter& center, const std::vector<notifications::DeliveredNotification>& delivered,
+    const std::string& id) {
   for (const auto& notification : delivered) {
     const std::string* deliveredId = stringValue(notification.request.content.userInfo, "id");
     if (deliveredId && *deliveredId == id) {
-      center()->removeDeliveredNotifications({notification.request.identifier});
+      center.removeDeliveredNotifications({notification.request.identifier});
       return;
     }
   }
@@ -148,7 +152,7 @@ void PushNotificationChecker::deleteDuplicateNotification(const notifications::N
   auto centre = center();
   std::weak_ptr<notifications::NotificationCenter> weak = centre;
   centre->getDeliveredNotifications([weak, id = *id](std::vector<notifications::DeliveredNotification> delivered) {
-    if (auto strong = weak.lock()) PushNotificationChecker(nullptr, strong).removeDeliveredNotification(delivered, id);
+    if (auto strong = weak.lock()) removeDeliveredNotification(*strong, delivered, id);
   });
 }
 

@@ -28,8 +28,8 @@ class PushNotificationChecker {
 
   /// `app` gives the session state and the screen on top of the chat; `center` the delivered
   /// notifications (the process's centre when null).
-  explicit PushNotificationChecker(SdkApp* app = nullptr,
-                                   std::shared_ptr<notifications::NotificationCenter> center = nullptr);
+  explicit PushNotificationChecker(SdkApp& app, std::shared_ptr<notifications::NotificationCenter> center = nullptr);
+  /// The checker of the process's runtime.
   static PushNotificationChecker& shared();
 
   /// Whether the payload is the library's.
@@ -58,14 +58,18 @@ class PushNotificationChecker {
   /// Removes the first of `delivered` that carries `id` as its "id".
   void removeDeliveredNotification(const std::vector<notifications::DeliveredNotification>& delivered,
                                    const std::string& id);
+  /// The same, from `center`.
+  static void removeDeliveredNotification(notifications::NotificationCenter& center,
+                                          const std::vector<notifications::DeliveredNotification>& delivered,
+                                          const std::string& id);
 
  private:
   void decide(const UserInfo& userInfo, const std::optional<std::string>& appGroupDomain,
               std::function<void(bool shownEarlier)> ending);
-  SdkApp& app() const;
+  SdkApp& app() const { return app_; }
   std::shared_ptr<notifications::NotificationCenter> center() const;
 
-  SdkApp* app_;
+  SdkApp& app_;
   std::shared_ptr<notifications::NotificationCenter> center_;
 };
 

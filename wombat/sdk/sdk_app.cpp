@@ -10,6 +10,7 @@
 #include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/screen_factories.h"
 #include "wombat/sdk/sdk_realtime.h"
+#include "wombat/sdk/wombat_notification_service.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -68,8 +69,13 @@ SdkApp::~SdkApp() {
 
 SdkApp& SdkApp::shared() {
   static SdkApp* instance = [] {
+    // Made while the process's runtime is being made: the runtime and its push service are
+    // reached late, when a frame or a restart asks for them.
     Environment environment;
-    environment.realtime = makeSharedRealtimeChannel();
+    environment.realtime =
+        makeSharedRealtimeChannel([]() -> WombatNotificationService& { return WombatNotificationService::shared(); },
+                                  [] { return SdkApp::shared().networkSetting().value(); }, AppStateService::shared(),
+                                  ReachabilityService::shared());
     environment.ui = installedScreenFactories().ui;
     return new SdkApp(std::move(environment));
   }();

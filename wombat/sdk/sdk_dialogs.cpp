@@ -40,7 +40,7 @@ rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::
 
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId, const SdkApp& app) {
   const SdkRepositories& repositories = app.repositories();
-  return adminObservable(dialogId, sourceFor(app), repositories.dialogs, repositories.messenger);
+  return adminObservable(dialogId, sourceFor(app), repositories.dialogs, repositories.messenger, &app.infoPlist());
 }
 
 rx::Observable<rx::Unit> prepareDialogOpening(const rx::Observable<std::optional<std::string>>& dialogIds,

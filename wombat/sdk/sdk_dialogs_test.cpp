@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "wombat/model/info_plist.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/sdk/sdk_test_support.h"
 
@@ -90,6 +91,35 @@ TEST_F(DialogOpeningTest, NoDialogGetsTheOperatorOfTheMessengerSettings) {
                  .subscribe([&](const std::string& id) { passed.push_back(id); }));
   EXPECT_EQ(passed, std::vector<std::string>{"b"});
   EXPECT_EQ(messageCount("0"), 0u);
+}
+
+// A property list that names the files address, standing for the one a runtime was given.
+struct FilesNamingPlist : InfoPlist {
+  std::optional<std::string> getValue(Keys key, AppType) const override {
+    if (key == Keys::filesUrl) return "https://files.example.com";
+    return std::nullopt;
+  }
+};
+
+TEST(SdkDialogsAdminTest, TheOperatorOfNoDialogHasItsAvatarUnderTheFilesUrlOfItsRuntime) {
+  ScopedDefaultsFolder folder;
+  runloop::ScopedMainQueue scope;
+  FilesNamingPlist plist;
+  auto repositories = SdkRepositories::make(storage::UserDefaults::standard());
+  SdkApp::Environment environment;
+  environment.repositories = repositories;
+  environment.infoPlist = &plist;
+  SdkApp app(std::move(environment));
+  Messenger settings;
+  settings.name = "Shop";
+  settings.avatar = "face.png";
+  repositories.messenger->update(settings);
+  std::vector<std::string> avatars;
+  auto subscription = adminObservable(std::nullopt, app).subscribe([&](const DialogAdmin& admin) {
+    avatars.push_back(admin.first->avatar.value_or("?"));
+  });
+  EXPECT_EQ(avatars, std::vector<std::string>{"https://files.example.com/avatars/face.png"});
+  subscription.dispose();
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "wombat/sdk/sdk_realtime.h"
 
+#include "wombat/api/reachability_service.h"
 #include "wombat/realtime/channel.h"
 #include "wombat/realtime/repository_realtime_state.h"
 #include "wombat/realtime/rts_service_wiring.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/sdk/wombat_notification_service.h"
+#include "wombat/state/app_state_service.h"
 
 namespace wombat {
 
@@ -38,14 +40,16 @@ RtsServiceDependencies sdkRealtimeDependencies(SdkApp& app, std::function<Wombat
                                     [settings] { return settings.value(); });
 }
 
-std::shared_ptr<RealtimeChannel> makeSharedRealtimeChannel() {
-  // Called while the process's runtime is being made: everything of it is reached late.
-  RtsService::installSharedDependencies(
-      makeSharedRtsServiceDependencies(std::make_shared<NotificationServiceSink>([]() -> WombatNotificationService& {
-                                         return WombatNotificationService::shared();
-                                       }),
-                                       [] { return SdkApp::shared().networkSetting().value(); }));
-  return std::make_shared<RtsRealtimeChannel>(std::make_shared<RtsManager>(), &RtsService::shared());
+std::shared_ptr<RealtimeChannel> makeSharedRealtimeChannel(std::function<WombatNotificationService&()> push,
+                                                           NetworkSettingsSource settings, AppStateService& appState,
+                                                           ReachabilityService& reachability) {
+  RtsService::installSharedDependencies(makeSharedRtsServiceDependencies(
+      std::make_shared<NotificationServiceSink>(std::move(push)), std::move(settings)));
+  auto manager = std::make_shared<RtsManager>(
+      appState.onBackground(), appState.onForeground(),
+      reachability.isReachable().asObservable().map(
+          [](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; }));
+  return std::make_shared<RtsRealtimeChannel>(std::move(manager), &RtsService::shared());
 }
 
 }  // namespace wombat

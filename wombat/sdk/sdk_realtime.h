@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/api/network_settings.h"
 #include "wombat/realtime/realtime_state.h"
 #include "wombat/realtime/rts_manager.h"
 #include "wombat/realtime/rts_service.h"
@@ -13,6 +14,8 @@
 
 namespace wombat {
 
+class AppStateService;
+class ReachabilityService;
 class SdkApp;
 class WombatNotificationService;
 
@@ -49,9 +52,13 @@ class NotificationServiceSink final : public LocalNotificationSink {
 /// the moment and offering messages to `push`.
 RtsServiceDependencies sdkRealtimeDependencies(SdkApp& app, std::function<WombatNotificationService&()> push);
 
-/// Installs the process's dispatcher dependencies (the shared repositories, the process's push
-/// service, the process's runtime settings) and returns a channel over a new socket manager
-/// that hands every frame to that dispatcher. Made once, by the process's runtime.
-std::shared_ptr<RealtimeChannel> makeSharedRealtimeChannel();
+/// Installs the process's dispatcher dependencies (the shared repositories, the push service
+/// `push` gives, the settings `settings` reads) and returns a channel over a new socket manager
+/// that follows `appState` and `reachability` and hands every frame to that dispatcher. Made
+/// once, by the process's runtime, which hands over its own parts (`push` is asked at each
+/// message, so the push service can be made late).
+std::shared_ptr<RealtimeChannel> makeSharedRealtimeChannel(std::function<WombatNotificationService&()> push,
+                                                           NetworkSettingsSource settings, AppStateService& appState,
+                                                           ReachabilityService& reachability);
 
 }  // namespace wombat

@@ -55,7 +55,7 @@ class SdkRoadTest : public ::testing::Test {
     environment.reachability = reachability.get();
     environment.notificationCenter = center;
     sdk = Wombat::make(std::move(environment));
-    push = WombatNotificationService::make({graph->app.get(), sdk.get(), nullptr, center});
+    push = WombatNotificationService::make({*graph->app, *sdk, device::SystemDeviceInfo::shared(), center});
     dispatcher = std::make_unique<RtsService>(
         sdkRealtimeDependencies(*graph->app, [this]() -> WombatNotificationService& { return *push; }));
     sockets = std::make_shared<RtsManager>(rx::Observable<rx::Unit>::never(), rx::Observable<rx::Unit>::never(),

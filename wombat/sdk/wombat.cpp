@@ -182,7 +182,8 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
     SystemConsole::shared().write("Setup waits for the network before it connects", "Wombat");
   }
   auto chain =
-      reachability_->isReachable.asObservable()
+      reachability_->isReachable()
+          .asObservable()
           .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::online; })
           .take(1)
           .flatMap([service, apiKey, version](ReachabilityService::Status) {
@@ -439,7 +440,7 @@ void Wombat::show(const notifications::DeliveredNotification& notification,
   WOMBAT_ASSERT_MAIN();
   if (!completionHandler) completionHandler = [](notifications::PresentationOptions) {};
   SystemConsole::shared().write("--------------------Вызван show push--------------------", kPushCategory);
-  PushNotificationChecker checker(app_, notificationCenter_);
+  PushNotificationChecker checker(*app_, notificationCenter_);
   if (!checker.needsPresentation(notification)) {
     completionHandler(notifications::PresentationOptions::none);
     return;

@@ -11,7 +11,8 @@
 namespace wombat {
 
 WombatNotificationService& WombatNotificationService::shared() {
-  static WombatNotificationService* instance = new WombatNotificationService(Environment{});
+  static WombatNotificationService* instance = new WombatNotificationService(
+      Environment{SdkApp::shared(), Wombat::shared(), device::SystemDeviceInfo::shared(), nullptr});
   return *instance;
 }
 
@@ -35,18 +36,13 @@ WombatNotificationService::~WombatNotificationService() {
   disposeBag_.dispose();
 }
 
-SdkApp& WombatNotificationService::app() const { return environment_.app ? *environment_.app : SdkApp::shared(); }
-Wombat& WombatNotificationService::facade() const {
-  return environment_.facade ? *environment_.facade : Wombat::shared();
-}
 std::shared_ptr<notifications::NotificationCenter> WombatNotificationService::center() const {
   return environment_.notificationCenter ? environment_.notificationCenter
                                          : notifications::NotificationCenter::current();
 }
 
 std::string WombatNotificationService::deviceId() const {
-  const device::DeviceInfo& device = environment_.device ? *environment_.device : device::SystemDeviceInfo::shared();
-  std::string id = device.installIdentifier();
+  std::string id = environment_.device.installIdentifier();
   // The same lower-case form when the token is registered and when it is removed.
   std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return id;
@@ -86,7 +82,7 @@ void WombatNotificationService::show(const notifications::DeliveredNotification&
                                      const std::optional<std::string>& appGroupDomain,
                                      PushNotificationChecker::PresentationHandler completionHandler) {
   if (!completionHandler) completionHandler = [](notifications::PresentationOptions) {};
-  PushNotificationChecker checker(&app(), environment_.notificationCenter);
+  PushNotificationChecker checker(app(), environment_.notificationCenter);
   if (!checker.needsPresentation(notification)) {
     completionHandler(notifications::PresentationOptions::none);
     return;
@@ -113,13 +109,13 @@ bool WombatNotificationService::canHandle(const notifications::UserInfo& userInf
 void WombatNotificationService::isShownEarlier(const notifications::DeliveredNotification& notification,
                                                const std::optional<std::string>& appGroupDomain,
                                                std::function<void(bool)> completion) {
-  PushNotificationChecker(&app(), environment_.notificationCenter)
+  PushNotificationChecker(app(), environment_.notificationCenter)
       .isShownEarlier(notification, appGroupDomain, std::move(completion));
 }
 
 void WombatNotificationService::deleteDuplicateNotification(const notifications::NotificationContent& content,
                                                             const std::string& appGroupDomain) {
-  PushNotificationChecker(&app(), environment_.notificationCenter).deleteDuplicateNotification(content, appGroupDomain);
+  PushNotificationChecker(app(), environment_.notificationCenter).deleteDuplicateNotification(content, appGroupDomain);
 }
 
 }  // namespace wombat

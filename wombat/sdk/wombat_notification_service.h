@@ -26,12 +26,17 @@ class WombatNotificationService {
  public:
   /// What the service works with; the shared instance uses the process's own.
   struct Environment {
-    SdkApp* app = nullptr;
-    Wombat* facade = nullptr;
-    const device::DeviceInfo* device = nullptr;
+    /// The runtime whose session registers the token and whose chat opens on a tap.
+    SdkApp& app;
+    /// The facade over `app`, which prepares a tapped notification's dialog.
+    Wombat& facade;
+    /// The device whose install identifier the token is registered for.
+    const device::DeviceInfo& device;
+    /// The delivered and local notifications (the process's centre when null).
     std::shared_ptr<notifications::NotificationCenter> notificationCenter;
   };
 
+  /// The service of the process's facade and runtime.
   static WombatNotificationService& shared();
   static std::unique_ptr<WombatNotificationService> make(Environment environment);
   ~WombatNotificationService();
@@ -65,8 +70,8 @@ class WombatNotificationService {
   explicit WombatNotificationService(Environment environment);
   void registerToken(const std::string& currentToken);
   std::string deviceId() const;
-  SdkApp& app() const;
-  Wombat& facade() const;
+  SdkApp& app() const { return environment_.app; }
+  Wombat& facade() const { return environment_.facade; }
   std::shared_ptr<notifications::NotificationCenter> center() const;
 
   Environment environment_;

@@ -364,7 +364,7 @@ TEST_F(WombatFacadeTest, ChatOpensOnTheNewestPopupChatAndCloses) {
 }
 
 TEST_F(WombatFacadeTest, PushTokenRegistersOnceSetUpAndIsRemovedUnderTheSameDeviceId) {
-  auto push = WombatNotificationService::make({&app(), sdk.get(), nullptr, center});
+  auto push = WombatNotificationService::make({app(), *sdk, device::SystemDeviceInfo::shared(), center});
   push->setToken("tok");
   scope.queue().runPending();
   EXPECT_TRUE(service.requests("POST", "users/*/pushes_subscribe").empty()) << "not before setup";
@@ -386,7 +386,7 @@ TEST_F(WombatFacadeTest, TapOnANotificationOpensItsConversation) {
   setUpSession();
   // A dialog the list does not hold yet: its operator is fetched from the service.
   const std::string dialogId = service.world().addDialog(settings()->userId, "Hello", true);
-  auto push = WombatNotificationService::make({&app(), sdk.get(), nullptr, center});
+  auto push = WombatNotificationService::make({app(), *sdk, device::SystemDeviceInfo::shared(), center});
   push->clickNotification({{"conversation_id", dialogId}});
   ASSERT_TRUE(run([&] { return app().windowChat() != nullptr; }));
   EXPECT_EQ(graph->repositories.currentState->dialogId().value(), std::optional<std::string>(dialogId));

@@ -121,21 +121,22 @@ rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId,
                                             std::shared_ptr<ConversationsSource> service,
                                             std::shared_ptr<DialogRepository> repository,
-                                            std::shared_ptr<MessengerRepository> messenger) {
+                                            std::shared_ptr<MessengerRepository> messenger,
+                                            const InfoPlist* infoPlist) {
   if (dialogId) {
     return rx::Observable<DialogAdmin>::deferred([dialogId, service, repository] {
       return findOrFetchDialog(dialogId, repository->dialogs().value(), service, repository)
           .map([dialogId](const Dialog& dialog) { return DialogAdmin(dialog.lastAdmin, dialogId); });
     });
   }
-  return rx::Observable<DialogAdmin>::create([repository, messenger](rx::Observer<DialogAdmin> observer) {
-    auto makeAdmin = [messenger] {
+  return rx::Observable<DialogAdmin>::create([repository, messenger, infoPlist](rx::Observer<DialogAdmin> observer) {
+    auto makeAdmin = [messenger, infoPlist] {
       std::optional<Messenger> settings = messenger->messenger().value();
       auto admin = std::make_shared<Admin>();
       admin->id = std::nullopt;
       admin->type = "admin";
       admin->name = settings ? settings->name : std::string("error name");
-      admin->avatar = avatarUrl(settings ? std::optional<std::string>(settings->avatar) : std::nullopt);
+      admin->avatar = avatarUrl(settings ? std::optional<std::string>(settings->avatar) : std::nullopt, infoPlist);
       return DialogAdmin(std::move(admin), std::nullopt);
     };
     auto started = std::make_shared<bool>(false);
@@ -155,10 +156,11 @@ rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& di
   });
 }
 
-std::string avatarUrl(const std::optional<std::string>& avatar) {
+std::string avatarUrl(const std::optional<std::string>& avatar, const InfoPlist* infoPlist) {
   if (!avatar) return std::string();
   if (isValidUrl(*avatar)) return *avatar;
-  std::optional<std::string> filesUrl = InfoPlist::shared().getValue(InfoPlist::Keys::filesUrl, AppType::sdk);
+  if (!infoPlist) return std::string();
+  std::optional<std::string> filesUrl = infoPlist->getValue(InfoPlist::Keys::filesUrl, AppType::sdk);
   if (!filesUrl) return std::string();
   return *filesUrl + "/avatars/" + *avatar;
 }

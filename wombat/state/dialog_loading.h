@@ -12,6 +12,8 @@
 
 namespace wombat {
 
+class InfoPlist;
+
 /// Loads every page of the conversation list, one request after the other, merging each page with
 /// `AddDialogs`. The returned stream carries false once the last page is merged (at once for a
 /// late observer). A failed or non-200 page stops the loading silently. The loading keeps
@@ -34,15 +36,16 @@ rx::Observable<Dialog> dialogObservable(const rx::Observable<std::optional<std::
                                         std::shared_ptr<ConversationsSource> service,
                                         std::shared_ptr<DialogRepository> repository);
 /// The operator of a dialog: with an id, the looked-up dialog's `lastAdmin`; without one, an
-/// operator made of the messenger settings, each time the open dialog becomes none and each time
-/// the settings change.
+/// operator made of the messenger settings (its avatar a URL by `avatarUrl` with `infoPlist`),
+/// each time the open dialog becomes none and each time the settings change.
 rx::Observable<DialogAdmin> adminObservable(const std::optional<std::string>& dialogId,
                                             std::shared_ptr<ConversationsSource> service,
                                             std::shared_ptr<DialogRepository> repository,
-                                            std::shared_ptr<MessengerRepository> messenger);
+                                            std::shared_ptr<MessengerRepository> messenger, const InfoPlist* infoPlist);
 
-/// An operator's avatar as a URL: a URL unchanged, a file name under the configured files URL.
-std::string avatarUrl(const std::optional<std::string>& avatar);
+/// An operator's avatar as a URL: a URL unchanged, a file name under the files URL that
+/// `infoPlist` names (the runtime's property list); the empty text without one.
+std::string avatarUrl(const std::optional<std::string>& avatar, const InfoPlist* infoPlist);
 
 /// A stand-in dialog around `partLast` for when there is no dialog yet.
 Dialog placeholderDialog(std::shared_ptr<Message> partLast);

@@ -148,11 +148,13 @@ TEST_F(DialogLoadingTest, FindOrFetch) {
 TEST_F(DialogLoadingTest, AdminWithoutDialogFollowsMessengerAndNoneInTheOpenDialog) {
   currentState_->saveOpenDialogId("d1");
   std::vector<std::string> names;
-  auto subscription = adminObservable(std::nullopt, nullptr, repo_, messenger_).subscribe([&](const DialogAdmin& pair) {
-    names.push_back(pair.first->name.value_or("?") + "|" + pair.first->type + "|" + pair.first->avatar.value_or("?"));
-    EXPECT_FALSE(pair.second);
-    EXPECT_FALSE(pair.first->id);
-  });
+  auto subscription =
+      adminObservable(std::nullopt, nullptr, repo_, messenger_, nullptr).subscribe([&](const DialogAdmin& pair) {
+        names.push_back(pair.first->name.value_or("?") + "|" + pair.first->type + "|" +
+                        pair.first->avatar.value_or("?"));
+        EXPECT_FALSE(pair.second);
+        EXPECT_FALSE(pair.first->id);
+      });
   Messenger settings;
   settings.name = "Shop";
   settings.avatar = "https://cdn.example.com/a.png";
@@ -171,9 +173,10 @@ TEST_F(DialogLoadingTest, AdminWithoutDialogFollowsMessengerAndNoneInTheOpenDial
 
 TEST_F(DialogLoadingTest, AdminWithoutMessengerIsTheErrorName) {
   std::vector<std::string> names;
-  auto subscription = adminObservable(std::nullopt, nullptr, repo_, messenger_).subscribe([&](const DialogAdmin& pair) {
-    names.push_back(*pair.first->name + "|" + *pair.first->avatar);
-  });
+  auto subscription =
+      adminObservable(std::nullopt, nullptr, repo_, messenger_, nullptr).subscribe([&](const DialogAdmin& pair) {
+        names.push_back(*pair.first->name + "|" + *pair.first->avatar);
+      });
   EXPECT_EQ(names, std::vector<std::string>{"error name|"});
   subscription.dispose();
 }
@@ -185,8 +188,8 @@ TEST_F(DialogLoadingTest, AdminOfADialog) {
   repo_->appendNew({d});
   std::vector<std::string> names;
   auto record = [&](const DialogAdmin& pair) { names.push_back(*pair.first->name + "@" + pair.second.value_or("")); };
-  adminObservable("d1", service, repo_, messenger_).subscribe(record).detach();
-  adminObservable("missing", service, repo_, messenger_).subscribe(record).detach();
+  adminObservable("d1", service, repo_, messenger_, nullptr).subscribe(record).detach();
+  adminObservable("missing", service, repo_, messenger_, nullptr).subscribe(record).detach();
   EXPECT_EQ(names, std::vector<std::string>{"Olga@d1"});
 }
 
@@ -220,8 +223,9 @@ TEST(DialogLookupTest, BuildersAndAvatarUrl) {
   EXPECT_EQ(admin->avatar, "face.png");
   EXPECT_EQ(buildAdminMessage("hi", "").body, "hi");
 
-  EXPECT_EQ(avatarUrl(std::nullopt), "");
-  EXPECT_EQ(avatarUrl("https://cdn.example.com/a.png"), "https://cdn.example.com/a.png");
+  EXPECT_EQ(avatarUrl(std::nullopt, nullptr), "");
+  EXPECT_EQ(avatarUrl("https://cdn.example.com/a.png", nullptr), "https://cdn.example.com/a.png");
+  EXPECT_EQ(avatarUrl("face.png", nullptr), "") << "no property list, no files URL";
 }
 
 }  // namespace

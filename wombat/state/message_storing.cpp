@@ -46,10 +46,11 @@ rx::Observable<MessageWithDialogList> pairWithDialogMessages(const std::shared_p
   });
 }
 
-rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerRepository> messenger) {
-  return messenger->messenger().asObservable().map([](const std::optional<Messenger>& settings) {
+rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerRepository> messenger,
+                                               const InfoPlist* infoPlist) {
+  return messenger->messenger().asObservable().map([infoPlist](const std::optional<Messenger>& settings) {
     if (!settings || settings->avatar.empty()) return std::string();
-    return avatarUrl(settings->avatar);
+    return avatarUrl(settings->avatar, infoPlist);
   });
 }
 

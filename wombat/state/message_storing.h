@@ -15,6 +15,8 @@
 
 namespace wombat {
 
+class InfoPlist;
+
 /// Where a message that arrives or is sent is kept: its dialog's message list and the dialog
 /// record. The real-time dispatcher's state is one; `RepositoryMessageStore` is the repositories.
 class MessageStore {
@@ -62,9 +64,10 @@ rx::Observable<MessageWithDialogList> pairWithDialogMessages(const std::shared_p
                                                              std::shared_ptr<MessagesManager> manager);
 
 /// The messenger's avatar as an absolute URL text, now and after every change of the settings:
-/// a URL unchanged, a file name under the configured files URL; the empty text without settings,
-/// avatar or files URL.
-rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerRepository> messenger);
+/// a URL unchanged, a file name under the files URL of `infoPlist` (the runtime's property list);
+/// the empty text without settings, avatar or files URL.
+rx::Observable<std::string> messengerAvatarUrl(std::shared_ptr<MessengerRepository> messenger,
+                                               const InfoPlist* infoPlist);
 
 /// The message that stands for an operator typing in a dialog: a blank message of type
 /// "typing_admin" with the operator's id as its id, made now.

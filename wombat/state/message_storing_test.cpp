@@ -76,7 +76,8 @@ TEST_F(MessageStoringTest, PairsAMessageWithTheListOfItsDialogOrOfDialogZero) {
 TEST_F(MessageStoringTest, MessengerAvatarUrlFollowsTheSettings) {
   auto messenger = std::make_shared<MessengerRepository>();
   std::vector<std::string> urls;
-  auto subscription = messengerAvatarUrl(messenger).subscribe([&](const std::string& url) { urls.push_back(url); });
+  auto subscription =
+      messengerAvatarUrl(messenger, nullptr).subscribe([&](const std::string& url) { urls.push_back(url); });
   Messenger settings;
   settings.avatar = "https://cdn.example.com/a.png";
   messenger->update(settings);

@@ -52,8 +52,9 @@ std::shared_ptr<Message> MessageListPresenter::welcomeMessage(const std::optiona
 
 rx::Observable<std::shared_ptr<Message>> MessageListPresenter::welcomeMessages() const {
   auto messenger = messenger_;
-  return messengerAvatarUrl(messenger).map(
-      [messenger](const std::string& avatar) { return welcomeMessage(messenger->messenger().value(), avatar); });
+  return messengerAvatarUrl(messenger, context_.infoPlist).map([messenger](const std::string& avatar) {
+    return welcomeMessage(messenger->messenger().value(), avatar);
+  });
 }
 
 void MessageListPresenter::initPage() {
@@ -79,7 +80,8 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
         .disposed(disposeBag_);
   }
 
-  webViewPresenter_->webViewIsLoaded.asObservable()
+  webViewPresenter_->webViewIsLoaded()
+      .asObservable()
       .filter([](bool loaded) { return loaded; })
       .subscribe([weak](bool) {
         if (auto self = weak.lock()) self->loadMessages();
@@ -103,7 +105,7 @@ void MessageListPresenter::attach(std::shared_ptr<MessageListScreen> screen) {
           auto self = weak.lock();
           if (!self) return;
           currentState->showState(NavigationViewState::contentLoading());
-          self->webViewPresenter_->webViewIsLoaded.accept(false);
+          self->webViewPresenter_->pageWillReload();
           auto shown = weakScreen.lock();
           if (auto page = shown ? std::dynamic_pointer_cast<MessageListWebView>(shown->webView()) : nullptr) {
             page->loadPage();
@@ -144,7 +146,7 @@ void MessageListPresenter::loadMessages() {
 
   // First page of every open dialog, once the page has loaded.
   auto context = context_;
-  auto loaded = webViewPresenter_->webViewIsLoaded.asObservable();
+  auto loaded = webViewPresenter_->webViewIsLoaded().asObservable();
   const SdkRepositories repositories{messenger_, context_.currentState, context_.dialogs, context_.messages, nullptr};
   clearPreviousDialog(dialogIds.compactMap([](const std::optional<std::string>& id) { return id; }), repositories)
       .flatMapLatest([context, loaded](const std::string& id) {

@@ -10,6 +10,14 @@
 namespace wombat {
 namespace {
 
+// The page presenter's load flag follows its page; others ask it to clear the flag by name.
+template <class P>
+concept WritesLoadFlag = requires(P& presenter) {
+  presenter.webViewIsLoaded.accept(true);
+}
+|| requires(P& presenter) { presenter.webViewIsLoaded().accept(true); };
+static_assert(!WritesLoadFlag<MessageListWebViewPresenter>);
+
 /// A chat screen with its presenter over the fixture's fresh repositories, without network
 /// settings, its page on a recording engine.
 class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFixture {
@@ -37,7 +45,7 @@ class MessageListPresenterTest : public ::testing::Test, public pagetest::PageFi
 
 TEST_F(MessageListPresenterTest, WithoutOpenDialogTheLoadedPageShowsOnlyTheWelcomeMessage) {
   open();
-  ASSERT_TRUE(presenter->webViewPresenter()->webViewIsLoaded.value());
+  ASSERT_TRUE(presenter->webViewPresenter()->webViewIsLoaded().value());
   EXPECT_TRUE(presenter->webViewIsInit().value());
   const auto stored = repositories.messages->repository("0")->messages().value();
   ASSERT_EQ(stored.size(), 1u);

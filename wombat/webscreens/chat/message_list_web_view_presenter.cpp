@@ -61,7 +61,7 @@ void MessageListWebViewPresenter::attach(std::shared_ptr<MessageListWebView> vie
   view->didFinishLoad()
       .asObservable()
       .subscribe([weak](bool loaded) {
-        if (auto self = weak.lock()) self->webViewIsLoaded.accept(loaded);
+        if (auto self = weak.lock()) self->webViewIsLoaded_.accept(loaded);
       })
       .disposed(disposeBag);
 

@@ -54,8 +54,10 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
 
   /// `SdkStep` and `WBStep` values for the chat flow.
   rx::EventStream<flow::Step> steps;
-  /// The page view's load flag from attachment on (false before).
-  rx::Cell<bool> webViewIsLoaded{false};
+  /// The page view's load flag from attachment on (false before, and again from `pageWillReload`).
+  rx::ReadOnlyCell<bool> webViewIsLoaded() const { return webViewIsLoaded_.readOnly(); }
+  /// Clears the load flag before the page loads again, so that its next load is heard as new.
+  void pageWillReload() { webViewIsLoaded_.accept(false); }
   /// Every lasting subscription; they end with the presenter.
   rx::DisposeBag disposeBag;
   /// The messages given to the page and still on it (typing indicators excluded).
@@ -76,9 +78,12 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   /// The session's settings for the page's own requests (contact details, votes), read at each
   /// request; none, or no settings: nothing is sent.
   std::function<std::shared_ptr<NetworkSettings>()> networkSettings;
-  /// The client of the page's paging and mark-read requests (the runtime's, set by the flow);
-  /// none: they fail as offline.
+  /// The client of the page's requests (the runtime's, set by the flow); none: paging and mark-read
+  /// fail as offline, and contact details, votes and resent messages are not sent.
   http::HttpClient* httpClient = nullptr;
+  /// The property list that tells whether the page's contact details, votes and resent messages are
+  /// logged (the runtime's, set by the flow); none: they are not.
+  const InfoPlist* infoPlist = nullptr;
   /// Where the page's attachments download (the flow's, from its factory; it outlives the
   /// presenter); none: attachments show no download state and their commands do nothing.
   DownloadService* downloads = nullptr;
@@ -167,6 +172,7 @@ class MessageListWebViewPresenter : public MessageListPagePresenter,
   rx::Observable<std::optional<std::string>> openDialogIds() const;
 
   SdkRepositories repositories_;
+  rx::Cell<bool> webViewIsLoaded_{false};
   std::vector<std::string> typingList_;
   /// How many messages of the list last given have each id, and each non-zero random id.
   std::unordered_map<std::string, std::size_t> listedIds_;

@@ -34,7 +34,8 @@ void MessageListWebViewPresenter::retrySending(const std::string& messageId) {
   // One delivery, on the main queue like every other request of the chat; its outcome reaches the
   // page through the shared message statuses.
   InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(*found),
-                                     networkSettings ? networkSettings() : nullptr, repositories_.currentState)
+                                     networkSettings ? networkSettings() : nullptr,
+                                     DeliveryRequests{httpClient, infoPlist}, repositories_.currentState)
       .subscribe([](const rx::Unit&) {}, [](std::exception_ptr) {})
       .disposed(disposeBag);
 }

@@ -76,8 +76,8 @@ void MessageListWebViewPresenter::sendContactDetails(const std::optional<std::st
     view->updateMessageInputStatus(*messageId,
                                    JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(false))}));
   auto settings = networkSettings ? networkSettings() : nullptr;
-  if (!settings) return;
-  auto service = std::make_shared<EventPropService>(settings);
+  if (!settings || !httpClient) return;
+  auto service = std::make_shared<EventPropService>(settings, *httpClient, infoPlist);
   std::vector<UserProperty> property{UserProperty("$" + *type, *value, UserProperty::Operations::updateOrCreate)};
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
   const std::string id = *messageId;
@@ -118,8 +118,8 @@ void MessageListWebViewPresenter::sendVote(const std::optional<std::string>& mes
       view->updateMessageInputStatus(id, JsonValue::array({JsonValue::objectWith("loading", JsonValue::bool_(true))}));
   }
   auto settings = networkSettings ? networkSettings() : nullptr;
-  if (!settings) return;
-  auto service = std::make_shared<MessageService>(settings);
+  if (!settings || !httpClient) return;
+  auto service = std::make_shared<MessageService>(settings, *httpClient, infoPlist);
   std::weak_ptr<MessageListWebViewPresenter> weak = weak_from_this();
   auto warn = [weak, id] {
     auto self = weak.lock();

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/local_service/local_service.h"
+#include "wombat/model/info_plist.h"
 #include "wombat/navigation/wb_step.h"
+#include "wombat/platform/http/http_client.h"
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/screens_core/sdk_step.h"
 #include "wombat/sdk/sdk_app.h"
 #include "wombat/state/current_state_repository.h"
@@ -93,6 +98,40 @@ TEST_F(ChatPageCommandsTest, ContactDetailsWithAnErrorAnswerAreNotReplied) {
   waitForPageCalls(2);
   EXPECT_EQ(pageCalls().at(1).rfind(R"(updateMessageInputStatus 5 [{"loading":true},)", 0), 0u) << pageCalls().at(1);
   EXPECT_EQ(pageCalls().at(1).find(R"({"replied":true})"), std::string::npos) << pageCalls().at(1);
+}
+
+// A property list that turns request logging on, standing for the one the chat's runtime was given.
+struct PageCommandLoggingPlist : InfoPlist {
+  std::optional<std::string> getValue(Keys key, AppType) const override {
+    if (key == Keys::requestLogging) return "1";
+    return std::nullopt;
+  }
+};
+
+// Contact details and votes go through the client and the property list the flow gave the
+// presenter from its runtime, never the process's: without a client nothing goes out, and the
+// runtime's request-logging setting logs them.
+TEST_F(ChatPageCommandsTest, ContactDetailsAndVotesTakeTheClientAndPropertyListOfTheRuntime) {
+  connect();
+  presenter->httpClient = nullptr;
+  presenter->sendContactDetails("5", "email", "a@b.c");
+  presenter->sendVote("6", "5", std::nullopt);
+  ui.advance(0.5);
+  EXPECT_TRUE(service.requests().empty());
+
+  http::HttpClient client;
+  PageCommandLoggingPlist logging;
+  presenter->httpClient = &client;
+  presenter->infoPlist = &logging;
+  log::ScopedLogCapture capture;
+  takePageCalls();
+  presenter->sendContactDetails("5", "email", "a@b.c");
+  waitForPageCalls(2);
+  ASSERT_EQ(service.requests("POST", "users/*/props").size(), 1u);
+  const auto entries = capture.entries();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const log::LogEntry& entry) {
+    return entry.text.rfind("Request: POST ", 0) == 0 && entry.text.find("/props") != std::string::npos;
+  })) << "the runtime's property list asks for request logging; the process's does not";
 }
 
 TEST_F(ChatPageCommandsTest, VoteWithACommentReportsTheVoteOrAWarning) {

@@ -132,7 +132,7 @@ bool InputBarPresenter::sendMessage(const std::string& text) {
   RepositoryMessageStore store(repositories_.dialogs, repositories_.messages);
   storeMessage(message, found, store);
   auto settings = networkSettings_ ? networkSettings_() : nullptr;
-  deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message), std::move(settings),
+  deliverMessages(rx::Observable<std::shared_ptr<Message>>::just(message), std::move(settings), requests_,
                   repositories_.currentState)
       .subscribe([this](const rx::Unit&) { sendAnswered(); })
       .disposed(disposeBag_);
@@ -141,19 +141,23 @@ bool InputBarPresenter::sendMessage(const std::string& text) {
 
 rx::Observable<rx::Unit> InputBarPresenter::deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
                                                             std::shared_ptr<NetworkSettings> settings,
+                                                            DeliveryRequests requests,
                                                             std::shared_ptr<CurrentStateRepository> currentState) {
-  return rx::Observable<rx::Unit>::create([messages, settings, currentState](rx::Observer<rx::Unit> observer) {
+  return rx::Observable<rx::Unit>::create([messages, settings, requests,
+                                           currentState](rx::Observer<rx::Unit> observer) {
     auto delivery = std::make_shared<Delivery>();
     delivery->observer = observer;
     delivery->currentState = currentState;
-    if (settings) delivery->service = std::make_shared<ConversationService>(settings);
+    if (settings && requests.client) {
+      delivery->service = std::make_shared<ConversationService>(settings, *requests.client, requests.infoPlist);
+    }
     std::weak_ptr<Delivery> weak = delivery;
     auto upstream = messages.subscribe(
         [weak](const std::shared_ptr<Message>& message) {
           auto delivery = weak.lock();
           if (!delivery || !message || delivery->busy) return;
           if (!delivery->service) {
-            SystemConsole::shared().write("No network settings: the message is not sent", kLogCategory);
+            SystemConsole::shared().write("No network settings or HTTP client: the message is not sent", kLogCategory);
             publishStatus(*delivery->currentState, *message, kWarning);
             return;
           }

@@ -16,6 +16,18 @@
 
 namespace wombat {
 
+class InfoPlist;
+namespace http {
+class HttpClient;
+}
+
+/// How a chat's sends reach the service: the runtime's HTTP client (none: nothing is sent) and the
+/// property list that tells whether requests are logged (none: they are not).
+struct DeliveryRequests {
+  http::HttpClient* client = nullptr;
+  const InfoPlist* infoPlist = nullptr;
+};
+
 /// Drives the chat screen's composer: the send button takes taps only while the text has more
 /// than white space, and each tap sends the text as it was typed. A send stores a local copy of
 /// the message in its dialog's list at once, sends it (a new conversation when no dialog is open
@@ -23,11 +35,13 @@ namespace wombat {
 /// id ("warning" on failure) and fires `sendAction` once the service has answered.
 class InputBarPresenter : public WeakObjectPresenter<InputBar> {
  public:
-  /// Sends go out with the settings `networkSettings` reads at each send, into the open dialog of
-  /// `repositories`, as the user `storedUser` reads at each send (all three the chat's runtime's).
-  /// Without complete repositories or a stored user nothing is sent.
-  InputBarPresenter(NetworkSettingsSource networkSettings, SdkRepositories repositories, StoredUserSource storedUser)
+  /// Sends go out with the settings `networkSettings` reads at each send, through `requests`, into
+  /// the open dialog of `repositories`, as the user `storedUser` reads at each send (all the chat's
+  /// runtime's). Without complete repositories or a stored user nothing is sent.
+  InputBarPresenter(NetworkSettingsSource networkSettings, DeliveryRequests requests, SdkRepositories repositories,
+                    StoredUserSource storedUser)
       : networkSettings_(std::move(networkSettings)),
+        requests_(requests),
         repositories_(std::move(repositories)),
         storedUser_(std::move(storedUser)) {}
 
@@ -50,19 +64,20 @@ class InputBarPresenter : public WeakObjectPresenter<InputBar> {
   /// Whether `text` is worth sending: something other than white space and newlines.
   static bool isSendable(const std::string& text);
 
-  /// Delivers each message of `messages` with a conversation service over `settings`: a new
+  /// Delivers each message of `messages` with a conversation service over `settings` and `requests`: a new
   /// conversation for the conversation "0" (or none), which stores the new dialog as the open one
   /// of `currentState`; a reply otherwise. Publishes the status of each message on `currentState`
   /// ("warning" on failure; the empty text once a new conversation started) and
   /// yields one value per answer. A message that arrives while another is still on its way is
-  /// dropped. Without network settings every message is marked "warning" and nothing is sent.
-  /// A failed reply request ends the stream with its error.
+  /// dropped. Without network settings or an HTTP client every message is marked "warning" and
+  /// nothing is sent. A failed reply request ends the stream with its error.
   static rx::Observable<rx::Unit> deliverMessages(rx::Observable<std::shared_ptr<Message>> messages,
-                                                  std::shared_ptr<NetworkSettings> settings,
+                                                  std::shared_ptr<NetworkSettings> settings, DeliveryRequests requests,
                                                   std::shared_ptr<CurrentStateRepository> currentState);
 
  private:
   NetworkSettingsSource networkSettings_;
+  DeliveryRequests requests_;
   SdkRepositories repositories_;
   StoredUserSource storedUser_;
   rx::DisposeBag disposeBag_;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
 #include "tools/local_service/local_service.h"
+#include "wombat/model/info_plist.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/http/http_client.h"
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/ui/touch_driver.h"
 #include "wombat/platform/ui/ui_test_support.h"
 #include "wombat/sdk/sdk_test_support.h"
@@ -24,6 +28,14 @@ namespace {
 using local_service::Fault;
 using local_service::LocalService;
 using namespace std::chrono_literals;
+
+// A property list that turns request logging on, standing for the one a chat's runtime was given.
+struct ComposerLoggingPlist : InfoPlist {
+  std::optional<std::string> getValue(Keys key, AppType) const override {
+    if (key == Keys::requestLogging) return "1";
+    return std::nullopt;
+  }
+};
 
 /// A composer in a shown window, its presenter, a stored user of the stand-in service with one
 /// dialog, the network settings of that user, and a clock that stays in one second.
@@ -97,7 +109,10 @@ class InputBarPresenterTest : public ::testing::Test {
   SdkRepositories repositories = SdkRepositories::make(storage::UserDefaults::standard());
   /// The user the chat's facade has stored; the standard store holds none.
   std::optional<User> storedUser;
-  InputBarPresenter presenter{[this] { return settings; }, repositories, [this] { return storedUser; }};
+  /// The client of the chat's runtime.
+  http::HttpClient client;
+  InputBarPresenter presenter{[this] { return settings; }, DeliveryRequests{&client, nullptr}, repositories,
+                              [this] { return storedUser; }};
   std::vector<MessageStatusUpdate> statuses;
   int answers = 0;
   rx::DisposeBag bag;
@@ -229,7 +244,8 @@ TEST_F(InputBarPresenterTest, WithoutStoredUserNothingIsSentAndTheTextStays) {
 }
 
 TEST_F(InputBarPresenterTest, AComposerOfNoChatSendsNothingAndKeepsTheText) {
-  InputBarPresenter orphan{[this] { return settings; }, SdkRepositories{}, [this] { return storedUser; }};
+  InputBarPresenter orphan{[this] { return settings; }, DeliveryRequests{&client, nullptr}, SdkRepositories{},
+                           [this] { return storedUser; }};
   EXPECT_FALSE(orphan.sendMessage("lost?"));
   ui.advance(0.5);
   EXPECT_EQ(service.requestCount(), 0u);
@@ -245,6 +261,33 @@ TEST_F(InputBarPresenterTest, WithoutNetworkSettingsTheMessageIsMarkedWarning) {
   EXPECT_EQ(service.requestCount(), 0u);
   EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000000", "warning"}}));
   EXPECT_EQ(answers, 0);
+}
+
+// The sends take the chat's runtime's client and property list, never the process's: without a
+// client nothing goes out, and the runtime's request-logging setting logs them.
+TEST_F(InputBarPresenterTest, SendsGoThroughTheClientAndPropertyListOfTheChatsRuntime) {
+  repositories.currentState->saveOpenDialogId(dialogId);
+  InputBarPresenter clientless{[this] { return settings; }, DeliveryRequests{nullptr, nullptr}, repositories,
+                               [this] { return storedUser; }};
+  EXPECT_TRUE(clientless.sendMessage("no client"));
+  ui.advance(0.5);
+  EXPECT_EQ(service.requestCount(), 0u);
+  EXPECT_EQ(statuses, (std::vector<MessageStatusUpdate>{{"1800000000", "warning"}}));
+
+  ComposerLoggingPlist logging;
+  InputBarPresenter logged{[this] { return settings; }, DeliveryRequests{&client, &logging}, repositories,
+                           [this] { return storedUser; }};
+  int loggedAnswers = 0;
+  logged.sendAction().subscribe([&](const rx::Unit&) { ++loggedAnswers; }).disposed(bag);
+  log::ScopedLogCapture capture;
+  EXPECT_TRUE(logged.sendMessage("logged"));
+  ASSERT_TRUE(waitFor([&] { return loggedAnswers == 1; }));
+  ASSERT_EQ(service.requests("POST", "conversations/*/reply").size(), 1u);
+  const auto entries = capture.entries();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const log::LogEntry& entry) {
+    return entry.text.rfind("Request: POST ", 0) == 0 &&
+           entry.text.find("conversations/" + dialogId + "/reply") != std::string::npos;
+  })) << "the runtime's property list asks for request logging; the process's does not";
 }
 
 TEST_F(InputBarPresenterTest, AfterDettachTapsAndEditsNoLongerReachThePresenter) {

@@ -57,7 +57,8 @@ SdkFlow::SdkFlow(SdkApp& app, ReachabilityService* reachability, DownloadService
   // network is visible on whatever screen is up, even before the first screen.
   ReachabilityService& service = reachability ? *reachability : app_.reachability();
   std::weak_ptr<NavigationView> view = navigationController->navigationView;
-  service.isReachable.asObservable()
+  service.isReachable()
+      .asObservable()
       .filter([](ReachabilityService::Status status) { return status == ReachabilityService::Status::offline; })
       .subscribe([view](ReachabilityService::Status) {
         if (auto shown = view.lock()) shown->show(NavigationViewState::connectError());
@@ -132,6 +133,7 @@ flow::FlowContributors SdkFlow::messageList() {
   auto pagePresenter = MessageListWebViewPresenter::make(app_.repositories());
   pagePresenter->networkSettings = settings;
   pagePresenter->httpClient = &app_.httpClient();
+  pagePresenter->infoPlist = &app_.infoPlist();
   pagePresenter->downloads = downloads_;
   pagePresenter->userPropertySink = [runtime](const std::vector<UserProperty>& properties) {
     runtime->setUserProperty(properties);

@@ -10,7 +10,9 @@
 namespace wombat {
 
 MessagePagingContext MessagePagingContext::of(const SdkApp& app) {
-  return over(app.networkSetting().value(), app.repositories(), &app.httpClient());
+  MessagePagingContext context = over(app.networkSetting().value(), app.repositories(), &app.httpClient());
+  context.infoPlist = &app.infoPlist();
+  return context;
 }
 
 MessagePagingContext MessagePagingContext::over(std::shared_ptr<NetworkSettings> settings,

@@ -16,6 +16,8 @@
 
 namespace wombat {
 
+class InfoPlist;
+
 class SdkApp;
 
 /// A page of a dialog's messages as the message service answers it.
@@ -25,8 +27,8 @@ using MessagesPageResult = WBResult<WBResponse<std::vector<std::shared_ptr<Messa
 /// screens take it from their runtime (`of`) or from what their runtime gave them (`over`);
 /// without settings or a client every request fails as offline. The repositories must be present.
 struct MessagePagingContext {
-  /// The network settings of `app`'s session at the moment of the call, its HTTP client and its
-  /// repositories.
+  /// The network settings of `app`'s session at the moment of the call, its HTTP client, its
+  /// property list and its repositories.
   static MessagePagingContext of(const SdkApp& app);
   /// `settings`, `client` and the chat state of `repositories`.
   static MessagePagingContext over(std::shared_ptr<NetworkSettings> settings, const SdkRepositories& repositories,
@@ -37,6 +39,8 @@ struct MessagePagingContext {
   std::shared_ptr<DialogRepository> dialogs;
   std::shared_ptr<MessagesManager> messages;
   http::HttpClient* client = nullptr;
+  /// The property list whose files URL the operators' avatar names go under (`of`: the runtime's).
+  const InfoPlist* infoPlist = nullptr;
 };
 
 /// Loads one page of a dialog's messages per dialog id: the page before the paging position that

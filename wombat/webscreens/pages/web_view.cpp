@@ -161,6 +161,7 @@ WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base) {
   if (!base.repositories.complete()) base.repositories = app.repositories();
   if (!base.reachability) base.reachability = &app.reachability();
   if (!base.infoPlist) base.infoPlist = &app.infoPlist();
+  if (!base.httpClient) base.httpClient = &app.httpClient();
   return base;
 }
 

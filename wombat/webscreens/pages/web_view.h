@@ -27,6 +27,9 @@ using WebEngineFactory = std::function<std::unique_ptr<web::WebEngine>(const web
 
 class InfoPlist;
 class SdkApp;
+namespace http {
+class HttpClient;
+}
 
 /// What a widget page's web view works with. The screens of a chat fill it from the runtime they
 /// were given (`runtimeEnvironment`). An empty engine factory stands for the process's own;
@@ -39,8 +42,11 @@ struct WebViewEnvironment {
   WebEngineFactory makeEngine;
   /// Asked whether the network is usable when a page finished loading.
   ReachabilityService* reachability = nullptr;
-  /// The library's property list, where the pages' provider name comes from.
+  /// The library's property list, where the pages' provider name comes from and which tells
+  /// whether the chat's own requests are logged.
   const InfoPlist* infoPlist = nullptr;
+  /// The client of the chat's own requests (the composer's sends); without one nothing is sent.
+  http::HttpClient* httpClient = nullptr;
   /// The facade's event tracking that pages trigger: (event name, parameter text).
   std::function<void(const std::string& name, const std::string& params)> trackEvent;
   /// The facade's user-property operations that pages trigger.
@@ -52,8 +58,8 @@ struct WebViewEnvironment {
   SdkRepositories repositories;
 };
 
-/// `base` with the facade calls, the repositories, the reachability service and the property list
-/// of `app`'s chat filled in where `base` has none.
+/// `base` with the facade calls, the repositories, the reachability service, the property list
+/// and the HTTP client of `app`'s chat filled in where `base` has none.
 WebViewEnvironment runtimeEnvironment(SdkApp& app, WebViewEnvironment base = {});
 
 /// The parameters of a page command by name; absent when the command's query is missing or
@@ -90,6 +96,9 @@ class WebView : public web::WebView, public web::WebViewNavigationDelegate {
   /// The conversation state the view was made with (empty for a page of no chat).
   const SdkRepositories& repositories() const { return environment_.repositories; }
   const StoredUserSource& storedUser() const { return environment_.storedUser; }
+  /// The client and the property list of the chat's own requests (none when not given).
+  http::HttpClient* httpClient() const { return environment_.httpClient; }
+  const InfoPlist* infoPlist() const { return environment_.infoPlist; }
 
   /// Loads the mode's page (default cache policy, 60-second time-out); nothing when the page URL
   /// is not a valid URL.

@@ -40,8 +40,9 @@ MessageListScreen::MessageListScreen(std::shared_ptr<NavigationViewPresenter> na
     : SdkWebViewController(MessageListWebView::make(pagePresenter, std::move(environment))),
       inputBar_(InputBar::make(messengerColor())),
       bottomPadding_(keyWindowBottomInset()),
-      inputBarPresenter_(
-          std::make_shared<InputBarPresenter>(networkSettings, webView()->repositories(), webView()->storedUser())),
+      inputBarPresenter_(std::make_shared<InputBarPresenter>(
+          networkSettings, DeliveryRequests{webView()->httpClient(), webView()->infoPlist()}, webView()->repositories(),
+          webView()->storedUser())),
       networkSettings_(std::move(networkSettings)),
       pagePresenter_(std::move(pagePresenter)),
       navigationPresenter_(std::move(navigationPresenter)) {
