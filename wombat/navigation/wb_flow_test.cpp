@@ -19,7 +19,7 @@ namespace {
 struct FlowFixture {
   navtest::ChromeFixture ui;
   std::shared_ptr<WBFlow> flow;
-  explicit FlowFixture(std::optional<Color> color = std::nullopt)
+  explicit FlowFixture(std::optional<ui::Color> color = std::nullopt)
       : flow(std::make_shared<WBFlow>(color, &ui.reachability)) {
     flow->navigationController->pushViewController(std::make_shared<ViewController>(), false);
     ui.show(flow->navigationController);
@@ -50,9 +50,9 @@ TEST(WBFlowTest, RootIsTheNavigationControllerTintedWithTheGivenColour) {
   FlowFixture plain;
   EXPECT_EQ(plain.flow->root(), std::static_pointer_cast<flow::Presentable>(
                                     std::static_pointer_cast<ViewController>(plain.flow->navigationController)));
-  EXPECT_EQ(plain.flow->navigationController->navigationView->tintColor(), Color::black());
-  FlowFixture coloured(Color::rgb255(10, 20, 30));
-  EXPECT_EQ(coloured.flow->navigationController->navigationView->tintColor(), Color::rgb255(10, 20, 30));
+  EXPECT_EQ(plain.flow->navigationController->navigationView->tintColor(), ui::Color::black());
+  FlowFixture coloured(ui::Color::rgb255(10, 20, 30));
+  EXPECT_EQ(coloured.flow->navigationController->navigationView->tintColor(), ui::Color::rgb255(10, 20, 30));
 }
 
 TEST(WBFlowTest, ImageViewerShowsTheWebPicturesWithEncodedFileNames) {

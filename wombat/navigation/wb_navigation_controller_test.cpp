@@ -151,7 +151,7 @@ TEST(WBNavigationControllerTest, NavigationViewLayoutAndLookups) {
   EXPECT_EQ(f.navigation->navigationView->frame(), (Rect{0, 0, 375, 812}));
   // The system bar is off screen, the view white.
   EXPECT_EQ(f.navigation->navigationBar()->superview(), nullptr);
-  EXPECT_EQ(f.navigation->view()->backgroundColor(), Color::white());
+  EXPECT_EQ(f.navigation->view()->backgroundColor(), ui::Color::white());
 
   EXPECT_EQ(getWBNavigationBar(*f.navigation), f.bar);
   EXPECT_EQ(getNavigationController(*f.first), f.navigation);

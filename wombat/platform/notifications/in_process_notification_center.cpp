@@ -19,8 +19,6 @@ struct InProcessNotificationCenter::State {
   std::vector<PresentationOptions> presented;
   WillPresent willPresent;
   std::uint64_t nextGeneration = 0;
-  // Last member: destroyed first, so tasks still queued run while the rest is intact.
-  std::unique_ptr<SerialWorker> worker = std::make_unique<SerialWorker>();
 
   /// Schedules delivery of the pending request `identifier` (generation `generation`). Locked.
   void scheduleLocked(const std::shared_ptr<State>& self, const std::string& identifier, std::uint64_t generation,
@@ -51,7 +49,7 @@ struct InProcessNotificationCenter::State {
     }
     if (!handler) return;
     std::weak_ptr<State> weak = self;
-    worker->post([handler, notification, weak] {
+    MainQueue::shared().post([handler, notification, weak] {
       handler(notification, [weak](PresentationOptions options) {
         if (auto state = weak.lock()) {
           std::lock_guard lock(state->mutex);
@@ -83,13 +81,13 @@ void InProcessNotificationCenter::add(NotificationRequest request, AddCompletion
     entry.generation = ++state_->nextGeneration;
     state_->scheduleLocked(state_, identifier, entry.generation, delay);
   }
-  if (completion) state_->worker->post([completion, error] { completion(error); });
+  if (completion) MainQueue::shared().post([completion, error] { completion(error); });
 }
 
 void InProcessNotificationCenter::getDeliveredNotifications(DeliveredCompletion completion) {
   if (!completion) return;
   std::weak_ptr<State> weak = state_;
-  state_->worker->post([weak, completion] {
+  MainQueue::shared().post([weak, completion] {
     std::vector<DeliveredNotification> delivered;
     if (auto state = weak.lock()) {
       std::lock_guard lock(state->mutex);
@@ -142,10 +140,6 @@ std::vector<PresentationOptions> InProcessNotificationCenter::presentedOptions()
   std::lock_guard lock(state_->mutex);
   return state_->presented;
 }
-
-void InProcessNotificationCenter::waitUntilIdle() { state_->worker->waitUntilIdle(); }
-
-bool InProcessNotificationCenter::isCentreThread() const { return state_->worker->isCurrent(); }
 
 namespace {
 std::mutex currentMutex;

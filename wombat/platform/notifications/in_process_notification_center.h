@@ -4,14 +4,14 @@
 #include <mutex>
 
 #include "wombat/platform/notifications/notification_center.h"
-#include "wombat/platform/notifications/serial_worker.h"
 #include "wombat/platform/runloop/main_queue.h"
 
 namespace wombat::notifications {
 
 /// A notification centre inside the process: a request's trigger runs on the main queue's clock
 /// (a manual clock in tests), delivery puts it into the delivered list and asks the will-present
-/// handler. Completions and the handler run on the centre's own worker thread.
+/// handler. Completions and the handler are posted to the main queue, so what they call runs
+/// where the rest of the library does, never on a thread of the centre's own.
 class InProcessNotificationCenter final : public NotificationCenter {
  public:
   InProcessNotificationCenter();
@@ -30,10 +30,6 @@ class InProcessNotificationCenter final : public NotificationCenter {
   std::vector<DeliveredNotification> deliveredNow() const;
   /// The options the will-present handler answered for each delivery, in order.
   std::vector<PresentationOptions> presentedOptions() const;
-  /// Blocks until the centre's thread ran everything handed to it so far.
-  void waitUntilIdle();
-  /// Whether the calling thread is the centre's own.
-  bool isCentreThread() const;
 
  private:
   struct State;

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 using namespace std::chrono_literals;
 using namespace wombat::notifications;
+using wombat::runloop::MainQueue;
 using wombat::runloop::ScopedMainQueue;
 
 namespace {
@@ -22,13 +21,17 @@ NotificationRequest localRequest(const std::string& identifier, const std::strin
   return NotificationRequest{identifier, content, TimeIntervalTrigger{1s, false}};
 }
 
-/// The delivered list as the centre answers it, and whether the answer came on the centre's thread.
+/// The delivered list as the centre answers it, and whether the answer came on the main queue's thread
+/// (and only once the queue ran).
 std::pair<std::vector<DeliveredNotification>, bool> askDelivered(InProcessNotificationCenter& center) {
-  std::promise<std::pair<std::vector<DeliveredNotification>, bool>> answer;
+  std::optional<std::pair<std::vector<DeliveredNotification>, bool>> answer;
   center.getDeliveredNotifications([&](std::vector<DeliveredNotification> delivered) {
-    answer.set_value({std::move(delivered), center.isCentreThread()});
+    answer = {std::move(delivered), MainQueue::shared().isMainThread()};
   });
-  return answer.get_future().get();
+  EXPECT_FALSE(answer) << "answered before the main queue ran";
+  MainQueue::shared().runPending();
+  EXPECT_TRUE(answer);
+  return answer.value_or(std::pair<std::vector<DeliveredNotification>, bool>{});
 }
 
 std::vector<std::string> identifiers(const std::vector<DeliveredNotification>& delivered) {
@@ -39,25 +42,27 @@ std::vector<std::string> identifiers(const std::vector<DeliveredNotification>& d
 
 }  // namespace
 
-TEST(NotificationCenterTest, DeliversOnTheTriggerByTheMainQueueClockAndAnswersOnItsOwnThread) {
+TEST(NotificationCenterTest, DeliversOnTheTriggerByTheMainQueueClockAndAnswersOnTheMainQueue) {
   ScopedMainQueue scope;
   ScopedNotificationCenter scoped;
   auto& center = scoped.center();
   EXPECT_EQ(NotificationCenter::current().get(), &center);
 
-  std::promise<std::pair<std::optional<std::string>, bool>> added;
+  std::optional<std::pair<std::optional<std::string>, bool>> added;
   center.add(localRequest("a", "9"), [&](std::optional<std::string> error) {
-    added.set_value({error, center.isCentreThread()});
+    added = {error, MainQueue::shared().isMainThread()};
   });
-  auto addAnswer = added.get_future().get();
-  EXPECT_FALSE(addAnswer.first);
-  EXPECT_TRUE(addAnswer.second);
+  EXPECT_FALSE(added);
+  scope.queue().runPending();
+  ASSERT_TRUE(added);
+  EXPECT_FALSE(added->first);
+  EXPECT_TRUE(added->second);
 
   scope.manualClock()->advance(999ms);
   EXPECT_TRUE(askDelivered(center).first.empty());
   scope.manualClock()->advance(1ms);
-  auto [delivered, onCentreThread] = askDelivered(center);
-  EXPECT_TRUE(onCentreThread);
+  auto [delivered, onMainThread] = askDelivered(center);
+  EXPECT_TRUE(onMainThread);
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].request, localRequest("a", "9"));
   // A boolean stays a boolean, never a number.
@@ -97,15 +102,15 @@ TEST(NotificationCenterTest, RemovesDeliveredByIdentifierAndReplacesRequestsWith
 TEST(NotificationCenterTest, AsksHowToPresentAndRefusesANonPositiveInterval) {
   ScopedMainQueue scope;
   InProcessNotificationCenter center;
-  bool handlerOnCentreThread = false;
+  bool handlerOnMainThread = false;
   center.setWillPresent([&](const DeliveredNotification& n, std::function<void(PresentationOptions)> done) {
-    handlerOnCentreThread = center.isCentreThread();
+    handlerOnMainThread = MainQueue::shared().isMainThread();
     done(PresentationOptions::alert | PresentationOptions::sound);
   });
   center.add(localRequest("a", "1"));
   scope.manualClock()->advance(1s);
-  center.waitUntilIdle();
-  EXPECT_TRUE(handlerOnCentreThread);
+  scope.queue().runPending();
+  EXPECT_TRUE(handlerOnMainThread);
   ASSERT_EQ(center.presentedOptions().size(), 1u);
   const auto options = center.presentedOptions()[0];
   EXPECT_TRUE(contains(options, PresentationOptions::alert | PresentationOptions::sound));
@@ -113,8 +118,10 @@ TEST(NotificationCenterTest, AsksHowToPresentAndRefusesANonPositiveInterval) {
 
   auto bad = localRequest("z", "1");
   bad.trigger->timeInterval = 0s;
-  std::promise<std::optional<std::string>> answer;
-  center.add(bad, [&](std::optional<std::string> error) { answer.set_value(error); });
-  EXPECT_TRUE(answer.get_future().get().has_value());
+  std::optional<std::optional<std::string>> answer;
+  center.add(bad, [&](std::optional<std::string> error) { answer = error; });
+  scope.queue().runPending();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->has_value());
   EXPECT_TRUE(center.pendingIdentifiers().empty());
 }
