@@ -24,6 +24,7 @@
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/desktop/atk_view_tree.h"
+#include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/window.h"
@@ -172,18 +173,10 @@ class WebKitChatAccessibilityTest : public ::testing::Test {
 
   // Runs GTK's loop, and the library's queue inside it, until `done` holds.
   bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
+    return desktop::test::pumpGLibUntil(done, timeout);
   }
 
-  void pumpFor(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
-  }
+  void pumpFor(std::chrono::milliseconds time) { desktop::test::pumpGLibFor(time); }
 
   std::vector<ReadElement> read() { return readTree(gtk_widget_get_accessible(display->viewsWidget())); }
 

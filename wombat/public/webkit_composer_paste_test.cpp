@@ -15,6 +15,7 @@
 
 #include "wombat/composer/input_bar.h"
 #include "wombat/composer/message_length.h"
+#include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/render/pango_text_metrics.h"
@@ -96,14 +97,7 @@ class ComposerPasteTest : public ::testing::Test {
   }
 
   // Runs GLib's loop (and with it the library's queue) until `done`, for at most 60 s.
-  bool pumpUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + 60s;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return desktop::test::pumpGLibUntil(done, 60s); }
 
   void settle(Clock::duration time) {
     const auto until = Clock::now() + time;

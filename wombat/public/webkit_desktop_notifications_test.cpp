@@ -10,6 +10,7 @@
 #include "tools/local_service/local_service.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/desktop/notifications/freedesktop_notification_center.h"
 #include "wombat/platform/desktop/notifications/notification_service_test_support.h"
@@ -113,14 +114,7 @@ class WebKitDesktopNotificationsTest : public ::testing::Test {
   }
 
   // Runs GLib's loop, and with it the library's queue, until `done`, for at most 20 s.
-  bool waitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
-  }
+  bool waitFor(const std::function<bool()>& done) { return desktop::test::pumpGLibUntil(done, 20s); }
 
   std::optional<std::string> openDialog() const { return app->repositories().currentState->dialogId().value(); }
   bool chatShows(const std::string& dialogId) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/button.h"
@@ -73,18 +74,8 @@ class GtkDisplayFocusTest : public ::testing::Test {
     return button;
   }
 
-  bool pumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
-  }
-  void pumpFor(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return desktop::test::pumpGLibUntil(done, 10s); }
+  void pumpFor(std::chrono::milliseconds time) { desktop::test::pumpGLibFor(time); }
   void settle() {
     display->setNeedsRedraw();
     pumpFor(50ms);

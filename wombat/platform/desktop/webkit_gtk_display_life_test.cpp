@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/responder.h"
@@ -50,18 +51,8 @@ class GtkDisplayLifeTest : public ::testing::Test {
     g_log_set_always_fatal(previousFatal);
   }
 
-  bool pumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
-  }
-  void pumpFor(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    pumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return desktop::test::pumpGLibUntil(done, 10s); }
+  void pumpFor(std::chrono::milliseconds time) { desktop::test::pumpGLibFor(time); }
 
   GtkWidget* focus() const { return gtk_window_get_focus(GTK_WINDOW(toplevel)); }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/animation.h"
@@ -145,14 +146,7 @@ class GtkDisplayScreenTest : public ::testing::Test {
   }
 
   // Runs GLib's loop (and with it the library's queue) until `done`, for at most 10 s.
-  bool pumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
-    return true;
-  }
+  bool pumpUntil(const std::function<bool()>& done) { return desktop::test::pumpGLibUntil(done, 10s); }
 
   // Runs the loop until it has nothing left to do: the posted redraws, the passes and GTK's frames.
   void settle() {
