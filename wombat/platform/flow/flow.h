@@ -81,6 +81,10 @@ class Flow : public Presentable {
 
  private:
   friend class FlowCoordinator;
+  /// What the coordinator that runs the flow calls once the flow handled its first step.
+  void markReady() {
+    if (!ready_.value()) ready_.accept(true);
+  }
   rx::Cell<bool> ready_{false};
 };
 

@@ -101,9 +101,7 @@ struct FlowCoordinator::State : std::enable_shared_from_this<FlowCoordinator::St
     markReady();
   }
 
-  void markReady() {
-    if (!flow->isReady()) flow->ready_.accept(true);
-  }
+  void markReady() { flow->markReady(); }
 
   void contribute(const FlowContributor& contributor) {
     if (!contributor.presentable || !contributor.stepper) return;
