@@ -266,15 +266,8 @@ TEST_F(WebKitChatAccessibilityTest, EveryControlHasANameAndTheOpenChatHidesTheBu
 
   // Open, once the page has loaded: the header's buttons, the composer and its send button, each
   // named; the floating button under the chat is not offered.
-  sdk.openChat();
-  ASSERT_TRUE(pumpUntil([&] {
-    auto window = graph->app->windowChat();
-    auto navigation =
-        std::dynamic_pointer_cast<WBNavigationController>(window ? window->rootViewController() : nullptr);
-    return navigation && navigation->navigationView->state() &&
-           navigation->navigationView->state()->kind() == NavigationViewState::Kind::hide &&
-           navigation->navigationView->overlay() == nullptr;
-  })) << "the chat page did not load";
+  openChatAndWait();
+  if (HasFatalFailure()) return;
   auto open = readUntilNamed(localizedSendButtonName());
   struct Expected {
     std::string name;
