@@ -200,6 +200,10 @@ struct GtkDisplay::Impl {
 void GtkDisplay::Impl::build(GtkWindow* window) {
   toplevel = GTK_WINDOW(g_object_ref(window));
   overlay = GTK_WIDGET(g_object_ref_sink(gtk_overlay_new()));
+  // Moving the content out of the window drops GTK's focus: the host's focused widget gets it back
+  // afterwards, so the keys the user types next still reach it.
+  GtkWidget* hostFocus = gtk_window_get_focus(window);
+  if (hostFocus) g_object_ref(hostFocus);
   if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window))) {
     hostChild = GTK_WIDGET(g_object_ref(child));
     gtk_container_remove(GTK_CONTAINER(window), child);
@@ -222,6 +226,17 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
   gtk_widget_show(overlay);
   gtk_widget_show(viewsLayer);
   gtk_widget_show(overLayer);
+  if (hostFocus) {
+    if (gtk_widget_get_toplevel(hostFocus) == GTK_WIDGET(window) && gtk_window_get_focus(window) != hostFocus) {
+      // An entry given the focus selects its text, which the next key would replace.
+      if (GTK_IS_ENTRY(hostFocus)) {
+        gtk_entry_grab_focus_without_selecting(GTK_ENTRY(hostFocus));
+      } else {
+        gtk_widget_grab_focus(hostFocus);
+      }
+    }
+    g_object_unref(hostFocus);
+  }
 
   GtkWidget* top = GTK_WIDGET(window);
   const gint mask = GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
