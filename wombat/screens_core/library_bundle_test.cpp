@@ -36,6 +36,8 @@ const std::vector<std::string> kKeys = {
     "wb_sdk.accessibility.message",
     "wb_sdk.accessibility.send",
     "wb_sdk.accessibility.help",
+    "wb_sdk.accessibility.back",
+    "wb_sdk.accessibility.new_conversation",
 };
 // Keys that are Russian sentences; their text is the sentence itself in every language.
 const std::vector<std::string> kRussianKeys = {"Отправка заблокирована", "Повторить попытку"};

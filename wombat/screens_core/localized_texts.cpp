@@ -42,6 +42,8 @@ WOMBAT_LOCALIZED_TEXT(localizedCloseButtonName, "wb_sdk.accessibility.close")
 WOMBAT_LOCALIZED_TEXT(localizedMessageFieldName, "wb_sdk.accessibility.message")
 WOMBAT_LOCALIZED_TEXT(localizedSendButtonName, "wb_sdk.accessibility.send")
 WOMBAT_LOCALIZED_TEXT(localizedHelpButtonName, "wb_sdk.accessibility.help")
+WOMBAT_LOCALIZED_TEXT(localizedBackButtonName, "wb_sdk.accessibility.back")
+WOMBAT_LOCALIZED_TEXT(localizedNewConversationButtonName, "wb_sdk.accessibility.new_conversation")
 
 #undef WOMBAT_LOCALIZED_TEXT
 

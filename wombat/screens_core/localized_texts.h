@@ -55,6 +55,9 @@ const std::string& localizedCloseButtonName();
 const std::string& localizedMessageFieldName();
 const std::string& localizedSendButtonName();
 const std::string& localizedHelpButtonName();
+/// The dialog list's back button to the conversation and its button that starts a new one.
+const std::string& localizedBackButtonName();
+const std::string& localizedNewConversationButtonName();
 
 /// The no-connection title looked up afresh on every call.
 std::string lookUpNoInternetText();

@@ -64,6 +64,7 @@ std::shared_ptr<ui::View> DialogList::makeRightView() {
   }
   button->setTintColor(messengerColor());
   button->setImageEdgeInsets({14, 16, 14, 16});
+  button->setAccessibilityLabel(localizedBackButtonName());
   std::weak_ptr<ui::ViewController> weak = sharedController();
   button->controlEvent(ui::ControlEvents::touchUpInside)
       .subscribe([weak](const rx::Unit&) {

@@ -7,6 +7,7 @@
 #include "wombat/platform/ui/navigation_controller.h"
 #include "wombat/platform/ui/scoped_screen.h"
 #include "wombat/platform/ui/touch_driver.h"
+#include "wombat/screens_core/localized_texts.h"
 #include "wombat/webscreens/dialogs/dialog_list_presenter.h"
 #include "wombat/webscreens/pages/page_test_support.h"
 
@@ -88,6 +89,8 @@ TEST_F(DialogListTest, HeaderViewsTitleAndABackButtonThatLeavesTheList) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->frame(), (ui::Rect{0, 0, 56, 52}));
   EXPECT_EQ(back->imageEdgeInsets(), (ui::EdgeInsets{14, 16, 14, 16}));
+  EXPECT_EQ(back->accessibilityLabel().value_or(""), localizedBackButtonName())
+      << "a screen reader gets no name for the button";
   back->sendActions(ui::ControlEvents::touchUpInside);
   ui.advance(1);
   EXPECT_EQ(navigation->topViewController(), beneath);
@@ -101,6 +104,8 @@ TEST_F(DialogListTest, ThePresenterBindsOnceAndFollowsTheDialogs) {
   auto button = presenter->newDialogButtonPresenter()->button();
   ASSERT_TRUE(button);
   EXPECT_EQ(button->superview(), list->view());
+  EXPECT_EQ(button->accessibilityLabel().value_or(""), localizedNewConversationButtonName())
+      << "a screen reader gets no name for it";
   EXPECT_EQ(list->dialogListWebView()->scrollView()->delegate(), presenter->newDialogButtonPresenter());
   EXPECT_TRUE(list->errorView()) << "no dialogs: the empty state";
 

@@ -7,6 +7,7 @@
 #include "wombat/platform/rx/combine.h"
 #include "wombat/platform/ui/navigation_controller.h"
 #include "wombat/platform/ui/shape_layer.h"
+#include "wombat/screens_core/localized_texts.h"
 
 namespace wombat {
 
@@ -48,6 +49,7 @@ void NewDialogButtonPresenter::attach(ui::View& view, const std::shared_ptr<ui::
   button_->setButtonColor(color);
   addDoubleShadow(*button_, color);
   button_->setButtonImage(libraryImageNamed("widget-pencil-icon"));
+  button_->setAccessibilityLabel(localizedNewConversationButtonName());
   button_->setFabDelegate(weak_from_this());
   view.addSubview(button_);
   if (scrollView) scrollView->setDelegate(weak_from_this());
