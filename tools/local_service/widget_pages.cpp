@@ -41,7 +41,7 @@ constexpr std::string_view kCommon = R"HTML(<meta charset="utf-8">
   /* The conversation list: one row per conversation with its time and unread count. */
   #conversations .item { display: flex; gap: 10px; align-items: center; padding: 10px 4px;
                          border-bottom: 1px solid #eceef1; cursor: pointer; }
-  #conversations .item:hover { background: #f7f8fa; }
+  #conversations .item:hover, #conversations .item:focus { background: #f7f8fa; }
   .avatar { flex: none; width: 40px; height: 40px; border-radius: 50%; background: #dfe6f3; color: #2f5fa8;
             display: flex; align-items: center; justify-content: center; font-weight: bold; }
   .summary { flex: 1; min-width: 0; }
@@ -210,6 +210,25 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
     list.textContent = '';
     order.forEach(function (id) { append(makeRow(id)); });
   }
+  // The page opens at its newest message and follows new ones while the reader is at the bottom;
+  // a reader who scrolled up to older ones stays there.
+  function atBottom() {
+    var page = document.scrollingElement;
+    return page.scrollTop + window.innerHeight >= page.scrollHeight - 48;
+  }
+  function keepingBottom(change) {
+    return function () {
+      var follow = atBottom();
+      var result = change.apply(this, arguments);
+      if (follow) window.scrollTo(0, document.scrollingElement.scrollHeight);
+      return result;
+    };
+  }
+  var following = true;
+  window.addEventListener('scroll', function () { following = atBottom(); });
+  window.addEventListener('resize', function () {
+    if (following) window.scrollTo(0, document.scrollingElement.scrollHeight);
+  });
   function merge(id, json) {
     if (!messages[id]) return;
     var changes = Array.isArray(json) ? json : [json];
@@ -224,7 +243,7 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
   }
   Object.assign(window.webView, {
     initDialogue: function (data) { standIn.record('initDialogue', arguments); standIn.settings = data && data.appSettings; },
-    addMessages: function (added) {
+    addMessages: keepingBottom(function (added) {
       standIn.record('addMessages', arguments);
       // Only the rows of the given messages change (the list is not built again), so a long
       // chat takes one message at a time as cheaply as a short one.
@@ -242,24 +261,24 @@ constexpr std::string_view kChatPage = R"HTML(<title>Chat</title>
         if (shown) shown.replaceWith(makeRow(id)); else rebuild = true;
       });
       if (rebuild) render();
-    },
-    updateMessage: function (id, json) { standIn.record('updateMessage', arguments); merge(id, json); render(); },
-    updateMessageAttachment: function (id, json) {
+    }),
+    updateMessage: keepingBottom(function (id, json) { standIn.record('updateMessage', arguments); merge(id, json); render(); }),
+    updateMessageAttachment: keepingBottom(function (id, json) {
       standIn.record('updateMessageAttachment', arguments);
       if (messages[id]) messages[id].attachments = Array.isArray(json) ? json : [json];
       render();
-    },
-    updateMessageInputStatus: function (id, json) {
+    }),
+    updateMessageInputStatus: keepingBottom(function (id, json) {
       standIn.record('updateMessageInputStatus', arguments);
       if (messages[id]) messages[id].inputStatus = json;
       render();
-    },
-    deleteMessage: function (id) {
+    }),
+    deleteMessage: keepingBottom(function (id) {
       standIn.record('deleteMessage', arguments);
       delete messages[id];
       order = order.filter(function (other) { return other !== id; });
       render();
-    },
+    }),
     showBackContentLoader: function () { standIn.record('showBackContentLoader', arguments); document.getElementById('loader').hidden = false; },
     hideBackContentLoader: function () { standIn.record('hideBackContentLoader', arguments); document.getElementById('loader').hidden = true; }
   });
@@ -305,6 +324,14 @@ constexpr std::string_view kListPage = R"HTML(<title>Conversations</title>
       }
       row.appendChild(side);
       row.onclick = function () { standIn.send('selectDialogue', { conversationId: id }); };
+      // A row is a link to its conversation for the keyboard too: Tab reaches it, Return or Space opens it.
+      row.tabIndex = 0;
+      row.setAttribute('role', 'link');
+      row.onkeydown = function (event) {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        row.onclick();
+      };
       list.appendChild(row);
     });
   }
