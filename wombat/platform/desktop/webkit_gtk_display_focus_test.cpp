@@ -237,5 +237,115 @@ TEST_F(GtkDisplayFocusTest, TheHostsEntryGetsItsFocusBackWithItsDraftUnselected)
   EXPECT_EQ(end, 3) << "the entry's text was selected when its focus came back";
 }
 
+// A menu fanned out upwards (as the chat button's): its reading order is the disc, then the items
+// from the nearest to the farthest, so the items come in the order opposite to the screen's.
+struct FannedMenu {
+  std::shared_ptr<ui::View> menu;
+  std::shared_ptr<ui::Button> disc, nearItem, farItem;
+};
+
+TEST_F(GtkDisplayFocusTest, TheArrowKeysMoveToTheControlDrawnInTheirDirection) {
+  first->setHidden(true);
+  second->setHidden(true);
+  FannedMenu fan{ui::View::make(ui::Rect{0, 0, 320, 240}), pressCounting(ui::Rect{100, 180, 50, 50}, "disc"),
+                 pressCounting(ui::Rect{100, 120, 50, 50}, "near"), pressCounting(ui::Rect{100, 60, 50, 50}, "far")};
+  for (const auto& view : {fan.farItem, fan.nearItem, fan.disc}) fan.menu->addSubview(view);
+  fan.menu->setAccessibilityElements(std::vector<std::weak_ptr<ui::View>>{fan.disc, fan.nearItem, fan.farItem});
+  display->hostWindow()->addSubview(fan.menu);
+  settle();
+  tab();
+  tab();
+  ASSERT_EQ(holder(), "disc");
+  const struct {
+    guint key;
+    const char* name;
+    std::string holder;
+  } steps[] = {
+      {GDK_KEY_Down, "Down", "disc"}, {GDK_KEY_Up, "Up", "near"},     {GDK_KEY_Up, "Up", "far"},
+      {GDK_KEY_Up, "Up", "far"},      {GDK_KEY_Down, "Down", "near"}, {GDK_KEY_Left, "Left", "near"},
+      {GDK_KEY_Down, "Down", "disc"},
+  };
+  for (const auto& step : steps) {
+    key(step.key);
+    EXPECT_EQ(holder(), step.holder) << "after " << step.name;
+  }
+  EXPECT_TRUE(pressed.empty());
+}
+
+TEST_F(GtkDisplayFocusTest, TabStaysInAnOpenMenuOverTheHost) {
+  auto menu = ui::View::make(ui::Rect{0, 0, 320, 240});
+  auto disc = pressCounting(ui::Rect{100, 180, 50, 50}, "disc");
+  auto item = pressCounting(ui::Rect{100, 120, 50, 50}, "item");
+  menu->addSubview(item);
+  menu->addSubview(disc);
+  menu->setAccessibilityViewIsModal(true);
+  display->hostWindow()->addSubview(menu);
+  settle();
+  ASSERT_EQ(holder(), "entry");
+  const struct {
+    bool back;
+    std::string holder;
+  } steps[] = {{false, "item"}, {false, "disc"}, {false, "item"}, {true, "disc"}, {true, "item"}, {true, "disc"}};
+  for (const auto& step : steps) {
+    step.back ? shiftTab() : tab();
+    EXPECT_EQ(holder(), step.holder) << (step.back ? "after Shift+Tab" : "after Tab");
+  }
+  key(GDK_KEY_x);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "") << "a key typed in the open menu reached the host's entry";
+  menu->setAccessibilityViewIsModal(false);
+  menu->removeFromSuperview();
+  settle();
+}
+
+TEST_F(GtkDisplayFocusTest, WhenTheFocusedControlGoesTheOneWhosePressLedThereGetsTheFocus) {
+  // A screen of a covering window: "open" pushes a screen with "back", which pops it again.
+  covering = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 240});
+  auto other = pressCounting(ui::Rect{10, 10, 60, 30}, "other");
+  auto open = pressCounting(ui::Rect{10, 100, 60, 30}, "open");
+  auto back = pressCounting(ui::Rect{10, 100, 60, 30}, "back");
+  back->setHidden(true);
+  open->addTarget(ui::ControlEvents::touchUpInside, [&](ui::Control&, const ui::Event*) {
+    open->setHidden(true);
+    back->setHidden(false);
+  });
+  back->addTarget(ui::ControlEvents::touchUpInside, [&](ui::Control&, const ui::Event*) {
+    back->setHidden(true);
+    open->setHidden(false);
+  });
+  for (const auto& view : {other, open, back}) covering->addSubview(view);
+  covering->makeKeyAndVisible();
+  settle();
+  tab();
+  tab();
+  ASSERT_EQ(holder(), "open");
+  key(GDK_KEY_Return);
+  settle();
+  ASSERT_TRUE(back->isHidden() == false);
+  EXPECT_EQ(holder(), "other") << "the pushed screen's first control gets the focus";
+  tab();
+  ASSERT_EQ(holder(), "back");
+  key(GDK_KEY_Return);
+  settle();
+  EXPECT_EQ(holder(), "open") << "popping the screen left the focus nowhere";
+  key(GDK_KEY_space);
+  EXPECT_EQ(pressed, (std::vector<std::string>{"open", "back", "open"}));
+}
+
+TEST_F(GtkDisplayFocusTest, AttachingKeepsTheHostsFocusedWidgetAndItsDraft) {
+  // A host focuses its entry first and attaches after: the keys typed next still reach the entry.
+  display.reset();
+  pumpFor(50ms);
+  gtk_entry_set_text(GTK_ENTRY(entry), "abc");
+  gtk_entry_grab_focus_without_selecting(GTK_ENTRY(entry));
+  gtk_editable_set_position(GTK_EDITABLE(entry), -1);
+  ASSERT_EQ(focus(), entry);
+  display = GtkDisplay::attach(GTK_WINDOW(toplevel), scope->queue());
+  ASSERT_TRUE(display);
+  display->hostWindow()->addSubview(first);
+  EXPECT_EQ(holder(), "entry") << "attaching took the focus from the host's entry";
+  key(GDK_KEY_x);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "abcx") << "the first key after attaching was lost";
+}
+
 }  // namespace
 }  // namespace wombat::desktop
