@@ -19,6 +19,7 @@
 #include "examples/gtk_host/x_keyboard.h"
 #include "tools/local_service/local_service.h"
 #include "wombat/button/hoverix.h"
+#include "wombat/button/hoverix_item.h"
 #include "wombat/composer/input_bar.h"
 #include "wombat/navigation/navigation_bar.h"
 #include "wombat/navigation/navigation_view.h"
@@ -31,6 +32,7 @@
 #include "wombat/platform/web/web_view.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/public/wombat_sdk.h"
+#include "wombat/screens_core/localized_texts.h"
 #include "wombat/state/popup_repository.h"
 #include "wombat/webscreens/dialogs/dialog_list.h"
 #include "wombat/webscreens/popup/popup_view_controller.h"
@@ -325,6 +327,61 @@ void pressKey(const std::string& key) {
   settle(150ms);
 }
 
+/// Tabs (at most `tabs` times) until `reached` holds.
+void tabUntil(const std::string& what, const std::function<bool()>& reached, int tabs = 12) {
+  for (int i = 0; i < tabs && !reached(); ++i) pressKey("Tab");
+  waitFor(what, reached, 2s);
+}
+
+/// From the chat, with the keys alone: Tab to the header's menu button, Return opens the dialog list,
+/// whose back button (Return) gives the focus back to the menu button; Return opens the list again,
+/// Tab enters its page and reaches a conversation's row, Return opens that conversation.
+std::shared_ptr<wombat::MessageListScreen> openConversationByKeys(HostWindow& host,
+                                                                  std::shared_ptr<wombat::MessageListScreen> screen) {
+  say("     the dialog list without a mouse: its back button leaves the focus on the menu button; Tab enters");
+  say("     its page and Return on a conversation's row opens it");
+  auto header = std::dynamic_pointer_cast<wombat::NavigationBar>(chatNavigation()->navigationView->navigationBar());
+  if (!header || !header->menuButton()) throw Failure("the chat header has no menu button");
+  const std::shared_ptr<ui::View> menuButton = header->menuButton();
+  tabUntil("Tab reaches the header's menu button", [&] { return focusedControl() == menuButton; });
+  const auto openList = [&] {
+    pressKey("Return");
+    std::shared_ptr<wombat::DialogList> list;
+    waitFor("Return opens the dialog list", [&] { return (list = settledTop<wombat::DialogList>()) != nullptr; });
+    return list;
+  };
+  auto list = openList();
+  const auto isBack = [&] {
+    auto focused = focusedControl();
+    return focused && focused->accessibilityLabel() == wombat::localizedBackButtonName();
+  };
+  tabUntil("Tab reaches the list's back button, by its name", isBack);
+  pressKey("Return");
+  waitFor("Return on the back button leaves the list",
+          [&] { return settledTop<wombat::MessageListScreen>() != nullptr; });
+  waitFor(
+      "the menu button has the focus after the list's back button", [&] { return focusedControl() == menuButton; }, 3s);
+  list = openList();
+  auto listPage = list->dialogListWebView();
+  waitFor(
+      "dialog list page", [&] { return listPage->didFinishLoad().value(); }, kPageTimeout);
+  PageQuestion rows(listPage, "document.querySelectorAll('#conversations .item').length > 0");
+  waitFor("the list's rows", [&] { return pageShows(rows); });
+  PageQuestion onRow(listPage,
+                     "document.hasFocus() && document.activeElement && "
+                     "document.activeElement.id.indexOf('conversation-') === 0");
+  tabUntil("Tab reaches a conversation's row in the list's page", [&] { return pageShows(onRow); });
+  if (gtk_window_get_focus(GTK_WINDOW(host.window)) == host.entry) throw Failure("the host's entry got the focus");
+  list.reset();
+  listPage.reset();
+  screen.reset();
+  pressKey("Return");
+  std::shared_ptr<wombat::MessageListScreen> opened;
+  waitFor("Return on the row opens its conversation",
+          [&] { return (opened = settledTop<wombat::MessageListScreen>()) != nullptr; });
+  return opened;
+}
+
 /// The chat opened and closed with the keyboard alone, from the host's entry (which has the focus).
 void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
   auto* window = GTK_WINDOW(host.window);
@@ -348,21 +405,32 @@ void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
   if (!fab.items().empty()) {
     pressKey("Return");
     waitFor("Return opens the menu", [&] { return !fab.closed(); });
-    // The items fan out on one side of the button: one arrow key reaches an item, the other comes back.
+    // The arrow keys follow the screen: the one pointing at the items drawn beside the button reaches
+    // the nearest, the opposite one comes back.
     const auto isItem = [&] {
       auto focused = focusedControl();
       return focused && focused != button;
     };
-    std::string toItem = "Down", back = "Up";
+    const ui::Rect itemFrame = fab.items().front()->convert(fab.items().front()->bounds(), nullptr);
+    const ui::Rect buttonFrame = button->convert(button->bounds(), nullptr);
+    const bool itemsAbove = itemFrame.midY() < buttonFrame.midY();
+    const std::string toItem = itemsAbove ? "Up" : "Down", back = itemsAbove ? "Down" : "Up";
+    pressKey(back);
+    if (focusedControl() != button) throw Failure(back + " moved away from the items drawn " + toItem);
     pressKey(toItem);
-    if (!isItem()) {
-      std::swap(toItem, back);
-      pressKey(toItem);
-    }
-    waitFor("an arrow key moves to a menu item", isItem, 3s);
+    waitFor(toItem + " moves to the menu item drawn there", isItem, 3s);
     pressKey(back);
     waitFor(
-        "the other arrow key back to the chat button", [&] { return focusedControl() == button; }, 3s);
+        back + " comes back to the chat button", [&] { return focusedControl() == button; }, 3s);
+    say("     Tab with the menu open stays in the menu");
+    for (std::size_t tabs = 0; tabs <= fab.items().size(); ++tabs) {
+      pressKey("Tab");
+      if (!focusedControl() || gtk_window_get_focus(window) == host.entry) {
+        throw Failure("Tab with the menu open left it for the host's widgets under the overlay");
+      }
+    }
+    waitFor(
+        "Tab around the open menu back to the chat button", [&] { return focusedControl() == button; }, 3s);
     settle(600ms);
   }
   pressKey("Return");
@@ -375,6 +443,32 @@ void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
   auto composer = screen->inputBar();
   auto text = composer->textView();
   waitFor("the composer has the keyboard", [&] { return ui::Responder::currentFirstResponder() == text; });
+  say("     the conversation, longer than the window, opens at its newest message; the page keys scroll it");
+  {
+    auto page = screen->messageListWebView();
+    waitFor(
+        "chat page", [&] { return page->didFinishLoad().value(); }, kPageTimeout);
+    PageQuestion newest(page, containsScript(kSecond));
+    waitFor("the conversation on the page", [&] { return pageShows(newest); });
+    PageQuestion longer(page, "document.scrollingElement.scrollHeight > 2 * window.innerHeight");
+    waitFor("a conversation longer than the window", [&] { return pageShows(longer); });
+    PageQuestion atBottom(page,
+                          "document.scrollingElement.scrollTop + window.innerHeight >= "
+                          "document.scrollingElement.scrollHeight - 4");
+    waitFor(
+        "the page at its newest message", [&] { return pageShows(atBottom); }, 5s);
+    PageQuestion position(page, "Math.round(document.scrollingElement.scrollTop)");
+    std::optional<std::string> bottom;
+    waitFor("page position", [&] { return (bottom = position.answer()).has_value(); });
+    pressKey("Page_Up");
+    pressKey("Page_Up");
+    waitFor(
+        "Page_Up scrolls the page up", [&] { return position.answer() && position.answer() != bottom; }, 5s);
+    pressKey("ctrl+End");
+    waitFor(
+        "Ctrl+End scrolls the page to its end", [&] { return pageShows(atBottom); }, 5s);
+    if (!text->text().empty()) throw Failure("a scrolling key typed into the composer");
+  }
   xdotool({"type", "--delay", "30", kKeyboardOnly});
   waitFor("typed without a mouse", [&] { return text->text() == kKeyboardOnly; });
   // The send button comes after the composer; whatever else the input bar holds may come between.
@@ -387,6 +481,7 @@ void walkWithoutMouse(HostWindow& host, wombat::Hoverix& fab) {
   pressKey("Tab");
   waitFor(
       "Shift+Tab and Tab come back to the send button", [&] { return focusedControl() == sendButton; }, 2s);
+  screen = openConversationByKeys(host, screen);
   std::weak_ptr<wombat::MessageListScreen> screenGone = screen;
   screen.reset();
   composer.reset();
@@ -423,6 +518,14 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
   const std::shared_ptr<ui::View> button = fab;
   settle();
   if (auto shot = screenshot(host, pictures, "host.png"); !shot.empty()) shots.push_back(shot);
+  say("    the host's entry, focused before the library attached, takes the first keys");
+  gdk_window_focus(gtk_widget_get_window(host.window), GDK_CURRENT_TIME);
+  waitFor("the host's window active", [&] { return gtk_window_is_active(GTK_WINDOW(host.window)); });
+  xdotool({"type", "--delay", "30", "#1"});
+  waitFor(
+      "the first keys in the host's entry",
+      [&] { return gtk_entry_get_text(GTK_ENTRY(host.entry)) == std::string("#1"); }, 3s);
+  gtk_entry_set_text(GTK_ENTRY(host.entry), "");
 
   say("[2] the host's own button beside it still takes its click");
   clickWidget(host, host.helloButton);
@@ -544,7 +647,8 @@ void drive(HostWindow& host, const std::shared_ptr<wombat::HostView>& buttonView
     p = page->window()->convertToScreen(p);
     const ui::Point origin = screenOrigin(host);
     xdotool({"mousemove", coordinate(origin.x + p.x), coordinate(origin.y + p.y)});
-    xdotool({"click", "--repeat", "6", "--delay", "40", "5"});
+    // The page stands at its newest message: the wheel turns up.
+    xdotool({"click", "--repeat", "6", "--delay", "40", "4"});
   }
   waitFor("page scrolled", [&] {
     auto now = scrolled.answer();

@@ -237,6 +237,8 @@ int main(int argc, char** argv) {
   wombat::WombatSdk::configure(paths);
 
   auto* host = gtk_host::makeHostWindow(480, 800);
+  // A host focuses its own widget first and attaches the library after: the focus stays.
+  gtk_widget_grab_focus(host->entry);
   auto buttonView = wombat::WombatGtk::attach(GTK_WINDOW(host->window));
   if (!buttonView) {
     std::printf("FAILED: the library cannot attach to the window\n");
