@@ -4,7 +4,8 @@
 # with a non-ASCII word and a paste, Enter and the send button reaching the stand-in, the operator's
 # reply on the live page, the wheel, a link on the page reaching the walk's fake browser, the dialog
 # list, Escape, the host's draft kept; then the chat opened, walked and closed with the keyboard alone
-# (Tab, Return, the arrow keys, Escape). The screenshots go to a scratch folder that is removed afterwards.
+# (Tab, Return, the arrow keys, Escape): the menu's arrows and Tab, the conversation read with the page
+# keys, the dialog list's back button, and a conversation opened from the list's page. The screenshots go to a scratch folder that is removed afterwards.
 # Usage: scripts/check-gtk-host.sh <gtk_host program>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

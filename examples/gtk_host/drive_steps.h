@@ -34,9 +34,12 @@ struct DriveOptions {
 /// released, the host's button has its focus back and the host's entry takes typing. The chat opened
 /// again over a draft in the entry and closed with Escape gives the entry its focus back with the
 /// draft unselected (typing adds to it). Then without a mouse: Tab from the entry reaches the chat button, Return opens
-/// its menu (the arrow keys move among its items) and the chat, Tab reaches the send button, Escape closes and the chat
-/// button has the focus again. Screenshots come from the X server. Each step prints a line; `done` gets whether every
-/// step passed. Starts once GTK's loop runs.
+/// its menu (the arrow keys move to the item drawn in their direction, Tab stays in the menu) and the chat, which
+/// stands at its newest message (Page_Up and Ctrl+End scroll it); Tab reaches the send button and the header's menu
+/// button, whose dialog list's back button gives the focus back to it; Tab enters the list's page and Return on a row
+/// opens its conversation; Escape closes and the chat button has the focus again. First of all the host's entry,
+/// focused before the library attached, takes the first keys typed. Screenshots come from the X server. Each step
+/// prints a line; `done` gets whether every step passed. Starts once GTK's loop runs.
 void startDriving(HostWindow& host, std::shared_ptr<wombat::HostView> buttonView,
                   wombat::local_service::LocalService& service, DriveOptions options,
                   std::function<void(bool passed)> done);
