@@ -287,6 +287,11 @@ void ControlFocus::refocusIfGone() {
   auto view = focused_.lock();
   if (contains(views, view)) return;
   focused_.reset();
+  // A text view with the keyboard is where the next key goes.
+  if (editingText()) {
+    changed_();
+    return;
+  }
   GtkWidget* gtkFocus = gtk_window_get_focus(toplevel_);
   // Over the host a host widget that took GTK's focus keeps it.
   const bool ours = keyboard_.libraryHasKeys() || !gtkFocus || holds(viewsLayer_, gtkFocus);
