@@ -17,8 +17,9 @@ if [ -z "${WAYLAND_CHECK_ON_XVFB:-}" ]; then
   exec env WAYLAND_CHECK_ON_XVFB=1 bash "$(dirname "$0")/run-with-xvfb.sh" bash "$0" "$@"
 fi
 
-# The compositor's socket lives in a runtime folder of the run's own (Wayland wants it private).
-runtime=$(mktemp -d "${TMPDIR:-/tmp}/wayland-run-XXXXXX")
+# The compositor's socket lives in a runtime folder of the run's own (Wayland wants it private),
+# in /tmp itself: a socket's path holds at most 107 bytes, and TMPDIR may lie deep in a build tree.
+runtime=$(mktemp -d /tmp/wombat-wayland-XXXXXX)
 chmod 700 "$runtime"
 socket=wayland-wombat
 XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --socket="$socket" --idle-time=0 \

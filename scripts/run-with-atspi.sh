@@ -11,13 +11,20 @@ if [ ! -x "$launcher" ] || ! command -v dbus-daemon >/dev/null; then
   exit 1
 fi
 
-address_file=$(mktemp)
-dbus-daemon --session --nofork --print-address=3 3>"$address_file" 2>/dev/null &
+# Both buses' sockets lie in a runtime folder of the run's own, in /tmp itself: a socket's path
+# holds at most 107 bytes, and TMPDIR may lie deep in a build tree. The session bus hands the
+# folder (as XDG_RUNTIME_DIR) to the accessibility bus's launcher it starts, which would otherwise
+# make its socket in the user's own runtime or cache folder.
+runtime=$(mktemp -d /tmp/wombat-atspi-XXXXXX)
+chmod 700 "$runtime"
+address_file=$runtime/address
+XDG_RUNTIME_DIR=$runtime dbus-daemon --session --address="unix:path=$runtime/bus" --nofork --print-address=3 \
+  3>"$address_file" 2>/dev/null &
 bus_pid=$!
 cleanup() {
   kill "$bus_pid" 2>/dev/null || true
   wait "$bus_pid" 2>/dev/null || true
-  rm -f "$address_file"
+  rm -rf "$runtime"
 }
 trap cleanup EXIT
 

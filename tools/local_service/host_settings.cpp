@@ -1,5 +1,9 @@
 #include "tools/local_service/host_settings.h"
 
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
 namespace wombat::local_service {
 namespace {
 
@@ -53,6 +57,30 @@ std::string withHostSettings(const std::string& shippedInfoPlist, const HostSett
   std::string text = shippedInfoPlist;
   text.insert(end, infoPlistEntries(settings));
   return text;
+}
+
+std::optional<std::string> writeHostBundle(const std::filesystem::path& shipped, const std::filesystem::path& target,
+                                           const HostSettings& settings) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // A folder without the plist is no library bundle: a copy of it would give a chat without texts.
+  if (!fs::is_regular_file(shipped / "Info.plist", error)) {
+    return "no library bundle at " + shipped.string() + " (a folder with an Info.plist, texts and images)";
+  }
+  std::string shippedInfo;
+  {
+    std::ifstream in(shipped / "Info.plist", std::ios::binary);
+    shippedInfo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return "cannot read " + (shipped / "Info.plist").string();
+  }
+  fs::create_directories(target, error);
+  if (!error) fs::copy(shipped, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+  if (error) return "cannot copy " + shipped.string() + " to " + target.string() + ": " + error.message();
+  std::ofstream out(target / "Info.plist", std::ios::binary | std::ios::trunc);
+  out << withHostSettings(shippedInfo, settings);
+  out.close();
+  if (!out) return "cannot write " + (target / "Info.plist").string();
+  return std::nullopt;
 }
 
 }  // namespace wombat::local_service

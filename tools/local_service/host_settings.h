@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace wombat::local_service {
@@ -23,5 +25,11 @@ std::string infoPlist(const HostSettings& settings);
 // `shippedInfoPlist` (the text of an installed bundle's Info.plist) with the settings added to its
 // top dictionary; a text without one gives infoPlist(settings).
 std::string withHostSettings(const std::string& shippedInfoPlist, const HostSettings& settings);
+
+// Writes `target` as a copy of the shipped library bundle `shipped` (its texts and images) whose
+// Info.plist also names the settings: a bundle ready for a host of this service. Files already in
+// `target` are overwritten. The failure as a text; none when the bundle is written.
+std::optional<std::string> writeHostBundle(const std::filesystem::path& shipped, const std::filesystem::path& target,
+                                           const HostSettings& settings);
 
 }  // namespace wombat::local_service

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "tools/local_service/host_settings.h"
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/operator_load.h"
 
@@ -38,6 +40,10 @@ void usage(std::FILE* to, const char* program) {
                "                         prints loadDialog\n"
                "  --load-rate N          messages a second of the load (default: 1000)\n"
                "  --load-seconds S       how long the load lasts (default: 60)\n"
+               "  --write-bundle DIR     write DIR: a copy of the library's bundle (texts and images) whose\n"
+               "                         Info.plist also names this service's addresses, for a host to use\n"
+               "  --shipped-bundle DIR   the library's bundle to copy (default: WombatSDK.bundle beside this\n"
+               "                         program; the installed package has it under share/wombat/)\n"
                "  --quiet                no request log\n"
                "  --help                 this text\n",
                program);
@@ -52,6 +58,8 @@ int main(int argc, char** argv) {
   std::string loadUser;
   double loadRate = 1000;
   double loadSeconds = 60;
+  std::string bundleTarget;
+  std::filesystem::path shippedBundle;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
@@ -76,6 +84,10 @@ int main(int argc, char** argv) {
       config.userAuthKey = value;
     } else if (option == "--operator-answer") {
       operatorAnswer = value;
+    } else if (option == "--write-bundle") {
+      bundleTarget = value;
+    } else if (option == "--shipped-bundle") {
+      shippedBundle = value;
     } else if (option == "--load-user") {
       loadUser = value;
     } else if (option == "--load-rate" || option == "--load-seconds") {
@@ -140,6 +152,18 @@ int main(int argc, char** argv) {
   std::printf("apiKey %s\n", config.apiKey.c_str());
   std::printf("userAuthKey %s\n", config.userAuthKey.c_str());
   if (flood) std::printf("loadDialog %s\n", flood->dialogId().c_str());
+  if (!bundleTarget.empty()) {
+    if (shippedBundle.empty()) {
+      std::error_code error;
+      shippedBundle = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "WombatSDK.bundle";
+    }
+    if (auto failure = wombat::local_service::writeHostBundle(shippedBundle, bundleTarget, settings)) {
+      std::fprintf(stderr, "%s: %s\n", argv[0], failure->c_str());
+      service.stop();
+      return 1;
+    }
+    std::printf("bundle %s\n", bundleTarget.c_str());
+  }
   std::printf("\nWombatSDK.bundle/Info.plist for a host of this service (setup's API key: %s):\n%s\n",
               config.apiKey.c_str(), wombat::local_service::infoPlist(settings).c_str());
   std::fflush(stdout);

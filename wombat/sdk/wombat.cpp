@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 
 #include "wombat/api/api_base_url.h"
 #include "wombat/model/info_plist.h"
@@ -40,17 +41,49 @@ UserStore storeOrStandard(UserStore store) {
   return UserStore::standard();
 }
 
+/// `path` in double quotes, for a message. Appended to the opening quote rather than inserted
+/// after it ("\"" + path): GCC 12 takes that insertion for an overlapping copy (-Wrestrict).
+std::string quotedPath(const std::filesystem::path& path) {
+  std::string text = "\"";
+  text += path.string();
+  text += '"';
+  return text;
+}
+
 // Without "widgetUrl" the chat's pages are asked of a domain that never answers, and the chat
 // can only say that there is no connection: the text names the file and what the key is for.
 std::optional<std::string> missingWidgetUrlReason() {
   const auto configured = InfoPlist::shared().getValue(InfoPlist::Keys::widgetUrl, AppType::sdk);
   if (configured && !configured->empty()) return std::nullopt;
   const auto library = bundle::libraryBundle();
-  const std::string file =
-      library ? "\"" + (library->directory() / "Info.plist").string() + "\"" : "The library's Info.plist";
-  return file +
-         " has no \"widgetUrl\" (the address the chat's pages load from, ending in \"/\"): the chat will show "
-         "that there is no internet connection instead of its pages";
+  std::string text = library ? quotedPath(library->directory() / "Info.plist") : "The library's Info.plist";
+  text +=
+      " has no \"widgetUrl\" (the address the chat's pages load from, ending in \"/\"): the chat will show "
+      "that there is no internet connection instead of its pages";
+  return text;
+}
+
+// A bundle folder that holds only an Info.plist (the addresses saved by hand) fails nothing: the
+// chat shows its texts' keys and buttons without icons. The text names the folder and what the
+// chat will look like; the composer's text and the send button's icon stand for the rest.
+std::optional<std::string> incompleteBundleReason() {
+  const auto library = bundle::libraryBundle();
+  if (!library) return std::nullopt;
+  const bool texts = library->findLocalizedString("wb_sdk.messages.write_message").has_value();
+  const bool images = library->imagePath("paperplane").has_value();
+  if (texts && images) return std::nullopt;
+  std::string text = "The library's bundle ";
+  text += quotedPath(library->directory());
+  text += " has ";
+  if (!texts) text += "no texts (Localizable.strings in a folder such as en.lproj)";
+  if (!texts && !images) text += " and ";
+  if (!images) text += "no images (the icons' PNG files)";
+  text += ": the chat will show";
+  if (!texts) text += " its texts' keys, such as \"wb_sdk.messages.write_message\" in the composer,";
+  if (!texts && !images) text += " and";
+  if (!images) text += " its header's buttons and the send button without icons, so they cannot be seen";
+  text += ". A host's bundle is a copy of the whole installed WombatSDK.bundle with its Info.plist edited";
+  return text;
 }
 
 void logSetupFailure(const std::string& reason) { SystemConsole::shared().write("Setup failed: " + reason, "Wombat"); }
@@ -170,9 +203,10 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
       return;
     }
   }
-  if (!widgetUrlChecked_) {
-    widgetUrlChecked_ = true;
+  if (!bundleChecked_) {
+    bundleChecked_ = true;
     if (auto missing = missingWidgetUrlReason()) SystemConsole::shared().write(*missing, "Wombat");
+    if (auto incomplete = incompleteBundleReason()) SystemConsole::shared().write(*incomplete, "Wombat");
   }
   // The connect request goes through the service of this moment whenever the network comes up,
   // even if a later session has replaced `userService_` by then: the chain holds it.

@@ -153,8 +153,9 @@ class Wombat {
   std::optional<std::string> apiBaseUrl_;
   rx::Disposable presence_;
   bool presenceRunning_ = false;
-  // A missing "widgetUrl" is told to the log at the first setup only.
-  bool widgetUrlChecked_ = false;
+  // What the library's bundle lacks (a "widgetUrl", texts, images) is told to the log at the first
+  // setup only.
+  bool bundleChecked_ = false;
   // Whether the latest setup ended in its error handler (false while one is on its way).
   rx::Cell<bool> setupFailed_{false};
   runloop::CancellationSource cancellation_;

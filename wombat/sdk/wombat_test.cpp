@@ -274,6 +274,48 @@ TEST_F(WombatFacadeTest, AMissingWidgetUrlIsLoggedAtTheFirstSetupWithWhatItIsFor
   }
 }
 
+// A bundle folder with only an Info.plist fails nothing, and its chat shows keys and buttons
+// without icons: the first setup says which folder lacks what, and what the chat will look like.
+TEST_F(WombatFacadeTest, ALibraryBundleWithoutTextsOrImagesIsLoggedAtTheFirstSetupNamingTheFolder) {
+  const std::string folder = "\"" + libraryBundle.directory().string() + "\"";
+  struct Case {
+    const char* name;
+    bool texts;
+    bool images;
+    std::vector<std::string> told;     // what the one line says; none: no line
+    std::vector<std::string> notTold;  // what it must not say
+  };
+  const std::vector<std::string> noTexts = {"no texts", "\"wb_sdk.messages.write_message\" in the composer"};
+  const std::vector<std::string> noImages = {"no images", "without icons"};
+  std::vector<std::string> both = noTexts;
+  both.insert(both.end(), noImages.begin(), noImages.end());
+  const Case cases[] = {
+      {"only an Info.plist", false, false, both, {}},
+      {"texts without images", true, false, noImages, noTexts},
+      {"images without texts", false, true, noTexts, noImages},
+      {"texts and images", true, true, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(libraryBundle.directory() / "en.lproj");
+    std::filesystem::remove(libraryBundle.directory() / "paperplane.png");
+    if (c.texts)
+      libraryBundle.write("en.lproj/Localizable.strings", "\"wb_sdk.messages.write_message\" = \"Message\";\n");
+    if (c.images) libraryBundle.write("paperplane.png", "an icon");
+    makeSdk();
+    log::ScopedLogCapture capture;
+    setUpSession();
+    setUpSession();  // a second setup says nothing more
+    std::vector<std::string> lines;
+    for (const auto& entry : capture.entries()) {
+      if (entry.text.find("The library's bundle " + folder) != std::string::npos) lines.push_back(entry.text);
+    }
+    ASSERT_EQ(lines.size(), c.told.empty() ? 0u : 1u);
+    for (const auto& part : c.told) EXPECT_NE(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
+    for (const auto& part : c.notTold) EXPECT_EQ(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
+  }
+}
+
 TEST_F(WombatFacadeTest, AWrongUserKeyReachesTheHostWithTheServersStatusAndText) {
   setUpSession();
   sdk_test::HandlerOutcome auth;

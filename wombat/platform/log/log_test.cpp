@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "wombat/platform/log/log_capture.h"
+#include "wombat/platform/log/socket_folder_test_support.h"
 #include "wombat/platform/storage/helper_process_test_support.h"
 
 using namespace wombat::log;
@@ -38,9 +39,9 @@ TEST(LogTest, SyslogSinkMapsLevelsAndTakesTextAsArgument) {
 }
 
 TEST(LogTest, StandardErrorIsTheDefaultWhereNoSyslogListensOrWhenAsked) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("wombat-log-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const wombat::test_support::SocketFolder socketFolder;
+  const std::filesystem::path& folder = socketFolder.path();
+  ASSERT_FALSE(folder.empty());
   const std::filesystem::path socketPath = folder / "log";
   const int listening = ::socket(AF_UNIX, SOCK_DGRAM, 0);
   sockaddr_un address{};
@@ -68,7 +69,6 @@ TEST(LogTest, StandardErrorIsTheDefaultWhereNoSyslogListensOrWhenAsked) {
         << (c.wombatLog ? c.wombatLog : "(unset)") << " " << c.socket;
   }
   ::close(listening);
-  std::filesystem::remove_all(folder);
 }
 
 // The host's standard output is its own: with WOMBAT_LOG=stderr entries and console diagnostics

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "wombat/platform/desktop/notifications/glib_context_thread.h"
+#include "wombat/platform/log/socket_folder_test_support.h"
 
 namespace wombat::desktop::test {
 
@@ -72,26 +73,21 @@ class PrivateSessionBus {
   std::string address_;
 };
 
-/// A dbus-daemon of the test's own at a fixed socket in a temporary folder, which the test stops
+/// A dbus-daemon of the test's own at a fixed socket in a private folder, which the test stops
 /// and starts again: a session bus that goes away and comes back at the same address. It leaves
 /// the environment alone.
 class RestartableBus {
  public:
   RestartableBus() {
-    std::string pattern = (std::filesystem::path(g_get_tmp_dir()) / "wombat-bus-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    const auto socket = folder_ / "bus";
+    const auto socket = folder_.path() / "bus";
     address_ = "unix:path=" + socket.string();
-    std::ofstream(folder_ / "bus.conf")
+    std::ofstream(folder_.path() / "bus.conf")
         << "<busconfig><type>session</type><listen>" << address_
         << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
     start();
   }
-  ~RestartableBus() {
-    stop();
-    std::filesystem::remove_all(folder_);
-  }
+  ~RestartableBus() { stop(); }
   RestartableBus(const RestartableBus&) = delete;
   RestartableBus& operator=(const RestartableBus&) = delete;
 
@@ -100,8 +96,8 @@ class RestartableBus {
   /// Starts the daemon and returns once it listens.
   void start() {
     if (pid_ > 0) return;
-    std::filesystem::remove(folder_ / "bus");
-    const std::string config = "--config-file=" + (folder_ / "bus.conf").string();
+    std::filesystem::remove(folder_.path() / "bus");
+    const std::string config = "--config-file=" + (folder_.path() / "bus.conf").string();
     const char* argv[] = {"dbus-daemon", config.c_str(), "--nofork", "--print-address=1", nullptr};
     gint output = -1;
     if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
@@ -126,7 +122,7 @@ class RestartableBus {
   }
 
  private:
-  std::filesystem::path folder_;
+  test_support::SocketFolder folder_;
   std::string address_;
   GPid pid_ = 0;
 };
