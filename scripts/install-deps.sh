@@ -10,7 +10,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core libpng-dev
   libwebkit2gtk-4.1-dev libgtk-3-dev libatk1.0-dev xvfb xauth xdotool clang-format
   libxtst-dev libxdamage-dev dbus weston
-  at-spi2-core gir1.2-atspi-2.0 python3-gi
+  at-spi2-core gir1.2-atspi-2.0 python3-gi python3-pyatspi orca speech-dispatcher
 )
 
 missing=()

@@ -27,6 +27,8 @@
 #include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/responder.h"
+#include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/public/road_graph_test_support.h"
@@ -465,5 +467,152 @@ TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhere
   EXPECT_EQ(frames, 1) << dump;
 }
 
+// A screen reader's key listener in another process (scripts/atspi_key_listener.py), registered
+// over the accessibility bus as Orca registers its own: it hears every key of the window and
+// consumes the keys given to it, as Orca consumes its commands.
+class ReaderKeyListener {
+ public:
+  explicit ReaderKeyListener(const std::vector<std::string>& consumedKeysyms) {
+    std::vector<const char*> argv = {"/usr/bin/python3", WOMBAT_SOURCE_DIR "/scripts/atspi_key_listener.py"};
+    for (const auto& keysym : consumedKeysyms) argv.push_back(keysym.c_str());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    const auto pipes = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+    process_ = g_subprocess_newv(argv.data(), pipes, &error);
+    if (process_ == nullptr) {
+      ADD_FAILURE() << "the listener did not start: " << error->message;
+      g_error_free(error);
+      return;
+    }
+    state_->lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
+    readNext(state_);
+  }
+  // Closing its input ends the listener, and its output with it.
+  ~ReaderKeyListener() {
+    if (process_ == nullptr) return;
+    g_output_stream_close(g_subprocess_get_stdin_pipe(process_), nullptr, nullptr);
+    if (!desktop::test::pumpGLibUntil([&] { return state_->ended; }, 10s)) g_subprocess_force_exit(process_);
+    g_subprocess_wait(process_, nullptr, nullptr);
+    g_object_unref(process_);
+  }
+  ReaderKeyListener(const ReaderKeyListener&) = delete;
+  ReaderKeyListener& operator=(const ReaderKeyListener&) = delete;
+
+  bool hasHeard(const std::string& line) const {
+    return std::find(state_->heard.begin(), state_->heard.end(), line) != state_->heard.end();
+  }
+  std::string transcript() const {
+    std::string text;
+    for (const auto& line : state_->heard) text += "\n  " + line;
+    return text.empty() ? " (nothing)" : text;
+  }
+
+ private:
+  // What the reads share with the listener; the last read lets it go.
+  struct State {
+    GDataInputStream* lines = nullptr;
+    std::vector<std::string> heard;
+    bool ended = false;
+    ~State() {
+      if (lines) g_object_unref(lines);
+    }
+  };
+
+  static void readNext(std::shared_ptr<State> state) {
+    GDataInputStream* lines = state->lines;
+    g_data_input_stream_read_line_async(
+        lines, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<State>> state(static_cast<std::shared_ptr<State>*>(data));
+          gchar* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+          if (line == nullptr) {
+            (*state)->ended = true;
+            return;
+          }
+          (*state)->heard.emplace_back(line);
+          g_free(line);
+          readNext(*state);
+        },
+        new std::shared_ptr<State>(std::move(state)));
+  }
+
+  GSubprocess* process_ = nullptr;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Presses and releases `key` (an X keysym name) with XTest, on the window with the X focus.
+void pressKeyWithXTest(const std::string& key) {
+  const gchar* argv[] = {"xdotool", "key", key.c_str(), nullptr};
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                    nullptr, &status, &error)) {
+    ADD_FAILURE() << "xdotool did not run: " << error->message;
+    g_error_free(error);
+    return;
+  }
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "xdotool key " << key;
+}
+
+// A process of its own (its own ctest entry): the web context keeps its data in the folder of the
+// process's first test, which a later test's pages would write into after that test removed it.
+class WebKitChatKeyListenerTest : public WebKitChatAtspiTest {};
+
+TEST_F(WebKitChatKeyListenerTest, AReadersKeyListenerHearsEveryKeyOfTheChatAndTheKeysItConsumesNeverReachTheComposer) {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+    GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  }
+  signIn();
+  graph->sdk->showButton(display->hostWindow());
+  // Xvfb has no window manager to give the window the X focus.
+  gdk_window_focus(gtk_widget_get_window(toplevel), GDK_CURRENT_TIME);
+  ASSERT_TRUE(pumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(toplevel)); }));
+  ASSERT_TRUE(pumpUntil([&] { return named(read(), localizedChatButtonName()) != nullptr; }));
+
+  // The reader consumes keypad plus (say all) and keypad Enter (where am I), as Orca does.
+  constexpr const char* kPlus = "0xffab";
+  constexpr const char* kEnter = "0xff8d";
+  ReaderKeyListener reader({kPlus, kEnter});
+  ASSERT_TRUE(pumpUntil([&] { return reader.hasHeard("ready"); }, 30s)) << reader.transcript();
+
+  // Tab from the host's entry to the chat button; an arrow key, which the focused button takes,
+  // reaches the reader pressed as well as released.
+  for (int tabs = 0; tabs < 3 && !display->focusedControl(); ++tabs) {
+    pressKeyWithXTest("Tab");
+    pumpUntil([&] { return display->focusedControl() != nullptr; }, 2s);
+  }
+  ASSERT_NE(display->focusedControl(), nullptr) << "Tab did not reach the chat button";
+  pressKeyWithXTest("Down");
+  EXPECT_TRUE(pumpUntil([&] { return reader.hasHeard("released 0xff54 passed"); }, 10s)) << reader.transcript();
+  EXPECT_TRUE(reader.hasHeard("pressed 0xff54 passed")) << reader.transcript();
+
+  openChatAndWait();
+  if (HasFatalFailure()) return;
+  std::shared_ptr<ui::TextView> composer;
+  ASSERT_TRUE(pumpUntil([&] {
+    composer = std::dynamic_pointer_cast<ui::TextView>(ui::Responder::currentFirstResponder());
+    return composer != nullptr;
+  })) << "the composer did not get the keyboard";
+
+  // In the open chat a key the reader lets pass reaches it, press and release, and then the composer.
+  pressKeyWithXTest("a");
+  EXPECT_TRUE(pumpUntil([&] { return reader.hasHeard("released 0x61 passed"); }, 10s)) << reader.transcript();
+  EXPECT_TRUE(reader.hasHeard("pressed 0x61 passed")) << reader.transcript();
+  EXPECT_TRUE(pumpUntil([&] { return composer->text() == "a"; }, 5s)) << "composer: \"" << composer->text() << "\"";
+
+  // The keys it consumes reach it and nothing else: no "+" typed, the draft not sent.
+  for (const auto& [key, keysym] : {std::pair{"KP_Add", kPlus}, std::pair{"KP_Enter", kEnter}}) {
+    pressKeyWithXTest(key);
+    EXPECT_TRUE(pumpUntil([&] { return reader.hasHeard(std::string("pressed ") + keysym + " consumed"); }, 10s))
+        << key << reader.transcript();
+    EXPECT_TRUE(pumpUntil([&] { return reader.hasHeard(std::string("released ") + keysym + " consumed"); }, 10s))
+        << key << reader.transcript();
+    pumpFor(500ms);
+    EXPECT_EQ(composer->text(), "a") << "after " << key;
+  }
+  for (const auto& request : service.requests()) {
+    EXPECT_EQ(request.formValue("body"), std::nullopt) << "a consumed key sent the draft: " << request.target;
+  }
+}
 }  // namespace
 }  // namespace wombat

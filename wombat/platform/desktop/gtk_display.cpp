@@ -67,6 +67,7 @@ struct GtkDisplay::Impl {
   std::unique_ptr<KeyboardOwner> keyboard;
   std::unique_ptr<DisplayInput> input;
   std::unique_ptr<ControlFocus> focus;
+  unsigned keySnooper = 0;
   std::uint64_t passObserver = 0;
   std::uint64_t beforeWait = 0;
   // Work posted to the queue runs only while this lives: detaching drops it.
@@ -131,14 +132,27 @@ struct GtkDisplay::Impl {
 
   // GTK's signals ---------------------------------------------------------------------------------
 
+  bool ownsEvent(GdkEvent* event) const {
+    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(toplevel));
+    return attached && own && event->any.window && gdk_window_get_toplevel(event->any.window) == own;
+  }
+
   // Sees every event of the process before GTK does: the library takes those of its window that
-  // its views claim, and GTK delivers the rest as usual.
+  // its views claim, and GTK delivers the rest as usual. Keys go on to GTK, to `snoopKey`.
   static void filterEvent(GdkEvent* event, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
-    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(impl->toplevel));
-    const bool ours = own && event->any.window && gdk_window_get_toplevel(event->any.window) == own;
-    if (ours && impl->attached && (impl->focus->claims(event) || impl->input->claims(event))) return;
+    const bool key = event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE;
+    if (!key && impl->ownsEvent(event) && impl->input->claims(event)) return;
     gtk_main_do_event(event);
+  }
+
+  // GTK gives every key to ATK's key event listeners first, where a screen reader hears it and may
+  // consume it (its own commands), and then to the key snoopers, before any widget: the library
+  // takes the keys of its window here, as GTK's own widgets would only after the listeners.
+  static gboolean snoopKey(GtkWidget*, GdkEventKey* key, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    auto* event = reinterpret_cast<GdkEvent*>(key);
+    return impl->ownsEvent(event) && (impl->focus->claims(event) || impl->input->claims(event));
   }
 
   static gboolean drawViewsLayer(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -282,6 +296,11 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
 
   // GDK 3 cannot tell which handler was installed before: detaching gives back GTK's own.
   gdk_event_handler_set(&Impl::filterEvent, this, nullptr);
+  // Deprecated since GTK 3.4, yet the only place GTK 3 offers between ATK's key listeners and the
+  // widgets.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  keySnooper = gtk_key_snooper_install(&Impl::snoopKey, this);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   loop = std::make_unique<GlibQueueSource>(*queue);
   damage = std::make_unique<ScreenDamage>([this] { setNeedsRedraw(); });
   passObserver =
@@ -297,6 +316,10 @@ void GtkDisplay::Impl::detach() {
   ui::LayoutCycle::removePassObserver(passObserver);
   queue->removeBeforeWait(beforeWait);
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_key_snooper_remove(keySnooper);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  keySnooper = 0;
   for (gulong handler : toplevelHandlers) g_signal_handler_disconnect(toplevel, handler);
   toplevelHandlers.clear();
   focus.reset();

@@ -1,0 +1,33 @@
+#!/usr/bin/python3
+"""Starts Orca (Debian's /usr/bin/orca, unchanged) with its debug log written line by line, so
+that a walk can read what Orca spoke while it runs (Orca's own --debug-file buffers its writes
+until it ends), and without refusing to start beside another user's Orca on another display
+(its launcher looks for any process named orca of the same user).
+Usage: orca_with_log.py <debug log> <settings folder>
+"""
+
+import importlib.machinery
+import importlib.util
+import sys
+
+
+def main():
+    log_path, prefs = sys.argv[1], sys.argv[2]
+    loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
+    spec = importlib.util.spec_from_loader("orca_launcher", loader)
+    launcher = importlib.util.module_from_spec(spec)
+    loader.exec_module(launcher)
+
+    from orca import debug
+
+    debug.debugLevel = debug.LEVEL_ALL
+    debug.eventDebugLevel = debug.LEVEL_OFF
+    debug.debugFile = open(log_path, "w", buffering=1)
+    # This Orca reads its own display and accessibility bus only.
+    launcher.otherOrcas = lambda: []
+    sys.argv = ["orca", "--user-prefs", prefs]
+    sys.exit(launcher.main())
+
+
+if __name__ == "__main__":
+    main()
