@@ -100,11 +100,35 @@ class CodeRulesTest(unittest.TestCase):
                            ("std::shared_ptr<unsigned  char> token;", "a shared_ptr<unsigned char> as a life flag"),
                            ("std::weak_ptr<const std::uint8_t> alive;", "a weak_ptr<const std::uint8_t> as a life flag"),
                            ("std::shared_ptr<void> alive_ = std::make_shared<char>(0);", "a shared_ptr<char>"),
-                           ("target.addTarget(std::make_shared<long long>(), action);", "a shared_ptr<long long>")):
+                           ("target.addTarget(std::make_shared<long long>(), action);", "a shared_ptr<long long>"),
+                           ("std::shared_ptr<const volatile bool> alive_;", "a shared_ptr<const volatile bool>"),
+                           ("std::weak_ptr<volatile int const> alive;", "a weak_ptr<volatile int const>"),
+                           ("std::shared_ptr<bool const> alive_;", "a shared_ptr<bool const>"),
+                           ("std::shared_ptr<std::uint_fast8_t> alive_;", "a shared_ptr<std::uint_fast8_t>"),
+                           ("std::weak_ptr<int_least16_t> alive;", "a weak_ptr<int_least16_t>"),
+                           ("std::shared_ptr<long double> alive_;", "a shared_ptr<long double>")):
             with self.subTest(line=line):
                 code, output = code_rules({"wombat/platform/ui/tracker.cpp": "void f() {\n  " + line + "\n}\n"})
                 self.assertEqual(code, 1, output)
                 self.assertIn("wombat/platform/ui/tracker.cpp:2: " + seen, output)
+
+    def test_a_life_flag_through_an_alias_fails(self):
+        # The alias may be declared in the file itself or in a library header it includes.
+        code, output = code_rules({
+            "wombat/sdk/flags.h": "namespace wombat {\nusing Flag = bool;\ntypedef const std::uint8_t Alive;\n}\n",
+            "wombat/sdk/app.h": "#include \"wombat/sdk/flags.h\"\nclass App {\n  std::shared_ptr<Flag> alive_;\n"
+                                "  std::weak_ptr<wombat::Alive> owner_;\n};\n",
+            "wombat/sdk/local.cpp": "using Seen = unsigned long;\nvoid f() {\n  std::shared_ptr<const Seen> alive;\n}\n"})
+        self.assertEqual(code, 1, output)
+        self.assertIn("wombat/sdk/app.h:3: a shared_ptr<Flag> as a life flag", output)
+        self.assertIn("wombat/sdk/app.h:4: a weak_ptr<wombat::Alive> as a life flag", output)
+        self.assertIn("wombat/sdk/local.cpp:3: a shared_ptr<const Seen> as a life flag", output)
+
+    def test_an_alias_of_a_scalar_elsewhere_leaves_a_type_of_the_same_name_alone(self):
+        code, output = code_rules({
+            "wombat/state/keys.h": "using Key = std::int64_t;\n",
+            "wombat/model/record.h": "struct Key {};\nstruct Record {\n  std::shared_ptr<Key> key_;\n};\n"})
+        self.assertEqual(code, 0, output)
 
     def test_shared_values_atomics_owners_and_the_token_pass(self):
         code, output = code_rules({

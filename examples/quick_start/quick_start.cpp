@@ -4,7 +4,7 @@
 
 #include "wombat/public/wombat_sdk.h"
 
-// Usage: quick_start <folder of WombatSDK.bundle> <API key>
+// Usage: quick_start <the WombatSDK.bundle folder itself> <API key>
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   wombat::WombatSdkPaths paths;

@@ -317,6 +317,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     keepAlive_ = request_.keep_alive();
     if (websocket::is_upgrade(request_)) return onUpgrade();
     RecordedRequest record = recordOf(request_);
+    beast::error_code endpointError;
+    record.clientPort = socket_.remote_endpoint(endpointError).port();
     plan_ = delegate_.handleHttp(std::move(record));
     if (plan_.closeAfterAnswer) keepAlive_ = false;
     if (plan_.neverAnswer) return holdSilently();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct RecordedRequest {
   std::string body;                        // the raw body bytes
   Pairs form;                              // the body decoded as a URL-encoded form (only for that content type)
   std::vector<MultipartPart> parts;        // the body's parts (only for multipart/form-data)
+  // The client's port of the TCP connection: requests over one kept connection share it, so a
+  // test can tell which HTTP client sent a request.
+  std::uint16_t clientPort = 0;
 
   std::optional<std::string> queryValue(std::string_view name) const { return findValue(query, name); }
   std::optional<std::string> formValue(std::string_view name) const { return findValue(form, name); }

@@ -49,9 +49,8 @@ class RtsServiceOverStateTest : public ::testing::Test {
   /// Loads the user's dialogs over HTTP and connects the socket.
   void loadAndConnect() {
     bool loaded = false;
-    auto loading = loadAllDialogs(ConversationServiceSource::make(settings), dialogs).subscribe([&](const bool&) {
-      loaded = true;
-    });
+    auto loading = loadAllDialogs(ConversationServiceSource::make(settings, http::HttpClient::shared()), dialogs)
+                       .subscribe([&](const bool&) { loaded = true; });
     ASSERT_TRUE(waitFor([&] { return loaded; }));
     socket = manager.startRts(*settings,
                               {Channel::conversationReply, Channel::conversationReplyChanged, Channel::conversation},

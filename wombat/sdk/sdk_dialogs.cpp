@@ -10,7 +10,7 @@ namespace wombat {
 namespace {
 
 std::shared_ptr<ConversationsSource> sourceFor(const SdkApp& app) {
-  return ConversationServiceSource::make(app.networkSetting().value());
+  return ConversationServiceSource::make(app.networkSetting().value(), app.httpClient());
 }
 
 std::shared_ptr<notifications::NotificationCenter> centerOr(std::shared_ptr<notifications::NotificationCenter> center) {

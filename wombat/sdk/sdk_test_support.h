@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "tools/local_service/local_service.h"
+#include "wombat/platform/http/http_client.h"
 #include "wombat/platform/notifications/notification_center.h"
+#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/sdk/headless_chat_ui.h"
 #include "wombat/sdk/sdk_app.h"
@@ -89,13 +94,15 @@ inline notifications::DeliveredNotification notificationWith(notifications::User
 /// A runtime of its own over fresh repositories (stored keys in the standard suite of the
 /// test's folder) and the headless chat; make it after the defaults folder.
 struct RuntimeGraph {
-  explicit RuntimeGraph(std::shared_ptr<RealtimeChannel> realtime = nullptr, AppStateService* appState = nullptr)
+  explicit RuntimeGraph(std::shared_ptr<RealtimeChannel> realtime = nullptr, AppStateService* appState = nullptr,
+                        http::HttpClient* httpClient = nullptr)
       : repositories(SdkRepositories::make(storage::UserDefaults::standard())) {
     SdkApp::Environment environment;
     environment.repositories = repositories;
     environment.ui = ui;
     environment.realtime = std::move(realtime);
     environment.appState = appState;
+    environment.httpClient = httpClient;
     app = std::make_unique<SdkApp>(std::move(environment));
   }
 
@@ -108,6 +115,23 @@ struct RuntimeGraph {
   std::shared_ptr<HeadlessChatUiFactory> ui = std::make_shared<HeadlessChatUiFactory>();
   std::unique_ptr<SdkApp> app;
 };
+
+/// The port of `client`'s end of its kept connection to `service`, from a request of its own that
+/// the stand-in answers (0 when none was answered): a later request sent through `client` while
+/// that connection is idle comes over it, one sent through another client does not.
+inline std::uint16_t keptConnectionPort(http::HttpClient& client, local_service::LocalService& service,
+                                        runloop::MainQueue& queue) {
+  const std::string probe = "kept-connection-probe-" + std::to_string(service.requestCount());
+  bool answered = false;
+  http::HttpRequest request;
+  request.url = service.origin() + "/" + probe;
+  client.send(std::move(request), [&](const http::HttpResult&) { answered = true; });
+  if (!queue.runUntil([&] { return answered; }, std::chrono::seconds(10))) return 0;
+  for (const auto& seen : service.requests()) {
+    if (seen.path == "/" + probe) return seen.clientPort;
+  }
+  return 0;
+}
 
 /// The outcome of one facade call that takes a success and an error handler: "no answer" until
 /// a handler runs, then empty for success or the error text.

@@ -51,7 +51,7 @@ std::string WombatNotificationService::deviceId() const {
 void WombatNotificationService::registerToken(const std::string& currentToken) {
   const std::string device = deviceId();
   if (device.empty()) return;
-  service = std::make_shared<PushService>(app().networkSetting().value());
+  service = std::make_shared<PushService>(app().networkSetting().value(), app().httpClient());
   disposeBag_.insert(service->send(currentToken, device, "mobile", "")
                          .subscribe([](const WBResult<WBResponse<JsonValue>>&) {}, [](std::exception_ptr) {}));
 }
@@ -66,7 +66,7 @@ void WombatNotificationService::deleteToken() {
   auto settings = app().networkSetting().value();
   // Without a session there is nobody to ask; the token is forgotten locally.
   if (!settings) return;
-  service = std::make_shared<PushService>(settings);
+  service = std::make_shared<PushService>(settings, app().httpClient());
   const std::string device = deviceId();
   if (device.empty()) return;
   disposeBag_.insert(service->delete_(device, "mobile")

@@ -16,6 +16,7 @@
 #include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/reachability/reachability_source.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/sdk/sdk_dialogs.h"
 #include "wombat/sdk/sdk_test_support.h"
 #include "wombat/sdk/version.h"
 #include "wombat/sdk/wombat_notification_service.h"
@@ -422,6 +423,38 @@ TEST_F(WombatFacadeTest, PushTokenRegistersOnceSetUpAndIsRemovedUnderTheSameDevi
   ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_unsubscribe").empty(); }));
   EXPECT_EQ(service.requests("POST", "users/*/pushes_unsubscribe").front().formValue("device_guid"), device);
   EXPECT_EQ(service.requests("POST", "users/*/pushes_subscribe").size(), 1u);
+}
+
+// Dialog loading and the push token's registration and removal go through the client the runtime
+// was given, never the process's: each comes over that client's kept connection.
+TEST_F(WombatFacadeTest, DialogLoadingAndPushRegistrationGoThroughTheRuntimesClient) {
+  http::HttpClient runtimeClient;
+  sdk.reset();
+  graph = std::make_unique<sdk_test::RuntimeGraph>(nullptr, nullptr, &runtimeClient);
+  makeSdk();
+  setUpSession();
+  const std::uint16_t port = sdk_test::keptConnectionPort(runtimeClient, service, scope.queue());
+  ASSERT_NE(port, 0);
+
+  // The loading carries false once its last page is in, so the connection is free again.
+  bool loaded = false;
+  rx::DisposeBag bag;
+  bag.insert(loadAllDialogs(app()).subscribe([&](const bool& more) { loaded = loaded || !more; }));
+  ASSERT_TRUE(run([&] { return loaded; }));
+  auto push = WombatNotificationService::make({app(), *sdk, device::SystemDeviceInfo::shared(), center});
+  push->setToken("tok");
+  ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_subscribe").empty(); }));
+  push->deleteToken();
+  ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_unsubscribe").empty(); }));
+
+  for (const char* route : {"users/*/conversations", "users/*/pushes_subscribe", "users/*/pushes_unsubscribe"}) {
+    const auto sent = service.requests("*", route);
+    ASSERT_FALSE(sent.empty()) << route;
+    EXPECT_EQ(sent.back().clientPort, port) << route;
+  }
+  push.reset();
+  sdk.reset();
+  graph.reset();
 }
 
 TEST_F(WombatFacadeTest, TapOnANotificationOpensItsConversation) {

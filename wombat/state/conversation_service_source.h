@@ -17,9 +17,10 @@ namespace wombat {
 /// that is gone would send nothing.
 class ConversationServiceSource : public ConversationsSource {
  public:
-  /// A source over a new service on `settings`; none when there are no settings.
+  /// A source over a new service on `settings` whose requests go through `client` (the runtime's);
+  /// none when there are no settings.
   static std::shared_ptr<ConversationServiceSource> make(std::shared_ptr<NetworkSettings> settings,
-                                                         http::HttpClient& client = http::HttpClient::shared());
+                                                         http::HttpClient& client);
 
   explicit ConversationServiceSource(std::shared_ptr<ConversationService> service);
 

@@ -52,7 +52,7 @@ TEST_F(ConversationServiceSourceTest, LoadsBothPagesIntoTheRepositoryThenCarries
   repository->setPaginatePosition("stale");
   repository->reset();
 
-  auto source = ConversationServiceSource::make(settings);
+  auto source = ConversationServiceSource::make(settings, http::HttpClient::shared());
   std::weak_ptr<ConversationService> weakService = source->service();
   auto done = loadAllDialogs(source, repository);
   source.reset();  // the loading holds the service, not the caller
@@ -89,7 +89,7 @@ TEST_F(ConversationServiceSourceTest, AFailingSecondPageStopsTheLoadingKeepingTh
       if (!list.empty()) service.setFault("GET", "users/*/conversations", fault);
     });
 
-    auto source = ConversationServiceSource::make(settings);
+    auto source = ConversationServiceSource::make(settings, http::HttpClient::shared());
     std::weak_ptr<ConversationService> weakService = source->service();
     std::vector<bool> values;
     bool terminated = false;
@@ -112,7 +112,7 @@ TEST_F(ConversationServiceSourceTest, AFailingSecondPageStopsTheLoadingKeepingTh
 
 TEST_F(ConversationServiceSourceTest, ARequestStreamKeepsItsServiceAfterTheSourceIsGone) {
   const Ids expected = seedThreeDialogsTwoAPage();
-  auto source = ConversationServiceSource::make(settings);
+  auto source = ConversationServiceSource::make(settings, http::HttpClient::shared());
   auto page = source->getDialogs("");
   auto dialog = source->get(expected[2]);
   auto missing = source->get("999999");
@@ -142,7 +142,7 @@ TEST_F(ConversationServiceSourceTest, ARequestStreamKeepsItsServiceAfterTheSourc
 
 TEST_F(ConversationServiceSourceTest, AFetchedDialogJoinsTheRepositoryAndATransportFailureReachesTheObserver) {
   const Ids expected = seedThreeDialogsTwoAPage();
-  auto source = ConversationServiceSource::make(settings);
+  auto source = ConversationServiceSource::make(settings, http::HttpClient::shared());
   auto found = run(findOrFetchDialog(expected[1], ListedDialogs{}, source, repository));
   ASSERT_EQ(found.values.size(), 1u);
   EXPECT_EQ(found.values[0].id, expected[1]);
@@ -165,7 +165,7 @@ TEST_F(ConversationServiceSourceTest, AFetchedDialogJoinsTheRepositoryAndATransp
 }
 
 TEST(ConversationServiceSourceMakeTest, NoSettingsNoSource) {
-  EXPECT_EQ(ConversationServiceSource::make(nullptr), nullptr);
+  EXPECT_EQ(ConversationServiceSource::make(nullptr, http::HttpClient::shared()), nullptr);
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ void MessageListWebViewPresenter::identify(const CommandParameters& parameters) 
   steps.accept(SdkStep::showProgress());
   // The progress shows for a fixed half second, whatever the request does.
   rx::timer(kIdentifyProgress)
-      .subscribe([self = shared_from_this()](std::int64_t) { self->steps.accept(SdkStep::hideProgress()); })
+      .subscribe([weak = weak_from_this()](std::int64_t) {
+        if (auto self = weak.lock()) self->steps.accept(SdkStep::hideProgress());
+      })
       .disposed(disposeBag);
 }
 

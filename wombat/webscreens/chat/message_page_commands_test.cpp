@@ -70,6 +70,24 @@ TEST_F(ChatPageCommandsTest, IdentifySendsThePropertiesAndShowsProgressForHalfAS
   view->setPresenter(nullptr);
 }
 
+// The progress timer does not keep the presenter: one that its screen lets go during the half
+// second goes at once, and no step follows.
+TEST_F(ChatPageCommandsTest, APresenterLetGoDuringIdentifysProgressGoesAtOnce) {
+  auto pagePresenter = MessageListWebViewPresenter::make(repositories);
+  view->setPresenter(pagePresenter);
+  std::vector<flow::Step> steps;
+  pagePresenter->steps.subscribe([&](const flow::Step& step) { steps.push_back(step); }).disposed(bag);
+  pagePresenter->userPropertySink = [](const std::vector<UserProperty>&) {};
+  command("zeverovezadu://identify?name=Ann");
+  ASSERT_EQ(steps.size(), 1u);
+  const std::weak_ptr<MessageListWebViewPresenter> weak = pagePresenter;
+  view->setPresenter(nullptr);
+  pagePresenter.reset();
+  EXPECT_TRUE(weak.expired()) << "the progress timer's subscription keeps its presenter";
+  ui.advance(0.5);
+  EXPECT_EQ(steps.size(), 1u);
+}
+
 TEST_F(ChatPageCommandsTest, ContactDetailsGoAsTheyAreAndReportTheAnswer) {
   connect();
   command("zeverovezadu://sendContactDetails?messageId=5&type=phone&value=%2B7%20900%20");

@@ -190,6 +190,40 @@ TEST(SdkFlowTest, TheChatTakesNetworkStateClientAndPropertyListFromItsRuntimeAnd
   EXPECT_EQ(settings->getString("provider_name"), "Runtime Co");
 }
 
+// The chat screen looks its open dialog up through the runtime's client, never the process's:
+// the lookup comes over that client's kept connection.
+TEST(SdkFlowTest, TheChatScreenLooksItsDialogUpThroughTheRuntimesClient) {
+  ChatFixture f;
+  local_service::LocalService service;
+  service.start();
+  const auto user = service.world().addUser();
+  const std::string dialogId = service.world().addDialog(user.id, "not listed yet");
+  http::HttpClient client;
+  SdkApp::Environment environment;
+  environment.repositories = f.repositories;
+  environment.reachability = &f.ui.reachability;
+  environment.httpClient = &client;
+  SdkApp app(std::move(environment));
+  auto settings = std::make_shared<NetworkSettings>(NetworkSettings::ConnectionType::sdk, user.token, "7", user.id);
+  settings->apiBaseUrl = service.baseUrl();
+  app.setNetworkSetting(settings);
+  f.repositories.currentState->saveOpenDialogId(dialogId);
+  const std::uint16_t port = sdk_test::keptConnectionPort(client, service, f.ui.scope.queue());
+  ASSERT_NE(port, 0);
+
+  ChatScreensFactory factory(nullptr, nullptr);
+  auto flow = std::dynamic_pointer_cast<SdkFlow>(factory.makeChatFlow(app));
+  ASSERT_NE(flow, nullptr);
+  f.ui.show(flow->navigationController);
+  flow->navigate(SdkStep::openChat());
+  f.ui.advance(1);
+  flow->navigate(SdkStep::messageList());
+  f.ui.advance(1);
+  ASSERT_TRUE(f.ui.scope.queue().runUntil([&] { return !service.requests("GET", "conversations/*").empty(); },
+                                          std::chrono::seconds(10)));
+  EXPECT_EQ(service.requests("GET", "conversations/*").back().clientPort, port);
+}
+
 TEST(SdkFlowTest, ActionSheetGoesOnTheKeyWindowsRootWithItsActionsInOrder) {
   ChatFixture f;
   LoneFlow lone(f);

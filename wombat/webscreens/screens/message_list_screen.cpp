@@ -70,10 +70,11 @@ void MessageListScreen::viewDidLoad() {
 
   const SdkRepositories& repositories = webView()->repositories();
   if (repositories.complete()) {
-    rx::Observable<Dialog>::deferred([repositories, settings = networkSettings_] {
-      // Without settings only listed dialogs (and the placeholder) are found.
-      return dialogObservable(repositories.currentState->dialogId().asObservable(),
-                              ConversationServiceSource::make(settings ? settings() : nullptr), repositories.dialogs);
+    rx::Observable<Dialog>::deferred([repositories, settings = networkSettings_, client = webView()->httpClient()] {
+      // Without settings or a client only listed dialogs (and the placeholder) are found.
+      auto source = client ? ConversationServiceSource::make(settings ? settings() : nullptr, *client) : nullptr;
+      return dialogObservable(repositories.currentState->dialogId().asObservable(), std::move(source),
+                              repositories.dialogs);
     })
         .subscribe([weak](const Dialog& dialog) {
           if (auto self = weak.lock()) self->applyDialog(dialog);

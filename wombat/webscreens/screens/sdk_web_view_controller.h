@@ -46,9 +46,6 @@ class SdkWebViewControllerPresenter : public WeakObjectPresenter<WebView>, publi
  public:
   void attach(std::shared_ptr<WebView> object) override { setObject(std::move(object)); }
 
-  /// Whether the page has loaded; nothing sets it here.
-  rx::Cell<bool> webViewIsLoaded{false};
-
  protected:
   rx::DisposeBag disposeBag;
 };

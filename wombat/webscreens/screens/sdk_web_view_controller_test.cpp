@@ -8,6 +8,14 @@
 namespace wombat {
 namespace {
 
+// A page's load state is published by the page's own presenter; the generic one has none that
+// anybody could write.
+template <class P>
+concept HasLoadFlag = requires(P& presenter) {
+  presenter.webViewIsLoaded;
+};
+static_assert(!HasLoadFlag<SdkWebViewControllerPresenter>);
+
 struct SdkWebViewControllerTest : ::testing::Test, pagetest::PageFixture {};
 
 TEST_F(SdkWebViewControllerTest, ViewStartsBelowTheHeaderAndThePageKeepsClearOfTheSafeArea) {
