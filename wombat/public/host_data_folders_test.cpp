@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/local_service/local_service.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/storage/helper_process_test_support.h"
 
@@ -166,6 +169,120 @@ TEST_F(HostDataFoldersTest, SetupRefusesADataFolderThatIsNotTheUsersOwn) {
     } else {
       ASSERT_TRUE(helperSucceeded(spawnHelper({helper_, alpha_.directory(), "save-user", "u-1", "t-1"}, environment)));
       EXPECT_TRUE(fs::is_regular_file(real / "standard.plist"));
+    }
+  }
+}
+
+// Setup makes the folders it will write before it reports success, and a download makes its
+// folder with the same care: where one cannot be made, each names the folder and the system's
+// reason (setup also the ways to give a folder, and the log says the same), and nothing lands in
+// another user's home. Each environment is a host process of its own, as the user it names.
+TEST_F(HostDataFoldersTest, SetupAndADownloadSayWhyTheyCannotKeepDataWhereTheHomeIsUnfit) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to run hosts as other users";
+  local_service::LocalService service;
+  service.start();
+  service.setRoute("GET", "files/*/*", [](const local_service::RecordedRequest&) {
+    local_service::Response response;
+    response.body = "%PDF-1.4 small";
+    response.contentType = "application/pdf";
+    return response;
+  });
+  bundle::TemporaryBundle library;
+  library.writeInfoPlist("<key>apiUrl</key><string>" + service.baseUrl() + "</string>");
+  // The hosts run as users who must reach the bundles and their homes.
+  for (const fs::path& folder : {library.directory(), alpha_.directory(), scratch_.directory()}) {
+    ::chmod(folder.c_str(), 0755);
+  }
+  const std::string user = "54321";  // without an entry in the password database
+  const std::string data = fs::path(".local") / "share" / "com.example.alpha" / "wombat";
+  const std::string downloads = fs::path(".cache") / "com.example.alpha" / "wombat" / "Downloads";
+  const struct Case {
+    const char* what;
+    std::string runAs;  // a user id, or "-": this test's user (root)
+    std::string home;   // HOME, made by `prepare`; "": unset
+    std::function<void(const fs::path&)> prepare;
+    const char* setupFault;     // what setup's reason says, besides the folder; none: it succeeds
+    const char* downloadFault;  // likewise for the download
+  } cases[] = {
+      // The password database names /nonexistent as nobody's home.
+      {"a home that does not exist", "65534", "", {}, "Permission denied", "Permission denied"},
+      {"a home that cannot be made",
+       "-",
+       "/proc/wombat-home",
+       {},
+       "No such file or directory",
+       "No such file or directory"},
+      {"a home the user may not write", user, "home-read-only",
+       [](const fs::path& home) {
+         fs::create_directory(home);
+         ASSERT_EQ(::chown(home.c_str(), 54321, 54321), 0);
+         ::chmod(home.c_str(), 0500);
+       },
+       "Permission denied", "Permission denied"},
+      {"a data folder the user may not write", user, "home-closed-data",
+       [&](const fs::path& home) {
+         fs::create_directories(home / data);
+         for (fs::path folder = home / data; folder != home.parent_path(); folder = folder.parent_path()) {
+           ASSERT_EQ(::chown(folder.c_str(), 54321, 54321), 0);
+         }
+         ::chmod((home / data).c_str(), 0500);
+       },
+       "Permission denied", nullptr},
+      {"a home that is a file", "-", "home-file", [](const fs::path& home) { std::ofstream(home) << "x"; },
+       "Not a directory", "Not a directory"},
+      // As `sudo` without -H leaves it: root with the HOME of another user, open to everyone.
+      {"another user's home", "-", "home-of-another",
+       [](const fs::path& home) {
+         fs::create_directory(home);
+         ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+         ::chmod(home.c_str(), 0777);
+       },
+       "another user", "another user"},
+      {"the user's own home", user, "home-own",
+       [](const fs::path& home) {
+         fs::create_directory(home);
+         ASSERT_EQ(::chown(home.c_str(), 54321, 54321), 0);
+         ::chmod(home.c_str(), 0700);
+       },
+       nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = c.home.empty() || c.home[0] == '/' ? fs::path(c.home) : scratch_.directory() / c.home;
+    if (c.prepare) c.prepare(home);
+    const auto run = runHelperCapturing({helper_, alpha_.directory(), "setup-and-download", scratch_.directory(),
+                                         c.runAs, service.config().apiKey, service.baseUrl() + "files/1/report.pdf"},
+                                        {"HOME=" + home.string(), "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
+                                         "WOMBAT_BUNDLE_DIR=" + library.directory().string(), "WOMBAT_LOG=stderr"});
+    EXPECT_TRUE(run.succeeded) << run.standardOutput << run.standardError;
+    const fs::path shownHome = c.home.empty() ? fs::path("/nonexistent") : home;
+    std::istringstream lines(run.standardOutput);
+    std::string setup, stored, download;
+    std::getline(lines, setup);
+    std::getline(lines, stored);
+    std::getline(lines, download);
+    if (!c.setupFault) {
+      EXPECT_EQ(setup, "setup: ok");
+      EXPECT_EQ(stored, "stored: yes");
+    } else {
+      for (const std::string& part : {shownHome.string(), std::string(c.setupFault),
+                                      std::string("WombatSdkPaths::dataDirectory"), std::string("HOME")}) {
+        EXPECT_NE(setup.find(part), std::string::npos) << part << " in " << setup;
+      }
+      EXPECT_EQ(stored, "stored: no");
+      const std::string reason = setup.substr(setup.find(' ') + 1);
+      EXPECT_NE(run.standardError.find("Setup failed: " + reason), std::string::npos) << run.standardError;
+    }
+    if (!c.downloadFault) {
+      EXPECT_EQ(download, "download: done " + (shownHome / downloads / "report.pdf").string());
+    } else {
+      EXPECT_EQ(download.rfind("download: error ", 0), 0u) << download;
+      for (const std::string& part : {shownHome.string(), std::string(c.downloadFault)}) {
+        EXPECT_NE(download.find(part), std::string::npos) << part << " in " << download;
+      }
+    }
+    if (c.home == "home-of-another") {
+      EXPECT_TRUE(fs::is_empty(home));
     }
   }
 }

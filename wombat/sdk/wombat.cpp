@@ -183,9 +183,10 @@ void Wombat::setup(const std::string& apiKey, SuccessHandler successHandler, Err
     errorHandler(reason);
   };
   const runloop::CancellationToken alive = cancellation_.token();
-  // The session's token must not land in a folder that someone else may read or fill: without a
-  // folder of the user's own the setup stops before anything is stored.
-  if (auto refused = storedDataFault(sdkAppGroupDomain())) {
+  // The session's token must not land in a folder that someone else may read or fill, nor be lost
+  // to one that cannot be made: without a folder of the user's own the setup stops before
+  // anything is stored.
+  if (auto refused = prepareStoredDataFolders(userStore_, sdkAppGroupDomain())) {
     SystemConsole::shared().write("Setup failed: " + *refused, "Wombat");
     runloop::MainQueue::shared().post([alive, errorHandler, reason = *refused] {
       if (!alive.isCancelled()) errorHandler(reason);

@@ -71,8 +71,8 @@ class Wombat {
   const std::optional<bundle::Bundle>& bundle() const { return bundle_; }
 
   /// Starts a session with the API key once the network is reachable; exactly one handler is
-  /// called once (none while the network stays unreachable). It fails at once, storing nothing,
-  /// when the stored data has no safe folder (`storedDataFault`).
+  /// called once (none while the network stays unreachable). It first makes the stored data's
+  /// folders and fails at once, storing nothing, when that fails (`prepareStoredDataFolders`).
   void setup(const std::string& apiKey, SuccessHandler successHandler, ErrorHandler errorHandler);
   /// What `auth`'s error handler hears when the latest setup failed and no session exists.
   static constexpr const char* kSetupNotSucceeded = "Setup has not succeeded: call setup again before auth";

@@ -1,5 +1,6 @@
 #include "wombat/platform/storage/private_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,19 +16,22 @@ std::string fault(const std::filesystem::path& folder, const std::string& what) 
 
 }  // namespace
 
-bool makePrivateFolders(const std::filesystem::path& dir) {
+std::optional<std::string> makePrivateFolders(const std::filesystem::path& dir) {
   struct stat info {};
-  if (dir.empty() || ::stat(dir.c_str(), &info) == 0) return true;  // what it is, is judged afterwards
+  if (dir.empty() || ::stat(dir.c_str(), &info) == 0) return std::nullopt;  // what it is, is judged afterwards
   const std::filesystem::path parent = dir.parent_path();
-  if (parent != dir && !makePrivateFolders(parent)) return false;
+  if (parent != dir) {
+    if (auto failed = makePrivateFolders(parent)) return failed;
+  }
   // Only inside a folder of the user's own: a user allowed to write anywhere (root) must not
   // make the library's folders inside one that another user owns.
   struct stat above {};
   if (!parent.empty() && ::stat(parent.c_str(), &above) == 0 && above.st_uid != ::geteuid()) {
-    errno = EACCES;
-    return false;
+    return "cannot make " + dir.string() + ": " + std::strerror(EACCES) + " (" + parent.string() +
+           " belongs to another user)";
   }
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+  if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return std::nullopt;
+  return "cannot make " + dir.string() + ": " + std::strerror(errno);
 }
 
 std::optional<std::string> privateFolderFault(const std::filesystem::path& folder) {
@@ -45,11 +49,13 @@ std::optional<std::string> privateFolderFault(const std::filesystem::path& folde
 
 std::optional<std::string> preparePrivateFolder(const std::filesystem::path& folder) {
   if (auto refused = privateFolderFault(folder)) return refused;
-  if (!makePrivateFolders(folder)) return fault(folder, std::strerror(errno));
+  if (auto failed = makePrivateFolders(folder)) return fault(folder, *failed);
   if (auto refused = privateFolderFault(folder)) return refused;
   std::error_code error;
   // A link that leads nowhere is neither refused nor made.
   if (!std::filesystem::is_directory(folder, error)) return fault(folder, "it could not be made");
+  // A folder of the user's own may still be closed to its owner, or on a read-only file system.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return fault(folder, std::strerror(errno));
   return std::nullopt;
 }
 

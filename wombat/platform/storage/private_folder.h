@@ -14,12 +14,13 @@ namespace wombat::storage {
 std::optional<std::string> privateFolderFault(const std::filesystem::path& folder);
 
 /// Makes `dir` and its missing parents, each new one 0700 and only inside a folder that the
-/// user owns; existing folders stay as they are (callers judge them afterwards). False when one
-/// could not be made.
-bool makePrivateFolders(const std::filesystem::path& dir);
+/// user owns; existing folders stay as they are (callers judge them afterwards). Why one could
+/// not be made (naming it, with the system's reason), or none when they are all there.
+std::optional<std::string> makePrivateFolders(const std::filesystem::path& dir);
 
 /// Makes `folder` and its missing parents, each new one 0700, then judges it as
-/// `privateFolderFault` does; the text of the fault when it cannot be used.
+/// `privateFolderFault` does and makes sure the user may write in it; the text of the fault
+/// (naming the folder and the reason) when it cannot be used.
 std::optional<std::string> preparePrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace wombat::storage

@@ -56,13 +56,14 @@ bool writableByOthers(const struct stat& info, bool allowSticky) {
 // could swap the whole folder, unless the parent is a sticky folder (like /tmp) where they cannot
 // rename our entries. Nothing is repaired: a folder made open stays refused until its owner
 // closes it.
-bool parentIsSafe(const std::filesystem::path& folder) {
+std::optional<std::string> parentFault(const std::filesystem::path& folder) {
   const std::filesystem::path parent = folder.parent_path();
   struct stat info {};
-  return parent.empty() || ::stat(parent.c_str(), &info) != 0 || !writableByOthers(info, true);
+  if (parent.empty() || ::stat(parent.c_str(), &info) != 0 || !writableByOthers(info, true)) return std::nullopt;
+  return "cannot keep data in " + folder.string() + ": others may write to " + parent.string();
 }
 
-bool folderIsSafe(const std::filesystem::path& folder) { return !privateFolderFault(folder) && parentIsSafe(folder); }
+bool folderIsSafe(const std::filesystem::path& folder) { return !privateFolderFault(folder) && !parentFault(folder); }
 
 bool writeAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -217,6 +218,15 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::optional<std::string> prepareSuiteFolder(const std::filesystem::path& file) {
+  if (!file.is_absolute()) return "cannot keep data in " + file.string() + ": not an absolute path";
+  const std::filesystem::path folder = file.parent_path();
+  // Judged before anything is made in it, too.
+  if (auto refused = parentFault(folder)) return refused;
+  if (auto refused = preparePrivateFolder(folder)) return refused;
+  return parentFault(folder);
+}
+
 bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
                      const std::function<bool(Dictionary&)>& body) {
   const std::filesystem::path folder = file.parent_path();
@@ -227,8 +237,7 @@ bool accessSuiteFile(const std::filesystem::path& file, SuiteAccess access,
     return false;
   }
   if (access == SuiteAccess::write) {
-    // Judged before anything is made in it, too.
-    if (!parentIsSafe(folder) || !makePrivateFolders(folder) || !folderIsSafe(folder)) return false;
+    if (prepareSuiteFolder(file)) return false;
   } else {
     struct stat info {};
     if (!folder.empty() && ::stat(folder.c_str(), &info) != 0) {

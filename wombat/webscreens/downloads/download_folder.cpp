@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "wombat/platform/storage/private_folder.h"
 #include "wombat/webscreens/downloads/download_file_name.h"
 
 namespace wombat {
@@ -19,20 +20,13 @@ std::string fault(const std::filesystem::path& path, const std::string& what) {
   return "cannot use " + path.string() + ": " + what;
 }
 
-// Makes `dir` and its missing parents, each new one 0700; existing folders stay as they are.
-bool makeFolders(const std::filesystem::path& dir) {
-  if (dir.empty()) return true;
-  struct stat info {};
-  if (::lstat(dir.c_str(), &info) == 0) return true;  // what it is, is checked afterwards
-  if (dir.has_parent_path() && dir.parent_path() != dir && !makeFolders(dir.parent_path())) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 }  // namespace
 
 std::optional<std::string> prepareDownloadsFolder(const std::filesystem::path& folder) {
   if (folder.empty() || !folder.is_absolute()) return "no folder for downloads";
-  if (!makeFolders(folder)) return fault(folder, std::strerror(errno));
+  // Made only inside folders of the user's own, as the stored data's are: root with the HOME of
+  // another user (sudo without -H) would otherwise put the files where that user can swap them.
+  if (auto failed = storage::makePrivateFolders(folder)) return fault(folder, *failed);
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return fault(folder, std::strerror(errno));
   if (!S_ISDIR(info.st_mode)) return fault(folder, "not a folder");
