@@ -98,7 +98,9 @@ void sendTab(GtkWidget* widget, GtkWidget* toplevel, bool backward, std::uint32_
     event->key.keyval = backward ? GDK_KEY_ISO_Left_Tab : GDK_KEY_Tab;
     event->key.hardware_keycode = code;
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_widget_event(widget, event);
+    // After WebKit gave the focus away with a Tab it passes on the next key it gets unread (it was
+    // to hand that Tab on): a page entered again takes the second.
+    if (!gtk_widget_event(widget, event) && type == GDK_KEY_PRESS) gtk_widget_event(widget, event);
     gdk_event_free(event);
   }
 }

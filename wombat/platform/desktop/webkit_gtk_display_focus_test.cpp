@@ -18,6 +18,8 @@
 #include "wombat/platform/ui/responder.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
+#include "wombat/platform/web/web_view.h"
+#include "wombat/platform/web/webkit_web_engine.h"
 
 namespace wombat::desktop {
 namespace {
@@ -329,6 +331,53 @@ TEST_F(GtkDisplayFocusTest, WhenTheFocusedControlGoesTheOneWhosePressLedThereGet
   EXPECT_EQ(holder(), "open") << "popping the screen left the focus nowhere";
   key(GDK_KEY_space);
   EXPECT_EQ(pressed, (std::vector<std::string>{"open", "back", "open"}));
+}
+
+// Asks `page` for the script's value (JSON text), running GLib's loop until the answer comes.
+std::string askPage(web::WebView& page, const std::string& script) {
+  std::optional<std::string> answer;
+  page.engine().evaluateScript(script, [&](web::ScriptResult result) { answer = result.json.value_or(result.error); });
+  desktop::test::pumpGLibUntil([&] { return answer.has_value(); }, 10s);
+  return answer.value_or("no answer");
+}
+
+TEST_F(GtkDisplayFocusTest, TabGoesThroughALivePagesElementsInTheEnginesOrder) {
+  auto engine = web::WebKitWebEngine::create(web::WebConfiguration{}, scope->queue());
+  ASSERT_TRUE(engine);
+  covering = std::make_shared<ui::Window>(ui::Rect{0, 0, 320, 240});
+  auto close = pressCounting(ui::Rect{10, 10, 60, 30}, "close");
+  auto page = ui::View::make<web::WebView>(std::move(engine), web::WebConfiguration{}, ui::Rect{0, 50, 320, 120});
+  auto send = pressCounting(ui::Rect{220, 200, 60, 30}, "send");
+  for (const auto& view : std::vector<std::shared_ptr<ui::View>>{close, page, send}) covering->addSubview(view);
+  covering->makeKeyAndVisible();
+  page->load(
+      web::LoadRequest{"data:text/html,<button id=one onclick=\"this.textContent='pressed'\">one</button> <a id=two "
+                       "href=%23two>two</a>"});
+  ASSERT_TRUE(pumpUntil([&] { return askPage(*page, "document.getElementById('two') !== null") == "true"; }));
+  settle();
+  // Who has the keyboard: a library control, or the page's focused element.
+  const auto where = [&] {
+    if (focus() && gtk_widget_is_ancestor(focus(), display->viewsWidget())) {
+      return "page:" + askPage(*page, "document.activeElement ? document.activeElement.id : ''");
+    }
+    return holder();
+  };
+  const struct {
+    bool back;
+    std::string where;
+  } steps[] = {{false, "close"},       {false, "page:\"one\""}, {false, "page:\"two\""}, {false, "send"},
+               {true, "page:\"two\""}, {true, "page:\"one\""},  {true, "close"}};
+  for (const auto& step : steps) {
+    step.back ? shiftTab() : tab();
+    ASSERT_TRUE(pumpUntil([&] { return where() == step.where; }))
+        << (step.back ? "after Shift+Tab: " : "after Tab: ") << where() << " in place of " << step.where;
+  }
+  tab();
+  ASSERT_TRUE(pumpUntil([&] { return where() == "page:\"one\""; })) << where();
+  key(GDK_KEY_Return);
+  EXPECT_TRUE(pumpUntil([&] { return askPage(*page, "document.getElementById('one').textContent") == "\"pressed\""; }))
+      << "Return did not reach the page's focused button";
+  EXPECT_TRUE(pressed.empty()) << "a key in the page pressed a library control";
 }
 
 TEST_F(GtkDisplayFocusTest, AttachingKeepsTheHostsFocusedWidgetAndItsDraft) {
