@@ -91,6 +91,15 @@ WebError errorOf(const GError* error) {
   return WebError{g_quark_to_string(error->domain), error->code, error->message ? error->message : ""};
 }
 
+// A page's address for the log: its query and fragment may carry tokens.
+std::string addressForLog(const gchar* uri) {
+  if (!uri) return "(no address)";
+  const std::string address(uri);
+  return address.substr(0, address.find_first_of("?#"));
+}
+
+void logPageLoad(const std::string& text) { log::SystemLog::write("WombatSDK", "Web", log::Level::error, text); }
+
 }  // namespace
 
 struct WebKitWebEngine::Impl {
@@ -101,6 +110,8 @@ struct WebKitWebEngine::Impl {
   WebEngineDelegate* delegate = nullptr;
   // WebKit reports a load as finished after it failed, too; a failed load has no finish.
   bool failed = false;
+  // The address the current load started with, to tell a page WebKit put in its place.
+  std::string startedUri;
   guint timeoutSource = 0;
   bool timedOut = false;
 
@@ -152,15 +163,47 @@ struct WebKitWebEngine::Impl {
     impl->delegate->decidePolicy(*action, PolicyDecision([](NavigationPolicy) {}));
   }
 
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A failed load, once: logged, then told to the delegate.
+  void reportFailure(WebKitLoadEvent event, const gchar* uri, const WebError& error) {
+    logPageLoad("Page load failed: " + addressForLog(uri) + ": " + error.message);
+    if (!delegate) return;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      delegate->didFail(error);
+    } else {
+      delegate->didFailProvisional(error);
+    }
+  }
+
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     switch (event) {
-      case WEBKIT_LOAD_STARTED:
+      case WEBKIT_LOAD_STARTED: {
         impl->failed = false;
+        const gchar* uri = webkit_web_view_get_uri(view);
+        impl->startedUri = uri ? uri : "";
         break;
-      case WEBKIT_LOAD_COMMITTED:
+      }
+      case WEBKIT_LOAD_COMMITTED: {
+        const gchar* uri = webkit_web_view_get_uri(view);
+        // WebKit does not fail a load to a port it never connects to (such as 9): it commits a
+        // blank page in its place, which must not pass for the page asked for.
+        if (g_strcmp0(uri, "about:blank") == 0 && impl->startedUri != "about:blank") {
+          impl->failed = true;
+          impl->cancelTimeout();
+          impl->reportFailure(WEBKIT_LOAD_STARTED, impl->startedUri.c_str(),
+                              WebError{"WebKitPolicyError", WEBKIT_POLICY_ERROR_FAILED,
+                                       "WebKit would not load the address and showed a blank page instead"});
+          break;
+        }
+        // An HTTP error status is no failure to WebKit: the page shows what the server sent.
+        WebKitWebResource* page = webkit_web_view_get_main_resource(view);
+        WebKitURIResponse* response = page ? webkit_web_resource_get_response(page) : nullptr;
+        if (const guint status = response ? webkit_uri_response_get_status_code(response) : 0; status >= 400) {
+          logPageLoad("Page answered with HTTP status " + std::to_string(status) + ": " + addressForLog(uri));
+        }
         if (impl->delegate) impl->delegate->didCommit();
         break;
+      }
       case WEBKIT_LOAD_FINISHED:
         impl->cancelTimeout();
         if (!impl->failed && impl->delegate) impl->delegate->didFinish();
@@ -170,7 +213,7 @@ struct WebKitWebEngine::Impl {
     }
   }
 
-  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*, GError* error, gpointer data) {
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     impl->failed = true;
     impl->cancelTimeout();
@@ -181,13 +224,7 @@ struct WebKitWebEngine::Impl {
     WebError ours = errorOf(error);
     if (impl->timedOut) ours = WebError{"WebKitNetworkError", WEBKIT_NETWORK_ERROR_TRANSPORT, "The request timed out."};
     impl->timedOut = false;
-    if (impl->delegate) {
-      if (event == WEBKIT_LOAD_COMMITTED) {
-        impl->delegate->didFail(ours);
-      } else {
-        impl->delegate->didFailProvisional(ours);
-      }
-    }
+    impl->reportFailure(event, uri, ours);
     return TRUE;  // no built-in error page: the screens show their own state
   }
 

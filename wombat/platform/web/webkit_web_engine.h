@@ -17,7 +17,8 @@ class GlibMainContextPump;
 /// with a command scheme configured, a watcher in the top frame reports that frame's commands. It needs a display (an X
 /// server such as Xvfb); without one it cannot be made. WebKit's web process sandbox is the host's business: as root it
 /// must be switched off in the environment (WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1) by whoever starts the process,
-/// never by the library.
+/// never by the library. Each failed load is logged once with the page's address (without its query) and WebKit's
+/// text, and so is a page's HTTP error status (a page WebKit shows as the server sent it).
 class WebKitWebEngine : public WebEngine {
  public:
   /// A new engine, or null when GTK cannot open a display. Call on the queue's main thread.

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/widget_pages.h"
+#include "wombat/platform/log/log_capture.h"
 #include "wombat/platform/storage/user_defaults.h"
 #include "wombat/platform/web/bridge_channel.h"
 #include "wombat/platform/web/script_builder.h"
@@ -286,6 +288,108 @@ TEST_F(WebKitWebEngineTest, FailedLoadsAndAKilledWebProcessReachTheDelegate) {
 
   // The engine recovers with the next load.
   loadPage();
+}
+
+}  // namespace
+}  // namespace wombat::web
+
+namespace wombat::web {
+namespace {
+
+// A server on 127.0.0.1 that answers one request with the head of a page and part of its body,
+// then resets the connection: a load cut off midway.
+class CutOffServer {
+ public:
+  CutOffServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(listener_, 1);
+    thread_ = std::thread([fd = listener_] {
+      const int connection = ::accept(fd, nullptr, nullptr);
+      if (connection < 0) return;
+      char request[4096];
+      [[maybe_unused]] ssize_t read = ::read(connection, request, sizeof request);
+      const std::string part =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 90000\r\n\r\n<html><body>" +
+          std::string(20000, 'x');
+      [[maybe_unused]] ssize_t written = ::write(connection, part.data(), part.size());
+      ::usleep(200 * 1000);  // the page has committed before the connection goes
+      const linger reset{1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(connection);
+    });
+  }
+  ~CutOffServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The texts of the log's "Web" entries.
+std::vector<std::string> webLogTexts(const log::ScopedLogCapture& log) {
+  std::vector<std::string> texts;
+  for (const auto& entry : log.entries()) {
+    if (entry.category == "Web") texts.push_back(entry.text);
+  }
+  return texts;
+}
+
+TEST_F(WebKitWebEngineTest, FailedLoadsReachTheDelegateAndAreLoggedOnceWithoutTheirQuery) {
+  CutOffServer cutOff;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/page";
+  const struct {
+    std::string address;
+    std::vector<std::string> events;
+    std::string errorText;
+  } cases[] = {
+      {refused, {"provisional failure"}, "Connection refused"},
+      // A port WebKit never connects to: it commits a blank page in place of the one asked for.
+      {"http://127.0.0.1:9/page", {"provisional failure"}, "blank page"},
+      {"http://widgets.invalid/page", {"provisional failure"}, "widgets.invalid"},
+      {cutOff.url("/page"), {"commit", "failure"}, "Connection reset by peer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    log::ScopedLogCapture log;
+    delegate_->events.clear();
+    engine_->load(LoadRequest{c.address + "?token=secret#top"});
+    ASSERT_TRUE(waitFor([&] {
+      return delegate_->heard("failure") || delegate_->heard("provisional failure") || delegate_->heard("finish");
+    }));
+    queue_->queue().runFor(300ms);  // nothing more comes
+    EXPECT_EQ(delegate_->events, c.events);
+    const auto texts = webLogTexts(log);
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find(c.address + ": "), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(c.errorText), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("secret"), std::string::npos) << texts[0];
+  }
+}
+
+TEST_F(WebKitWebEngineTest, APageWithAnHttpErrorStatusIsShownAsSentAndItsStatusLoggedOnce) {
+  service_->setFault("GET", "maintenance", local_service::Fault::notJson(503, "<html><body>Back soon</body></html>"));
+  log::ScopedLogCapture log;
+  delegate_->events.clear();
+  engine_->load(LoadRequest{service_->baseUrl() + "maintenance?token=secret"});
+  ASSERT_TRUE(waitFor([&] { return delegate_->heard("finish") || delegate_->heard("provisional failure"); }));
+  service_->clearFaults();
+  EXPECT_EQ(delegate_->events, (std::vector<std::string>{"commit", "finish"}));
+  EXPECT_EQ(evaluate("document.body.textContent"), "\"Back soon\"");
+  EXPECT_EQ(webLogTexts(log),
+            std::vector<std::string>{"Page answered with HTTP status 503: " + service_->baseUrl() + "maintenance"});
 }
 
 }  // namespace
