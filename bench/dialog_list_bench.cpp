@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/web_test_engine/recording_web_engine.h"
 #include "wombat/model/person.h"
@@ -37,6 +38,24 @@ std::shared_ptr<Message> incoming(std::size_t dialog, std::size_t n) {
   message->bodyJson = JsonValue::object(JsonObject{{"name", JsonValue::string("n")}});
   return message;
 }
+
+/// The incoming messages, built before the timed loop so it times the update alone: two for each
+/// dialog, taken in turn, so each update carries a message other than the dialog's last one (the
+/// repository skips a message it already shows).
+struct IncomingMessages {
+  explicit IncomingMessages(std::size_t count) : count(count) {
+    for (std::size_t n = 0; n < 2 * count; ++n) ring.push_back(incoming(n % count, count + n));
+  }
+  const std::shared_ptr<Message>& next() {
+    const auto& message = ring[taken];
+    taken = (taken + 1) % ring.size();
+    return message;
+  }
+
+  std::size_t count;
+  std::vector<std::shared_ptr<Message>> ring;
+  std::size_t taken = 0;
+};
 
 /// A repository of `count` dialogs, each with a last message and an operator, as the service
 /// lists them.
@@ -73,11 +92,8 @@ void BM_IncomingMessageIntoDialogRepository(benchmark::State& state) {
   runloop::ScopedMainQueue scope;
   const auto count = static_cast<std::size_t>(state.range(0));
   Dialogs dialogs(count);
-  std::size_t next = count;
-  for (auto _ : state) {
-    dialogs.repository->update(incoming(next % count, next));
-    ++next;
-  }
+  IncomingMessages messages(count);
+  for (auto _ : state) dialogs.repository->update(messages.next());
 }
 BENCHMARK(BM_IncomingMessageIntoDialogRepository)->Arg(10)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
@@ -111,11 +127,8 @@ void BM_IncomingMessageIntoDialogListPage(benchmark::State& state) {
   engine->completeLoad();
   if (presenter->visibleDialogs().size() != count) state.SkipWithError("the page did not get the list");
 
-  std::size_t next = count;
-  for (auto _ : state) {
-    dialogs.repository->update(incoming(next % count, next));
-    ++next;
-  }
+  IncomingMessages messages(count);
+  for (auto _ : state) dialogs.repository->update(messages.next());
   bundle::setLibraryBundleDirectory(std::nullopt);
 }
 BENCHMARK(BM_IncomingMessageIntoDialogListPage)->Arg(10)->Arg(1'000)->Unit(benchmark::kMicrosecond);

@@ -320,29 +320,26 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
       }
     }
   };
-  // The memory of the open chat is read until its request for its newest messages starts the
-  // load, as long as no message of the load has reached the page.
-  long residentOpen = 0;
-  std::size_t heapOpen = 0;
+  // The chat is open once it shows the load's dialog and has asked for its newest messages, which
+  // starts the load.
   if (!await(
           [&] {
             completeLoads();
-            if (app.repositories().currentState->dialogId().value() == dialogId &&
-                standIn.requestsWith("/conversations/" + dialogId + "/parts")) {
-              return true;
-            }
-            if (arrivals->latencies.empty()) {
-              residentOpen = benchsupport::residentBytes();
-              heapOpen = benchsupport::heapInUseBytes();
-            }
-            return false;
+            return app.repositories().currentState->dialogId().value() == dialogId &&
+                   standIn.requestsWith("/conversations/" + dialogId + "/parts");
           },
           30s)) {
     benchState.SkipWithError("the chat did not open on the load's dialog");
     return;
   }
+  // Read once, right after the chat opens and before the loop runs again: the load's messages
+  // reach the page only in the loop's turns, so at most the few the wait's last turns took in are
+  // counted here, and shown_at_open says how many.
+  const long residentOpen = benchsupport::residentBytes();
+  const std::size_t heapOpen = benchsupport::heapInUseBytes();
+  const auto shownAtOpen = arrivals->latencies.size();
   if (residentOpen == 0) {
-    benchState.SkipWithError("the open chat's memory was not read before the load");
+    benchState.SkipWithError("the open chat's memory could not be read");
     return;
   }
 
@@ -387,6 +384,7 @@ void BM_BusyChatThroughTheFacade(benchmark::State& benchState) {
     benchState.counters["standin_late_max_ms"] = static_cast<double>(arrivals->mostLate) / 1e3;
     benchState.counters["markread_requests"] = static_cast<double>(standIn.requestsWith("markread"));
     benchState.counters["dialog_size"] = static_cast<double>(kept);
+    benchState.counters["shown_at_open"] = static_cast<double>(shownAtOpen);
     benchState.counters["rss_open_MB"] = static_cast<double>(residentOpen) / 1e6;
     benchState.counters["rss_peak_MB"] = static_cast<double>(residentPeak) / 1e6;
     benchState.counters["rss_end_MB"] = static_cast<double>(residentEnd) / 1e6;
