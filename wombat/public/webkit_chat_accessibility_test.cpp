@@ -370,17 +370,22 @@ bool inside(const ReadObject& inner, const ReadObject& outer) {
 // scripts/run-with-atspi.sh starts; its own ctest entry runs it so.
 class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
  protected:
-  // What the reader reads of this process now (empty when it found nothing).
-  std::vector<ReadObject> readOverAtspi() {
+  // Runs the reader script `script` of scripts/ with this process's id and `arguments`; its output
+  // once it ended (empty when it did not start or printed nothing).
+  std::string runReader(const std::string& script, const std::vector<std::string>& arguments = {}) {
     struct Outcome {
       bool done = false;
       std::string output;
     };
     auto outcome = std::make_shared<Outcome>();
-    const std::string pid = std::to_string(::getpid());
+    std::vector<std::string> command = {"/usr/bin/python3", std::string(WOMBAT_SOURCE_DIR "/scripts/") + script,
+                                        std::to_string(::getpid())};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<const gchar*> argv;
+    for (const auto& argument : command) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     GError* error = nullptr;
-    GSubprocess* reader = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "/usr/bin/python3",
-                                           WOMBAT_SOURCE_DIR "/scripts/atspi_tree.py", pid.c_str(), nullptr);
+    GSubprocess* reader = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
     if (reader == nullptr) {
       ADD_FAILURE() << "the reader did not start: " << error->message;
       g_error_free(error);
@@ -404,14 +409,29 @@ class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
     if (!pumpUntil([&] { return outcome->done; }, 60s)) g_subprocess_force_exit(reader);
     pumpUntil([&] { return outcome->done; });
     g_object_unref(reader);
-    return parseAtspiTree(outcome->output);
+    return outcome->output;
   }
+
+  // What the reader reads of this process now (empty when it found nothing).
+  std::vector<ReadObject> readOverAtspi() { return parseAtspiTree(runReader("atspi_tree.py")); }
+
+  // The composer's text as this process's own accessible element gives it.
+  std::string composerText() {
+    AtkObject* composer =
+        refElementNamed(gtk_widget_get_accessible(display->viewsWidget()), localizedMessageFieldName());
+    if (composer == nullptr) return "(no composer)";
+    gchar* text = atk_text_get_text(ATK_TEXT(composer), 0, -1);
+    std::string copy = text != nullptr ? text : "";
+    g_free(text);
+    g_object_unref(composer);
+    return copy;
+  }
+
+  bool needsBus() { return g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr; }
 };
 
 TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhereTheyAreShown) {
-  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
-  }
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
   const std::string answer = "Thanks! Your parcel is on its way.";
   service.world().setOperatorAnswer(answer);
   const std::string hostTitle = "Parcel tracker";
@@ -463,6 +483,55 @@ TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhere
   int frames = 0;
   for (const auto& object : tree) frames += object.depth == 1 ? 1 : 0;
   EXPECT_EQ(frames, 1) << dump;
+}
+
+TEST_F(WebKitChatAtspiTest, AClientsClaimedInsertLengthNeitherCrashesTheHostNorReadsPastItsText) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  signIn();
+  openChatAndWait();
+  readUntilNamed(localizedSendButtonName());
+  // Each insert sends "ab" with its zero; the claimed length reaches far past it.
+  std::string expected;
+  for (const int claimed : {16 << 20, 64 << 10, 64, 2}) {
+    const std::string output =
+        runReader("atspi_edit.py", {"insert", localizedMessageFieldName(), "ab", std::to_string(claimed)});
+    expected += "ab";
+    EXPECT_EQ(output, "text\t" + expected + "\n") << "claimed " << claimed;
+    EXPECT_EQ(composerText(), expected) << "claimed " << claimed;
+  }
+}
+
+TEST_F(WebKitChatAtspiTest, TextsAndPressesAClientPipelinesAreEachSentOnce) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  signIn();
+  openChatAndWait();
+  readUntilNamed(localizedSendButtonName());
+  // The client sends every call before reading any answer, so the host takes many in one pass.
+  constexpr int kCount = 20;
+  const std::string output = runReader("atspi_edit.py", {"send", localizedMessageFieldName(), localizedSendButtonName(),
+                                                         std::to_string(kCount), "Note"});
+  std::string answers;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kCount; ++i) {
+    answers += "set\t" + std::to_string(i) + "\ttrue\npress\t" + std::to_string(i) + "\ttrue\n";
+    expected.push_back("Note " + std::to_string(i));
+  }
+  EXPECT_EQ(output, answers);
+  const auto sent = [&] {
+    std::vector<std::string> bodies;
+    for (const char* route : {"users/*/startconversation", "conversations/*/reply"}) {
+      for (const auto& request : service.requests("POST", route))
+        bodies.push_back(request.formValue("body").value_or(""));
+    }
+    std::sort(bodies.begin(), bodies.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return bodies;
+  };
+  pumpUntil([&] { return sent().size() >= expected.size(); });
+  pumpFor(300ms);  // a text sent twice would come now
+  EXPECT_EQ(sent(), expected);
+  EXPECT_EQ(composerText(), "");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
 #include "wombat/platform/desktop/screen_geometry.h"
-#include "wombat/platform/runloop/main_queue.h"
 #include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/control.h"
 #include "wombat/platform/ui/label.h"
@@ -227,15 +226,23 @@ bool extentsOf(const Tree& tree, const ui::View& view, AtkCoordType coordinates,
   return true;
 }
 
-// Taps the element's centre, as a reader's activation does on a touch screen.
-void activate(const std::shared_ptr<ui::View>& view) {
-  runloop::MainQueue::shared().post([weak = std::weak_ptr<ui::View>(view)] {
-    auto shown = weak.lock();
-    auto window = shown ? shown->window() : nullptr;
-    if (!window) return;
-    const ui::Rect rect = shown->convert(shown->bounds(), window.get());
-    ui::tap(window, ui::Point{rect.x + rect.width / 2, rect.y + rect.height / 2});
-  });
+// Whether `view` takes a reader's presses: a control that lets taps pass it by (the composer's send
+// button while there is nothing to send) is as unusable as a disabled one.
+bool isEnabled(const ui::View& view) {
+  const auto* control = dynamic_cast<const ui::Control*>(&view);
+  return !view.accessibilityTraits().contains(ui::AccessibilityTraits::notEnabled) &&
+         (control == nullptr || (control->isEnabled() && control->isUserInteractionEnabled()));
+}
+
+// Taps the element's centre at once, as a reader's activation does on a touch screen: a press that
+// comes after an edit acts on the edited views (a send sends the text set just before it). False
+// when the view is not shown or takes no presses.
+bool activate(const std::shared_ptr<ui::View>& view) {
+  auto window = view->window();
+  if (!window || !isEnabled(*view)) return false;
+  const ui::Rect rect = view->convert(view->bounds(), window.get());
+  ui::tap(window, ui::Point{rect.x + rect.width / 2, rect.y + rect.height / 2});
+  return true;
 }
 
 }  // namespace
@@ -356,11 +363,7 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
   atk_state_set_add_state(states, ATK_STATE_VISIBLE);
   atk_state_set_add_state(states, ATK_STATE_SHOWING);
   const auto* control = dynamic_cast<const wombat::ui::Control*>(view.get());
-  // A control that lets taps pass it by (the composer's send button while there is nothing to send)
-  // is as unusable as a disabled one.
-  const bool enabled = !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) &&
-                       (control == nullptr || (control->isEnabled() && control->isUserInteractionEnabled()));
-  if (enabled) {
+  if (wombat::desktop::isEnabled(*view)) {
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
   }
@@ -414,8 +417,7 @@ static const gchar* wombat_atk_element_action_name(AtkAction*, gint index) { ret
 static gboolean wombat_atk_element_do_action(AtkAction* action, gint index) {
   auto view = elementView(action);
   if (index != 0 || !view) return FALSE;
-  wombat::desktop::activate(view);
-  return TRUE;
+  return wombat::desktop::activate(view) ? TRUE : FALSE;
 }
 
 static void wombat_atk_element_action_init(AtkActionIface* iface) {
@@ -537,7 +539,8 @@ static void wombat_atk_text_element_insert_text(AtkEditableText* object, const g
                                                 gint* position) {
   auto view = editableView(object);
   if (!view || string == nullptr || position == nullptr) return;
-  const std::size_t bytes = length < 0 ? std::strlen(string) : static_cast<std::size_t>(length);
+  // The length is the client's claim: the text still ends at its terminating zero.
+  const std::size_t bytes = length < 0 ? std::strlen(string) : strnlen(string, static_cast<std::size_t>(length));
   const std::string inserted(string, bytes);
   if (!g_utf8_validate(inserted.data(), static_cast<gssize>(inserted.size()), nullptr)) return;
   const std::size_t at = byteAtCharacter(elementText(object), *position);

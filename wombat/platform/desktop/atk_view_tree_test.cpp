@@ -3,7 +3,9 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -219,15 +221,14 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
     EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{0, 90, 375, 600}));
     EXPECT_EQ(atk_object_get_n_accessible_children(page), 0);
 
-    screen.send->setEnabled(true);
     AtkObject* send = children.list[4];
-    EXPECT_TRUE(hasState(send, ATK_STATE_ENABLED));
     ASSERT_TRUE(ATK_IS_ACTION(send));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(send), 0), "click");
+    EXPECT_FALSE(atk_action_do_action(ATK_ACTION(send), 0)) << "a disabled control refuses the press";
+    screen.send->setEnabled(true);
+    EXPECT_TRUE(hasState(send, ATK_STATE_ENABLED));
     EXPECT_TRUE(atk_action_do_action(ATK_ACTION(send), 0));
-    EXPECT_EQ(screen.sent, 0);  // the tap comes on the main queue, as a reader's calls may come from anywhere
-    screen.fixture.advance(0);
-    EXPECT_EQ(screen.sent, 1);
+    EXPECT_EQ(screen.sent, 1) << "the press is a tap at once";
   }
 
   // The tree follows the views, keeping each one's object.
@@ -362,6 +363,58 @@ TEST(AtkViewTreeTest, AnEditableTextViewTakesEditsAndCaretMovesThroughItsElement
     screen.composer->setEditable(false);
     atk_editable_text_set_text_contents(editable, "ignored");
     EXPECT_EQ(screen.composer->text(), "Gx");
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, APressRightAfterAnEditActsOnTheEditedText) {
+  Screen screen;
+  std::vector<std::string> sentTexts;
+  screen.send->addTarget(ControlEvents{ControlEvents::touchUpInside},
+                         [&](Control&, const Event*) { sentTexts.push_back(screen.composer->text()); });
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    // A client's calls may come in one batch, before the loop runs anything posted.
+    Children children(root);
+    for (const char* text : {"one", "two"}) {
+      atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(children.list[3]), text);
+      EXPECT_TRUE(atk_action_do_action(ATK_ACTION(children.list[4]), 0));
+    }
+    screen.fixture.advance(0);
+    EXPECT_EQ(sentTexts, (std::vector<std::string>{"one", "two"}));
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, InsertedTextEndsAtItsZeroWhateverLengthTheClientClaimsAndMustBeUtf8) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    auto* editable = ATK_EDITABLE_TEXT(children.list[3]);
+    struct Case {
+      const char* what;
+      std::string sent;  // the bytes the client sends, with their terminating zero
+      gint claimed;
+      std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a claimed length past the end", "ab", 64, "ab"},
+        {"a huge claimed length", "ab", 16 << 20, "ab"},
+        {"a shorter claimed length", "ab", 1, "a"},
+        {"no length", "ab", -1, "ab"},
+        {"a length that cuts a character", "\xc3\xbc", 1, ""},
+        {"bytes that are no UTF-8", "\xff\xfe", -1, ""},
+    };
+    for (const auto& c : cases) {
+      screen.composer->setText("");
+      // A buffer of exactly the text and its zero, so that reading past it is caught.
+      auto buffer = std::make_unique<char[]>(c.sent.size() + 1);
+      std::memcpy(buffer.get(), c.sent.c_str(), c.sent.size() + 1);
+      gint position = 0;
+      atk_editable_text_insert_text(editable, buffer.get(), c.claimed, &position);
+      EXPECT_EQ(screen.composer->text(), c.expected) << c.what;
+    }
   }
   g_object_unref(root);
 }
