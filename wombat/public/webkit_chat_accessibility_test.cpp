@@ -27,6 +27,7 @@
 #include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/window.h"
 #include "wombat/platform/web/webkit_web_engine.h"
 #include "wombat/public/road_graph_test_support.h"
@@ -326,6 +327,28 @@ TEST_F(WebKitChatAccessibilityTest, TextWrittenThroughTheComposersElementIsSentA
   gtk_entry_set_text(GTK_ENTRY(hostEntry), "host text");
   sendThroughTheElements("Written by a reader, Grüße");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(hostEntry)), "host text");
+}
+
+TEST_F(WebKitChatAccessibilityTest, AnAnnouncementAfterTheDisplayDetachedNoLongerLandsOnItsRoot) {
+  // A reader may hold the root past the display's life.
+  AtkObject* root = ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(display->viewsWidget())));
+  const auto announced = [&] {
+    AtkObject* announcer = atk_object_ref_accessible_child(root, atk_object_get_n_accessible_children(root) - 1);
+    const char* name = announcer != nullptr ? atk_object_get_name(announcer) : nullptr;
+    std::string text = name != nullptr ? name : "";
+    if (announcer != nullptr) g_object_unref(announcer);
+    return text;
+  };
+  ui::postAccessibilityNotification(ui::AccessibilityNotification::announcement, std::string("While attached"));
+  EXPECT_EQ(announced(), "While attached");
+  display->detach();
+  ui::postAccessibilityNotification(ui::AccessibilityNotification::announcement, std::string("After"));
+  EXPECT_EQ(announced(), "While attached");
+  gpointer alive = root;
+  g_object_add_weak_pointer(G_OBJECT(root), &alive);
+  g_object_unref(root);
+  EXPECT_EQ(alive, nullptr) << "the root outlived its widget and its last holder";
+  if (alive != nullptr) g_object_remove_weak_pointer(G_OBJECT(root), &alive);
 }
 
 // One object as a screen reader reads it over AT-SPI (scripts/atspi_tree.py).

@@ -50,6 +50,7 @@ struct WombatAtkElementClass {
 
 struct WombatAtkAnnouncer {
   AtkObject parent;
+  wombat::desktop::Tree* tree;
 };
 struct WombatAtkAnnouncerClass {
   AtkObjectClass parent_class;
@@ -72,7 +73,9 @@ GType rootType();
 GType elementType();
 GType textElementType();
 
-// What the root knows: where it is shown, which windows it reads, and an object per element.
+// What the root knows: where it is shown, which windows it reads, and an object per element. Its
+// objects name the root as their parent without holding it (ATK's own parent holds a reference, and
+// the root holds them): the root and its tree go when the root's last holder lets go.
 struct Tree {
   GtkWidget* widget = nullptr;
   WindowsProvider windows;
@@ -81,16 +84,8 @@ struct Tree {
   std::vector<std::pair<std::weak_ptr<ui::View>, AtkObject*>> objects;
   std::vector<AtkObject*> children;
   AtkObject* announcer = nullptr;
-  ui::AccessibilityNotificationSink previousSink;
 
-  ~Tree() {
-    for (auto& [view, object] : objects) {
-      reinterpret_cast<WombatAtkElement*>(object)->tree = nullptr;
-      g_object_unref(object);
-    }
-    if (announcer != nullptr) g_object_unref(announcer);
-    if (widget != nullptr) g_object_remove_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&widget));
-  }
+  ~Tree();
 
   std::shared_ptr<ui::View> viewOf(AtkObject* object) const {
     auto* element = reinterpret_cast<WombatAtkElement*>(object);
@@ -101,7 +96,59 @@ struct Tree {
   // Follows the views; true when the elements changed (readers were told).
   bool refresh();
   void announce(const std::string& text);
+  void receive(const ui::PostedAccessibilityNotification& posted);
 };
+
+// The trees that take the view layer's notifications, newest last. A tree joins when its root is
+// made and leaves when its widget goes (the display detached) or its root is released, in any
+// order; the process's sink is ours only while one is listed, and goes back as it was after.
+struct Listeners {
+  std::vector<Tree*> trees;
+  ui::AccessibilityNotificationSink before;
+
+  static Listeners& shared() {
+    // Never destroyed: a root may be released while the process exits.
+    static auto* listeners = new Listeners();
+    return *listeners;
+  }
+
+  void join(Tree* tree) {
+    if (trees.empty()) {
+      before = ui::setAccessibilityNotificationSink([](const ui::PostedAccessibilityNotification& posted) {
+        // The newest display's tree speaks; one display is attached at a time.
+        if (auto& listed = shared().trees; !listed.empty()) listed.back()->receive(posted);
+      });
+    }
+    trees.push_back(tree);
+  }
+
+  void leave(Tree* tree) {
+    const auto at = std::find(trees.begin(), trees.end(), tree);
+    if (at == trees.end()) return;
+    trees.erase(at);
+    if (trees.empty()) ui::setAccessibilityNotificationSink(std::move(before));
+  }
+};
+
+// The tree's widget went: its display detached, and nothing more is said through this root.
+void widgetGone(gpointer data, GObject*) {
+  auto* tree = static_cast<Tree*>(data);
+  tree->widget = nullptr;
+  Listeners::shared().leave(tree);
+}
+
+Tree::~Tree() {
+  Listeners::shared().leave(this);
+  for (auto& [view, object] : objects) {
+    reinterpret_cast<WombatAtkElement*>(object)->tree = nullptr;
+    g_object_unref(object);
+  }
+  if (announcer != nullptr) {
+    reinterpret_cast<WombatAtkAnnouncer*>(announcer)->tree = nullptr;
+    g_object_unref(announcer);
+  }
+  if (widget != nullptr) g_object_weak_unref(G_OBJECT(widget), &widgetGone, this);
+}
 
 AtkRole roleOf(const ui::View& view) {
   const auto traits = view.accessibilityTraits();
@@ -153,7 +200,6 @@ AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
   element->tree = this;
   element->view = new std::weak_ptr<ui::View>(view);
   atk_object_initialize(object, nullptr);
-  atk_object_set_parent(object, root);
   objects.emplace_back(view, object);
   return object;
 }
@@ -177,6 +223,29 @@ void Tree::announce(const std::string& text) {
   atk_object_set_name(announcer, "");
   atk_object_set_name(announcer, text.c_str());
   g_signal_emit_by_name(announcer, "announcement", text.c_str());
+}
+
+void Tree::receive(const ui::PostedAccessibilityNotification& posted) {
+  switch (posted.notification) {
+    case ui::AccessibilityNotification::announcement:
+      if (const auto* text = std::get_if<std::string>(&posted.argument)) announce(*text);
+      break;
+    case ui::AccessibilityNotification::screenChanged:
+    case ui::AccessibilityNotification::layoutChanged:
+    case ui::AccessibilityNotification::pageScrolled: {
+      // What is shown moved even when the same elements stay: readers look again.
+      if (!refresh()) g_signal_emit_by_name(root, "visible-data-changed");
+      // A view handed with the notification is where the reader's focus goes.
+      if (const auto* weak = std::get_if<std::weak_ptr<ui::View>>(&posted.argument)) {
+        if (auto view = weak->lock()) {
+          for (auto* child : children) {
+            if (viewOf(child) == view) atk_object_notify_state_change(child, ATK_STATE_FOCUSED, TRUE);
+          }
+        }
+      }
+      break;
+    }
+  }
 }
 
 // The page's own accessible object (the engine's socket into its web process) while `view` shows
@@ -267,11 +336,24 @@ static AtkAttributeSet* wombat_atk_announcer_get_attributes(AtkObject*) {
   return attributes;
 }
 
-static void wombat_atk_announcer_class_init(WombatAtkAnnouncerClass* klass) {
-  ATK_OBJECT_CLASS(klass)->get_attributes = wombat_atk_announcer_get_attributes;
+static AtkObject* wombat_atk_announcer_get_parent(AtkObject* object) {
+  Tree* tree = reinterpret_cast<WombatAtkAnnouncer*>(object)->tree;
+  return tree != nullptr ? tree->root : nullptr;
 }
 
-static void wombat_atk_announcer_init(WombatAtkAnnouncer*) {}
+// The announcer comes after the elements.
+static gint wombat_atk_announcer_get_index_in_parent(AtkObject* object) {
+  Tree* tree = reinterpret_cast<WombatAtkAnnouncer*>(object)->tree;
+  return tree != nullptr ? static_cast<gint>(tree->children.size()) : -1;
+}
+
+static void wombat_atk_announcer_class_init(WombatAtkAnnouncerClass* klass) {
+  ATK_OBJECT_CLASS(klass)->get_attributes = wombat_atk_announcer_get_attributes;
+  ATK_OBJECT_CLASS(klass)->get_parent = wombat_atk_announcer_get_parent;
+  ATK_OBJECT_CLASS(klass)->get_index_in_parent = wombat_atk_announcer_get_index_in_parent;
+}
+
+static void wombat_atk_announcer_init(WombatAtkAnnouncer* announcer) { announcer->tree = nullptr; }
 
 // The root.
 G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
@@ -279,7 +361,6 @@ G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
 static void wombat_atk_root_finalize(GObject* object) {
   auto* root = reinterpret_cast<WombatAtkRoot*>(object);
   if (root->tree != nullptr) {
-    wombat::ui::setAccessibilityNotificationSink(std::move(root->tree->previousSink));
     delete root->tree;
     root->tree = nullptr;
   }
@@ -342,6 +423,11 @@ static void wombat_atk_element_finalize(GObject* object) {
   G_OBJECT_CLASS(wombat_atk_element_parent_class)->finalize(object);
 }
 
+static AtkObject* wombat_atk_element_get_parent(AtkObject* object) {
+  Tree* tree = reinterpret_cast<WombatAtkElement*>(object)->tree;
+  return tree != nullptr ? tree->root : nullptr;
+}
+
 static gint wombat_atk_element_get_index_in_parent(AtkObject* object) {
   auto* element = reinterpret_cast<WombatAtkElement*>(object);
   if (element->tree == nullptr) return -1;
@@ -400,6 +486,7 @@ static AtkObject* wombat_atk_element_ref_child(AtkObject* object, gint index) {
 static void wombat_atk_element_class_init(WombatAtkElementClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = wombat_atk_element_finalize;
   auto* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_parent = wombat_atk_element_get_parent;
   atk->get_index_in_parent = wombat_atk_element_get_index_in_parent;
   atk->ref_state_set = wombat_atk_element_ref_state_set;
   atk->get_n_children = wombat_atk_element_get_n_children;
@@ -582,7 +669,7 @@ AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
   auto* object = ATK_OBJECT(g_object_new(rootType(), nullptr));
   auto* tree = new Tree();
   tree->widget = widget;
-  if (widget != nullptr) g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&tree->widget));
+  if (widget != nullptr) g_object_weak_ref(G_OBJECT(widget), &widgetGone, tree);
   tree->windows = std::move(windows);
   tree->root = object;
   reinterpret_cast<WombatAtkRoot*>(object)->tree = tree;
@@ -590,31 +677,10 @@ AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
   atk_object_set_role(object, ATK_ROLE_FILLER);
 
   tree->announcer = ATK_OBJECT(g_object_new(wombat_atk_announcer_get_type(), nullptr));
+  reinterpret_cast<WombatAtkAnnouncer*>(tree->announcer)->tree = tree;
   atk_object_set_role(tree->announcer, ATK_ROLE_NOTIFICATION);
-  atk_object_set_parent(tree->announcer, object);
 
-  tree->previousSink = ui::setAccessibilityNotificationSink([tree](const ui::PostedAccessibilityNotification& posted) {
-    switch (posted.notification) {
-      case ui::AccessibilityNotification::announcement:
-        if (const auto* text = std::get_if<std::string>(&posted.argument)) tree->announce(*text);
-        break;
-      case ui::AccessibilityNotification::screenChanged:
-      case ui::AccessibilityNotification::layoutChanged:
-      case ui::AccessibilityNotification::pageScrolled: {
-        // What is shown moved even when the same elements stay: readers look again.
-        if (!tree->refresh()) g_signal_emit_by_name(tree->root, "visible-data-changed");
-        // A view handed with the notification is where the reader's focus goes.
-        if (const auto* weak = std::get_if<std::weak_ptr<ui::View>>(&posted.argument)) {
-          if (auto view = weak->lock()) {
-            for (auto* child : tree->children) {
-              if (tree->viewOf(child) == view) atk_object_notify_state_change(child, ATK_STATE_FOCUSED, TRUE);
-            }
-          }
-        }
-        break;
-      }
-    }
-  });
+  Listeners::shared().join(tree);
   return object;
 }
 

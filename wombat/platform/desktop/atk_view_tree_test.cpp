@@ -263,12 +263,35 @@ TEST(AtkViewTreeTest, ANameIsTheLabelElseTheTitleAndAControlThatLetsTapsPassIsNo
   g_object_unref(root);
 }
 
+// Keeps the announcements that reach the sink installed before any root, for the life of a scope.
+struct SinkBefore {
+  SinkBefore() {
+    previous = setAccessibilityNotificationSink([this](const PostedAccessibilityNotification& posted) {
+      if (const auto* text = std::get_if<std::string>(&posted.argument)) heard.push_back(*text);
+    });
+  }
+  ~SinkBefore() { setAccessibilityNotificationSink(std::move(previous)); }
+  std::vector<std::string> heard;
+  AccessibilityNotificationSink previous;
+};
+
+std::string announcerName(AtkObject* root) {
+  Children children(root);
+  const char* name = atk_object_get_name(children.list.back());
+  return name != nullptr ? name : "";
+}
+
 TEST(AtkViewTreeTest, AnnouncementsReachAPoliteLiveRegionOnlyWhileTheRootLives) {
   Screen screen;
+  SinkBefore before;
   AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  gpointer alive = root;
+  g_object_add_weak_pointer(G_OBJECT(root), &alive);
   {
     Children children(root);
     AtkObject* announcer = children.list.back();
+    EXPECT_EQ(atk_object_get_parent(announcer), root);
+    EXPECT_EQ(atk_object_get_index_in_parent(announcer), static_cast<int>(children.list.size()) - 1);
     postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Message sent"));
     EXPECT_STREQ(atk_object_get_name(announcer), "Message sent");
     AtkAttributeSet* attributes = atk_object_get_attributes(announcer);
@@ -280,10 +303,29 @@ TEST(AtkViewTreeTest, AnnouncementsReachAPoliteLiveRegionOnlyWhileTheRootLives) 
     atk_attribute_set_free(attributes);
     EXPECT_EQ(live, "polite");
   }
+  EXPECT_TRUE(before.heard.empty());
   g_object_unref(root);
-  // Without the root, a post goes nowhere and nothing breaks.
+  EXPECT_EQ(alive, nullptr) << "the root, its elements and its announcer outlive their last holder";
+  // Without the root, a post goes where it went before the root was made.
   postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Later"));
-  EXPECT_EQ(postedAccessibilityNotifications().back().notification, AccessibilityNotification::announcement);
+  EXPECT_EQ(before.heard, (std::vector<std::string>{"Later"}));
+}
+
+TEST(AtkViewTreeTest, RootsReleasedInAnyOrderHandTheAnnouncementsOnAndLeaveNoSinkBehind) {
+  Screen screen;
+  SinkBefore before;
+  const auto windows = [] { return WindowList::shared().windows(); };
+  AtkObject* first = desktop::makeAccessibleRoot(nullptr, windows);
+  AtkObject* second = desktop::makeAccessibleRoot(nullptr, windows);
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("To the newest"));
+  EXPECT_EQ(announcerName(second), "To the newest");
+  EXPECT_EQ(announcerName(first), "");
+  g_object_unref(first);
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Still there"));
+  EXPECT_EQ(announcerName(second), "Still there");
+  g_object_unref(second);
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Nobody's"));
+  EXPECT_EQ(before.heard, (std::vector<std::string>{"Nobody's"}));
 }
 
 TEST(AtkViewTreeTest, AnnouncementsAndLayoutChangesRaiseTheirAtkSignals) {
