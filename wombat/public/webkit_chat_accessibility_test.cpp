@@ -451,6 +451,106 @@ class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
   }
 
   bool needsBus() { return g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr; }
+
+  // This process's events as a screen reader in another process reads them off the accessibility
+  // bus (scripts/atspi_events.py), one line each, gathered as they come while the test acts.
+  struct HeardEvents {
+    std::vector<std::string> lines;
+    bool ended = false;
+    GDataInputStream* stream = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
+    ~HeardEvents() {
+      if (stream != nullptr) g_object_unref(stream);
+      g_object_unref(cancellable);
+    }
+  };
+  std::shared_ptr<HeardEvents> events;
+  GSubprocess* listener = nullptr;
+
+  static void readEventLine(const std::shared_ptr<HeardEvents>& heard) {
+    g_data_input_stream_read_line_async(
+        heard->stream, G_PRIORITY_DEFAULT, heard->cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<HeardEvents>> heard(static_cast<std::shared_ptr<HeardEvents>*>(data));
+          gchar* line =
+              g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+          if (line == nullptr) {
+            (*heard)->ended = true;
+            return;
+          }
+          (*heard)->lines.push_back(line);
+          g_free(line);
+          readEventLine(*heard);
+        },
+        new std::shared_ptr<HeardEvents>(heard));
+  }
+
+  // Starts the listener; true once it listens.
+  bool listen() {
+    const std::string pid = std::to_string(::getpid());
+    GError* error = nullptr;
+    listener = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "/usr/bin/python3",
+                                WOMBAT_SOURCE_DIR "/scripts/atspi_events.py", pid.c_str(), nullptr);
+    if (listener == nullptr) {
+      ADD_FAILURE() << "the listener did not start: " << error->message;
+      g_error_free(error);
+      return false;
+    }
+    events = std::make_shared<HeardEvents>();
+    events->stream = g_data_input_stream_new(g_subprocess_get_stdout_pipe(listener));
+    readEventLine(events);
+    return pumpUntil([&] { return !events->lines.empty() && events->lines.front() == "ready"; }, 30s);
+  }
+
+  // Waits until the listener heard an event whose line starts with `start`.
+  bool heard(const std::string& start, std::chrono::seconds timeout = 20s) {
+    return pumpUntil(
+        [&] {
+          return std::any_of(events->lines.begin(), events->lines.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        },
+        timeout);
+  }
+
+  std::string heardSoFar() const {
+    std::string text;
+    for (const auto& line : events->lines) text += "\n  " + line;
+    return text;
+  }
+
+  void TearDown() override {
+    if (listener != nullptr) {
+      g_cancellable_cancel(events->cancellable);
+      g_subprocess_force_exit(listener);
+      pumpUntil([&] { return events->ended; }, 5s);
+      g_object_unref(listener);
+    }
+    WebKitChatAccessibilityTest::TearDown();
+  }
+
+  // Presses and releases Tab through GDK's queue, on the key that types it.
+  void tab() {
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdkDisplay), GDK_KEY_Tab, &keys, &count) &&
+        count > 0) {
+      code = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+      event->key.time = GDK_CURRENT_TIME;
+      event->key.keyval = GDK_KEY_Tab;
+      event->key.hardware_keycode = code;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdkDisplay)));
+      gdk_display_put_event(gdkDisplay, event);
+      gdk_event_free(event);
+    }
+    pumpFor(100ms);
+  }
 };
 
 TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhereTheyAreShown) {
@@ -555,6 +655,38 @@ TEST_F(WebKitChatAtspiTest, TextsAndPressesAClientPipelinesAreEachSentOnce) {
   pumpFor(300ms);  // a text sent twice would come now
   EXPECT_EQ(sent(), expected);
   EXPECT_EQ(composerText(), "");
+}
+
+TEST_F(WebKitChatAtspiTest, WhenTabReachesTheChatButtonItsElementIsTheSourceOfTheFocusEvents) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  signIn();
+  graph->sdk->showButton(display->hostWindow());
+  const std::string buttonName = localizedChatButtonName();
+  readUntilNamed(buttonName);
+  ASSERT_TRUE(listen()) << heardSoFar();
+  // Tab leaves the host's entry for the library's button.
+  for (int i = 0; i < 3 && !display->focusedControl(); ++i) tab();
+  ASSERT_NE(display->focusedControl(), nullptr) << "Tab never reached the chat button";
+  EXPECT_TRUE(heard("object:state-changed:focused\t1\tpush button\t" + buttonName + "\tfocused")) << heardSoFar();
+  EXPECT_TRUE(heard("focus:\t0\tpush button\t" + buttonName + "\t")) << heardSoFar();
+}
+
+TEST_F(WebKitChatAtspiTest, TheOpenedChatsComposerTakesTheFocusTellsItsEditsAndAnOperatorsAnswerIsAnnounced) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  const std::string answer = "Thanks! Your parcel is on its way.";
+  service.world().setOperatorAnswer(answer);
+  signIn();
+  ASSERT_TRUE(listen()) << heardSoFar();
+  openChatAndWait();
+  const std::string composer = localizedMessageFieldName();
+  EXPECT_TRUE(heard("object:state-changed:focused\t1\ttext\t" + composer + "\tfocused")) << heardSoFar();
+  sendThroughTheElements("Where is my parcel?");
+  EXPECT_TRUE(heard("object:text-changed:insert\t0\ttext\t" + composer + "\tfocused\tWhere is my parcel?"))
+      << heardSoFar();
+  EXPECT_TRUE(heard("object:text-changed:delete\t0\ttext\t" + composer + "\tfocused\tWhere is my parcel?"))
+      << "the composer emptied after the send" << heardSoFar();
+  // What Orca 43 speaks of an announcement: a notification that becomes showing.
+  EXPECT_TRUE(heard("object:state-changed:showing\t1\tnotification\t" + answer + "\t", 60s)) << heardSoFar();
 }
 
 }  // namespace

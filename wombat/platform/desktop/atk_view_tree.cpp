@@ -10,6 +10,7 @@
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
 #include "wombat/platform/desktop/screen_geometry.h"
+#include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/control.h"
 #include "wombat/platform/ui/label.h"
@@ -23,6 +24,13 @@ namespace wombat::desktop {
 namespace {
 
 struct Tree;
+
+// What readers were last told of a text element's text and caret, and its view's edits it follows.
+struct ToldText {
+  std::string text;
+  int caret = -1;
+  rx::Disposable edits;
+};
 
 }  // namespace
 
@@ -51,6 +59,8 @@ struct WombatAtkElementClass {
 struct WombatAtkAnnouncer {
   AtkObject parent;
   wombat::desktop::Tree* tree;
+  // Whether it showed an announcement yet.
+  gboolean shown;
 };
 struct WombatAtkAnnouncerClass {
   AtkObjectClass parent_class;
@@ -58,6 +68,7 @@ struct WombatAtkAnnouncerClass {
 
 struct WombatAtkTextElement {
   WombatAtkElement parent;
+  wombat::desktop::ToldText* told;
 };
 struct WombatAtkTextElementClass {
   WombatAtkElementClass parent_class;
@@ -84,6 +95,8 @@ struct Tree {
   std::vector<std::pair<std::weak_ptr<ui::View>, AtkObject*>> objects;
   std::vector<AtkObject*> children;
   AtkObject* announcer = nullptr;
+  // The view with the keyboard focus, as the display last told.
+  std::weak_ptr<ui::View> focused;
 
   ~Tree();
 
@@ -97,6 +110,7 @@ struct Tree {
   bool refresh();
   void announce(const std::string& text);
   void receive(const ui::PostedAccessibilityNotification& posted);
+  void focus(const std::shared_ptr<ui::View>& view);
 };
 
 // The trees that take the view layer's notifications, newest last. A tree joins when its root is
@@ -180,6 +194,85 @@ void setIfChanged(AtkObject* object, const std::string& name, const std::string&
   if (atk_object_get_role(object) != role) atk_object_set_role(object, role);
 }
 
+// A text view's text as readers get it: UTF-8 only.
+std::string readableText(const ui::TextView& view) {
+  const std::string& text = view.text();
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : std::string();
+}
+
+// The caret's offset in characters: the end of the selection, else the end of the text.
+int caretOf(const ui::TextView& view) {
+  const std::string text = readableText(view);
+  const std::size_t end = std::min(view.selectedRange() ? view.selectedRange()->end() : text.size(), text.size());
+  return static_cast<int>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + end));
+}
+
+ToldText* toldOf(AtkObject* object) {
+  if (!G_TYPE_CHECK_INSTANCE_TYPE(object, textElementType())) return nullptr;
+  return reinterpret_cast<WombatAtkTextElement*>(object)->told;
+}
+
+// The text view of a text element whose root still lives, else null.
+std::shared_ptr<ui::TextView> textViewOf(AtkObject* object) {
+  auto* element = reinterpret_cast<WombatAtkElement*>(object);
+  if (toldOf(object) == nullptr || element->tree == nullptr || element->view == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<ui::TextView>(element->view->lock());
+}
+
+void tellCaret(AtkObject* object) {
+  auto view = textViewOf(object);
+  if (!view) return;
+  ToldText* told = toldOf(object);
+  const int caret = caretOf(*view);
+  if (caret == told->caret) return;
+  told->caret = caret;
+  g_signal_emit_by_name(object, "text-caret-moved", caret);
+}
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Tells readers what left the text and what came into it since they were last told (the part
+// between what stayed at either end), then where the caret is.
+void tellText(AtkObject* object) {
+  auto view = textViewOf(object);
+  if (!view) return;
+  ToldText* told = toldOf(object);
+  const std::string now = readableText(*view);
+  const std::string was = std::move(told->text);
+  told->text = now;
+  std::size_t start = 0;
+  while (start < was.size() && start < now.size() && was[start] == now[start]) ++start;
+  while (start > 0 && ((start < now.size() && continuesCharacter(now[start])) ||
+                       (start < was.size() && continuesCharacter(was[start])))) {
+    --start;
+  }
+  std::size_t kept = 0;  // bytes that stayed at the end
+  while (kept < was.size() - start && kept < now.size() - start &&
+         was[was.size() - 1 - kept] == now[now.size() - 1 - kept]) {
+    ++kept;
+  }
+  while (kept > 0 && continuesCharacter(now[now.size() - kept])) --kept;
+  const std::string removed = was.substr(start, was.size() - start - kept);
+  const std::string inserted = now.substr(start, now.size() - start - kept);
+  const auto at = static_cast<gint>(g_utf8_pointer_to_offset(now.c_str(), now.c_str() + start));
+  if (!removed.empty()) {
+    g_signal_emit_by_name(object, "text-remove", at, static_cast<gint>(g_utf8_strlen(removed.c_str(), -1)),
+                          removed.c_str());
+  }
+  if (!inserted.empty()) {
+    g_signal_emit_by_name(object, "text-insert", at, static_cast<gint>(g_utf8_strlen(inserted.c_str(), -1)),
+                          inserted.c_str());
+  }
+  tellCaret(object);
+}
+
+// The element tells readers of each edit of its view as it happens.
+void followEdits(AtkObject* object, ui::TextView& view) {
+  auto* told = new ToldText{readableText(view), caretOf(view), {}};
+  reinterpret_cast<WombatAtkTextElement*>(object)->told = told;
+  told->edits = view.editProcessed().subscribe([object](const rx::Unit&) { tellText(object); });
+}
+
 AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
   for (auto it = objects.begin(); it != objects.end();) {
     auto known = it->first.lock();
@@ -194,12 +287,13 @@ AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
       ++it;
     }
   }
-  const GType type = dynamic_cast<const ui::TextView*>(view.get()) ? textElementType() : elementType();
-  auto* object = ATK_OBJECT(g_object_new(type, nullptr));
+  auto text = std::dynamic_pointer_cast<ui::TextView>(view);
+  auto* object = ATK_OBJECT(g_object_new(text ? textElementType() : elementType(), nullptr));
   auto* element = reinterpret_cast<WombatAtkElement*>(object);
   element->tree = this;
   element->view = new std::weak_ptr<ui::View>(view);
   atk_object_initialize(object, nullptr);
+  if (text) followEdits(object, *text);
   objects.emplace_back(view, object);
   return object;
 }
@@ -218,11 +312,40 @@ bool Tree::refresh() {
 }
 
 void Tree::announce(const std::string& text) {
-  // Readers that know ATK's announcement speak it at once; older ones speak a changed name of a
-  // live region, so the same text twice must still change it.
+  // Readers that know ATK's announcement speak it at once; others speak a notification that
+  // becomes showing (Orca 43), or a changed name of a live region, so the same text twice must
+  // still change it.
   atk_object_set_name(announcer, "");
   atk_object_set_name(announcer, text.c_str());
+  atk_object_notify_state_change(announcer, ATK_STATE_SHOWING, FALSE);
+  reinterpret_cast<WombatAtkAnnouncer*>(announcer)->shown = TRUE;
+  atk_object_notify_state_change(announcer, ATK_STATE_SHOWING, TRUE);
   g_signal_emit_by_name(announcer, "announcement", text.c_str());
+}
+
+// The element of the view with the keyboard focus is the source of focus events and has ATK's
+// focused state, as a focused GTK widget is.
+void Tree::focus(const std::shared_ptr<ui::View>& view) {
+  auto before = focused.lock();
+  if (before == view) {
+    // The caret moves between edits too (arrow keys, clicks).
+    if (view) tellCaret(objectFor(view));
+    return;
+  }
+  focused = view;
+  if (before) {
+    for (auto& [weak, object] : objects) {
+      if (weak.lock() == before) atk_object_notify_state_change(object, ATK_STATE_FOCUSED, FALSE);
+    }
+  }
+  if (!view) return;
+  refresh();  // a view just shown is named and placed before readers hear of it
+  AtkObject* object = objectFor(view);
+  atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  atk_focus_tracker_notify(object);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  tellCaret(object);
 }
 
 void Tree::receive(const ui::PostedAccessibilityNotification& posted) {
@@ -336,6 +459,13 @@ static AtkAttributeSet* wombat_atk_announcer_get_attributes(AtkObject*) {
   return attributes;
 }
 
+static AtkStateSet* wombat_atk_announcer_ref_state_set(AtkObject* object) {
+  AtkStateSet* states = ATK_OBJECT_CLASS(wombat_atk_announcer_parent_class)->ref_state_set(object);
+  atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+  if (reinterpret_cast<WombatAtkAnnouncer*>(object)->shown) atk_state_set_add_state(states, ATK_STATE_SHOWING);
+  return states;
+}
+
 static AtkObject* wombat_atk_announcer_get_parent(AtkObject* object) {
   Tree* tree = reinterpret_cast<WombatAtkAnnouncer*>(object)->tree;
   return tree != nullptr ? tree->root : nullptr;
@@ -350,10 +480,14 @@ static gint wombat_atk_announcer_get_index_in_parent(AtkObject* object) {
 static void wombat_atk_announcer_class_init(WombatAtkAnnouncerClass* klass) {
   ATK_OBJECT_CLASS(klass)->get_attributes = wombat_atk_announcer_get_attributes;
   ATK_OBJECT_CLASS(klass)->get_parent = wombat_atk_announcer_get_parent;
+  ATK_OBJECT_CLASS(klass)->ref_state_set = wombat_atk_announcer_ref_state_set;
   ATK_OBJECT_CLASS(klass)->get_index_in_parent = wombat_atk_announcer_get_index_in_parent;
 }
 
-static void wombat_atk_announcer_init(WombatAtkAnnouncer* announcer) { announcer->tree = nullptr; }
+static void wombat_atk_announcer_init(WombatAtkAnnouncer* announcer) {
+  announcer->tree = nullptr;
+  announcer->shown = FALSE;
+}
 
 // The root.
 G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
@@ -464,7 +598,9 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
     atk_state_set_add_state(states, ATK_STATE_MULTI_LINE);
     if (text->isEditable()) atk_state_set_add_state(states, ATK_STATE_EDITABLE);
   }
-  if (view->isFirstResponder()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  if (reinterpret_cast<WombatAtkElement*>(object)->tree->focused.lock() == view) {
+    atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  }
   return states;
 }
 
@@ -547,16 +683,25 @@ G_DEFINE_TYPE_WITH_CODE(WombatAtkTextElement, wombat_atk_text_element, wombat_at
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, wombat_atk_text_element_text_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, wombat_atk_text_element_editable_text_init))
 
-static void wombat_atk_text_element_class_init(WombatAtkTextElementClass*) {}
-static void wombat_atk_text_element_init(WombatAtkTextElement*) {}
+static void wombat_atk_text_element_finalize(GObject* object) {
+  auto* element = reinterpret_cast<WombatAtkTextElement*>(object);
+  if (element->told != nullptr) {
+    element->told->edits.dispose();
+    delete element->told;
+    element->told = nullptr;
+  }
+  G_OBJECT_CLASS(wombat_atk_text_element_parent_class)->finalize(object);
+}
+
+static void wombat_atk_text_element_class_init(WombatAtkTextElementClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = wombat_atk_text_element_finalize;
+}
+static void wombat_atk_text_element_init(WombatAtkTextElement* element) { element->told = nullptr; }
 
 static std::string elementText(gpointer object) {
   auto view = elementView(object);
   const auto* text = dynamic_cast<const wombat::ui::TextView*>(view.get());
-  if (text == nullptr || !g_utf8_validate(text->text().data(), static_cast<gssize>(text->text().size()), nullptr)) {
-    return {};
-  }
-  return text->text();
+  return text != nullptr ? wombat::desktop::readableText(*text) : std::string();
 }
 
 static gchar* wombat_atk_text_element_get_text(AtkText* object, gint start, gint end) {
@@ -581,10 +726,7 @@ static gunichar wombat_atk_text_element_get_character_at_offset(AtkText* object,
 static gint wombat_atk_text_element_get_caret_offset(AtkText* object) {
   auto view = elementView(object);
   const auto* textView = dynamic_cast<const wombat::ui::TextView*>(view.get());
-  if (textView == nullptr) return -1;
-  const std::string text = elementText(object);
-  const std::size_t end = textView->selectedRange() ? textView->selectedRange()->end() : text.size();
-  return static_cast<gint>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + std::min(end, text.size())));
+  return textView != nullptr ? wombat::desktop::caretOf(*textView) : -1;
 }
 
 // The text view of an element that may be edited now, else null.
@@ -664,6 +806,14 @@ GType elementType() { return wombat_atk_element_get_type(); }
 GType textElementType() { return wombat_atk_text_element_get_type(); }
 
 }  // namespace
+
+void noteKeyboardFocus(GtkWidget* widget, const std::shared_ptr<ui::View>& view) {
+  // A focus to tell makes the root, as GTK makes a focused widget's accessible object.
+  if (view && widget != nullptr) gtk_widget_get_accessible(widget);
+  for (Tree* tree : Listeners::shared().trees) {
+    if (tree->widget == widget) tree->focus(view);
+  }
+}
 
 AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
   auto* object = ATK_OBJECT(g_object_new(rootType(), nullptr));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -328,6 +329,110 @@ TEST(AtkViewTreeTest, RootsReleasedInAnyOrderHandTheAnnouncementsOnAndLeaveNoSin
   EXPECT_EQ(before.heard, (std::vector<std::string>{"Nobody's"}));
 }
 
+// The state changes and text signals an ATK object raised, one line each.
+struct Signals {
+  explicit Signals(AtkObject* object) : object(object) {
+    g_signal_connect(object, "state-change",
+                     G_CALLBACK(+[](AtkObject*, const gchar* state, gboolean on, gpointer lines) {
+                       static_cast<Signals*>(lines)->lines.push_back(std::string(state) + (on ? " on" : " off"));
+                     }),
+                     this);
+    if (!ATK_IS_TEXT(object)) return;
+    for (const char* signal : {"text-insert", "text-remove"}) {
+      g_signal_connect(object, signal,
+                       G_CALLBACK(+[](AtkObject*, gint at, gint length, const gchar* text, gpointer lines) {
+                         static_cast<Signals*>(lines)->lines.push_back(std::to_string(at) + "+" +
+                                                                       std::to_string(length) + " " + text);
+                       }),
+                       this);
+    }
+    g_signal_connect(object, "text-caret-moved", G_CALLBACK(+[](AtkObject*, gint at, gpointer lines) {
+                       static_cast<Signals*>(lines)->lines.push_back("caret " + std::to_string(at));
+                     }),
+                     this);
+  }
+  ~Signals() { g_signal_handlers_disconnect_by_data(object, this); }
+  std::vector<std::string> take() { return std::exchange(lines, {}); }
+  AtkObject* object;
+  std::vector<std::string> lines;
+};
+
+TEST(AtkViewTreeTest, TheViewWithTheKeysIsTheSourceOfFocusEventsWithTheFocusedState) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* composer = children.list[3];
+    AtkObject* send = children.list[4];
+    Signals composerSignals(composer);
+    Signals sendSignals(send);
+    struct Step {
+      const char* what;
+      std::shared_ptr<View> focus;
+      std::vector<std::string> composerHeard;
+      std::vector<std::string> sendHeard;
+    };
+    const std::vector<Step> steps = {
+        {"the ring on the send button", screen.send, {}, {"focused on"}},
+        {"told again: nothing new", screen.send, {}, {}},
+        {"the composer takes the keys", screen.composer, {"focused on"}, {"focused off"}},
+        {"the host takes the keys", nullptr, {"focused off"}, {}},
+    };
+    for (const auto& step : steps) {
+      desktop::noteKeyboardFocus(nullptr, step.focus);
+      EXPECT_EQ(composerSignals.take(), step.composerHeard) << step.what;
+      EXPECT_EQ(sendSignals.take(), step.sendHeard) << step.what;
+      EXPECT_EQ(hasState(composer, ATK_STATE_FOCUSED), step.focus == screen.composer) << step.what;
+      EXPECT_EQ(hasState(send, ATK_STATE_FOCUSED), step.focus == screen.send) << step.what;
+    }
+    // A first responder that has not the keys is not focused for readers.
+    screen.composer->becomeFirstResponder();
+    EXPECT_FALSE(hasState(composer, ATK_STATE_FOCUSED));
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, TheEditableTextTellsWhatLeftAndCameAndWhereTheCaretIs) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* composer = children.list[3];
+    Signals heard(composer);
+    struct Case {
+      const char* what;
+      std::function<void()> edit;
+      std::vector<std::string> expected;
+    };
+    // The composer starts with "Grüße"; offsets count characters.
+    const std::vector<Case> cases = {
+        {"typing at the end", [&] { screen.composer->insertText("!"); }, {"5+1 !", "caret 6"}},
+        {"a reader replaces it all",
+         [&] { atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(composer), "Grüß dich"); },
+         {"4+2 e!", "4+5  dich", "caret 9"}},
+        {"a replaced character of two bytes",
+         [&] {
+           screen.composer->replace(TextRange{4, 2}, "ss");
+         },
+         {"3+1 ß", "3+2 ss", "caret 5"}},
+        {"the composer emptied after a send", [&] { screen.composer->setText(""); }, {"0+10 Grüss dich", "caret 0"}},
+        {"the caret alone moves (told with the focus)",
+         [&] {
+           screen.composer->setText("abc");
+           heard.take();
+           screen.composer->setSelectedRange(TextRange{1, 0});
+           desktop::noteKeyboardFocus(nullptr, screen.composer);
+         },
+         {"focused on", "caret 1"}},
+    };
+    for (const auto& c : cases) {
+      c.edit();
+      EXPECT_EQ(heard.take(), c.expected) << c.what;
+    }
+  }
+  g_object_unref(root);
+}
+
 TEST(AtkViewTreeTest, AnnouncementsAndLayoutChangesRaiseTheirAtkSignals) {
   Screen screen;
   AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
@@ -343,10 +448,15 @@ TEST(AtkViewTreeTest, AnnouncementsAndLayoutChangesRaiseTheirAtkSignals) {
     g_signal_connect(root, "visible-data-changed",
                      G_CALLBACK(+[](AtkObject*, gpointer count) { ++*static_cast<int*>(count); }), &redraws);
 
-    // The same text twice is spoken twice.
+    Signals states(announcer);
+    EXPECT_FALSE(hasState(announcer, ATK_STATE_SHOWING));
+    // The same text twice is spoken twice; a notification that becomes showing is what Orca 43 speaks.
     postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Operator replied"));
     postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Operator replied"));
     EXPECT_EQ(announced, (std::vector<std::string>{"Operator replied", "Operator replied"}));
+    EXPECT_EQ(states.take(), (std::vector<std::string>{"showing off", "showing on", "showing off", "showing on"}));
+    EXPECT_TRUE(hasState(announcer, ATK_STATE_SHOWING));
+    EXPECT_EQ(atk_object_get_role(announcer), ATK_ROLE_NOTIFICATION);
     // A layout change with the same elements still tells readers to look again.
     postAccessibilityNotification(AccessibilityNotification::layoutChanged, std::monostate{});
     EXPECT_EQ(redraws, 1);
