@@ -67,21 +67,29 @@ def walk(accessible, depth, out):
         walk(child, depth + 1, out)
 
 
-def main():
+def application_of(pid):
+    """The accessible application of process `pid` on the accessibility bus, or None."""
     # Atspi's names for its interfaces changed; both work in 2.46.
     warnings.simplefilter("ignore", DeprecationWarning)
-    pid = int(sys.argv[1])
     Atspi.set_timeout(5000, 20000)
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
         application = desktop.get_child_at_index(index)
         if application is not None and application.get_process_id() == pid:
-            out = []
-            walk(application, 0, out)
-            print("\n".join(out))
-            return 0
-    print(f"no application of process {pid} on the accessibility bus", file=sys.stderr)
-    return 1
+            return application
+    return None
+
+
+def main():
+    pid = int(sys.argv[1])
+    application = application_of(pid)
+    if application is None:
+        print(f"no application of process {pid} on the accessibility bus", file=sys.stderr)
+        return 1
+    out = []
+    walk(application, 0, out)
+    print("\n".join(out))
+    return 0
 
 
 if __name__ == "__main__":

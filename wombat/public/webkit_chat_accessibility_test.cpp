@@ -27,6 +27,7 @@
 #include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/responder.h"
 #include "wombat/platform/ui/text_view.h"
 #include "wombat/platform/ui/window.h"
@@ -330,6 +331,28 @@ TEST_F(WebKitChatAccessibilityTest, TextWrittenThroughTheComposersElementIsSentA
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(hostEntry)), "host text");
 }
 
+TEST_F(WebKitChatAccessibilityTest, AnAnnouncementAfterTheDisplayDetachedNoLongerLandsOnItsRoot) {
+  // A reader may hold the root past the display's life.
+  AtkObject* root = ATK_OBJECT(g_object_ref(gtk_widget_get_accessible(display->viewsWidget())));
+  const auto announced = [&] {
+    AtkObject* announcer = atk_object_ref_accessible_child(root, atk_object_get_n_accessible_children(root) - 1);
+    const char* name = announcer != nullptr ? atk_object_get_name(announcer) : nullptr;
+    std::string text = name != nullptr ? name : "";
+    if (announcer != nullptr) g_object_unref(announcer);
+    return text;
+  };
+  ui::postAccessibilityNotification(ui::AccessibilityNotification::announcement, std::string("While attached"));
+  EXPECT_EQ(announced(), "While attached");
+  display->detach();
+  ui::postAccessibilityNotification(ui::AccessibilityNotification::announcement, std::string("After"));
+  EXPECT_EQ(announced(), "While attached");
+  gpointer alive = root;
+  g_object_add_weak_pointer(G_OBJECT(root), &alive);
+  g_object_unref(root);
+  EXPECT_EQ(alive, nullptr) << "the root outlived its widget and its last holder";
+  if (alive != nullptr) g_object_remove_weak_pointer(G_OBJECT(root), &alive);
+}
+
 // One object as a screen reader reads it over AT-SPI (scripts/atspi_tree.py).
 struct ReadObject {
   int depth = 0;
@@ -372,17 +395,22 @@ bool inside(const ReadObject& inner, const ReadObject& outer) {
 // scripts/run-with-atspi.sh starts; its own ctest entry runs it so.
 class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
  protected:
-  // What the reader reads of this process now (empty when it found nothing).
-  std::vector<ReadObject> readOverAtspi() {
+  // Runs the reader script `script` of scripts/ with this process's id and `arguments`; its output
+  // once it ended (empty when it did not start or printed nothing).
+  std::string runReader(const std::string& script, const std::vector<std::string>& arguments = {}) {
     struct Outcome {
       bool done = false;
       std::string output;
     };
     auto outcome = std::make_shared<Outcome>();
-    const std::string pid = std::to_string(::getpid());
+    std::vector<std::string> command = {"/usr/bin/python3", std::string(WOMBAT_SOURCE_DIR "/scripts/") + script,
+                                        std::to_string(::getpid())};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<const gchar*> argv;
+    for (const auto& argument : command) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     GError* error = nullptr;
-    GSubprocess* reader = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "/usr/bin/python3",
-                                           WOMBAT_SOURCE_DIR "/scripts/atspi_tree.py", pid.c_str(), nullptr);
+    GSubprocess* reader = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
     if (reader == nullptr) {
       ADD_FAILURE() << "the reader did not start: " << error->message;
       g_error_free(error);
@@ -406,14 +434,129 @@ class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
     if (!pumpUntil([&] { return outcome->done; }, 60s)) g_subprocess_force_exit(reader);
     pumpUntil([&] { return outcome->done; });
     g_object_unref(reader);
-    return parseAtspiTree(outcome->output);
+    return outcome->output;
+  }
+
+  // What the reader reads of this process now (empty when it found nothing).
+  std::vector<ReadObject> readOverAtspi() { return parseAtspiTree(runReader("atspi_tree.py")); }
+
+  // The composer's text as this process's own accessible element gives it.
+  std::string composerText() {
+    AtkObject* composer =
+        refElementNamed(gtk_widget_get_accessible(display->viewsWidget()), localizedMessageFieldName());
+    if (composer == nullptr) return "(no composer)";
+    gchar* text = atk_text_get_text(ATK_TEXT(composer), 0, -1);
+    std::string copy = text != nullptr ? text : "";
+    g_free(text);
+    g_object_unref(composer);
+    return copy;
+  }
+
+  bool needsBus() { return g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr; }
+
+  // This process's events as a screen reader in another process reads them off the accessibility
+  // bus (scripts/atspi_events.py), one line each, gathered as they come while the test acts.
+  struct HeardEvents {
+    std::vector<std::string> lines;
+    bool ended = false;
+    GDataInputStream* stream = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
+    ~HeardEvents() {
+      if (stream != nullptr) g_object_unref(stream);
+      g_object_unref(cancellable);
+    }
+  };
+  std::shared_ptr<HeardEvents> events;
+  GSubprocess* listener = nullptr;
+
+  static void readEventLine(const std::shared_ptr<HeardEvents>& heard) {
+    g_data_input_stream_read_line_async(
+        heard->stream, G_PRIORITY_DEFAULT, heard->cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::shared_ptr<HeardEvents>> heard(static_cast<std::shared_ptr<HeardEvents>*>(data));
+          gchar* line =
+              g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+          if (line == nullptr) {
+            (*heard)->ended = true;
+            return;
+          }
+          (*heard)->lines.push_back(line);
+          g_free(line);
+          readEventLine(*heard);
+        },
+        new std::shared_ptr<HeardEvents>(heard));
+  }
+
+  // Starts the listener; true once it listens.
+  bool listen() {
+    const std::string pid = std::to_string(::getpid());
+    GError* error = nullptr;
+    listener = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "/usr/bin/python3",
+                                WOMBAT_SOURCE_DIR "/scripts/atspi_events.py", pid.c_str(), nullptr);
+    if (listener == nullptr) {
+      ADD_FAILURE() << "the listener did not start: " << error->message;
+      g_error_free(error);
+      return false;
+    }
+    events = std::make_shared<HeardEvents>();
+    events->stream = g_data_input_stream_new(g_subprocess_get_stdout_pipe(listener));
+    readEventLine(events);
+    return pumpUntil([&] { return !events->lines.empty() && events->lines.front() == "ready"; }, 30s);
+  }
+
+  // Waits until the listener heard an event whose line starts with `start`.
+  bool heard(const std::string& start, std::chrono::seconds timeout = 20s) {
+    return pumpUntil(
+        [&] {
+          return std::any_of(events->lines.begin(), events->lines.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        },
+        timeout);
+  }
+
+  std::string heardSoFar() const {
+    std::string text;
+    for (const auto& line : events->lines) text += "\n  " + line;
+    return text;
+  }
+
+  void TearDown() override {
+    if (listener != nullptr) {
+      g_cancellable_cancel(events->cancellable);
+      g_subprocess_force_exit(listener);
+      pumpUntil([&] { return events->ended; }, 5s);
+      g_object_unref(listener);
+    }
+    WebKitChatAccessibilityTest::TearDown();
+  }
+
+  // Presses and releases Tab through GDK's queue, on the key that types it.
+  void tab() {
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    guint16 code = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdkDisplay), GDK_KEY_Tab, &keys, &count) &&
+        count > 0) {
+      code = static_cast<guint16>(keys[0].keycode);
+    }
+    g_free(keys);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
+      event->key.time = GDK_CURRENT_TIME;
+      event->key.keyval = GDK_KEY_Tab;
+      event->key.hardware_keycode = code;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdkDisplay)));
+      gdk_display_put_event(gdkDisplay, event);
+      gdk_event_free(event);
+    }
+    pumpFor(100ms);
   }
 };
 
 TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhereTheyAreShown) {
-  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
-  }
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
   const std::string answer = "Thanks! Your parcel is on its way.";
   service.world().setOperatorAnswer(answer);
   const std::string hostTitle = "Parcel tracker";
@@ -614,5 +757,87 @@ TEST_F(WebKitChatKeyListenerTest, AReadersKeyListenerHearsEveryKeyOfTheChatAndTh
     EXPECT_EQ(request.formValue("body"), std::nullopt) << "a consumed key sent the draft: " << request.target;
   }
 }
+
+TEST_F(WebKitChatAtspiTest, AClientsClaimedInsertLengthNeitherCrashesTheHostNorReadsPastItsText) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  signIn();
+  openChatAndWait();
+  readUntilNamed(localizedSendButtonName());
+  // Each insert sends "ab" with its zero; the claimed length reaches far past it.
+  std::string expected;
+  for (const int claimed : {16 << 20, 64 << 10, 64, 2}) {
+    const std::string output =
+        runReader("atspi_edit.py", {"insert", localizedMessageFieldName(), "ab", std::to_string(claimed)});
+    expected += "ab";
+    EXPECT_EQ(output, "text\t" + expected + "\n") << "claimed " << claimed;
+    EXPECT_EQ(composerText(), expected) << "claimed " << claimed;
+  }
+}
+
+TEST_F(WebKitChatAtspiTest, TextsAndPressesAClientPipelinesAreEachSentOnce) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  signIn();
+  openChatAndWait();
+  readUntilNamed(localizedSendButtonName());
+  // The client sends every call before reading any answer, so the host takes many in one pass.
+  constexpr int kCount = 20;
+  const std::string output = runReader("atspi_edit.py", {"send", localizedMessageFieldName(), localizedSendButtonName(),
+                                                         std::to_string(kCount), "Note"});
+  std::string answers;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kCount; ++i) {
+    answers += "set\t" + std::to_string(i) + "\ttrue\npress\t" + std::to_string(i) + "\ttrue\n";
+    expected.push_back("Note " + std::to_string(i));
+  }
+  EXPECT_EQ(output, answers);
+  const auto sent = [&] {
+    std::vector<std::string> bodies;
+    for (const char* route : {"users/*/startconversation", "conversations/*/reply"}) {
+      for (const auto& request : service.requests("POST", route))
+        bodies.push_back(request.formValue("body").value_or(""));
+    }
+    std::sort(bodies.begin(), bodies.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return bodies;
+  };
+  pumpUntil([&] { return sent().size() >= expected.size(); });
+  pumpFor(300ms);  // a text sent twice would come now
+  EXPECT_EQ(sent(), expected);
+  EXPECT_EQ(composerText(), "");
+}
+
+TEST_F(WebKitChatAtspiTest, WhenTabReachesTheChatButtonItsElementIsTheSourceOfTheFocusEvents) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  signIn();
+  graph->sdk->showButton(display->hostWindow());
+  const std::string buttonName = localizedChatButtonName();
+  readUntilNamed(buttonName);
+  ASSERT_TRUE(listen()) << heardSoFar();
+  // Tab leaves the host's entry for the library's button.
+  for (int i = 0; i < 3 && !display->focusedControl(); ++i) tab();
+  ASSERT_NE(display->focusedControl(), nullptr) << "Tab never reached the chat button";
+  EXPECT_TRUE(heard("object:state-changed:focused\t1\tpush button\t" + buttonName + "\tfocused")) << heardSoFar();
+  EXPECT_TRUE(heard("focus:\t0\tpush button\t" + buttonName + "\t")) << heardSoFar();
+}
+
+TEST_F(WebKitChatAtspiTest, TheOpenedChatsComposerTakesTheFocusTellsItsEditsAndAnOperatorsAnswerIsAnnounced) {
+  if (needsBus()) GTEST_SKIP() << "needs the accessibility bus of scripts/run-with-atspi.sh";
+  const std::string answer = "Thanks! Your parcel is on its way.";
+  service.world().setOperatorAnswer(answer);
+  signIn();
+  ASSERT_TRUE(listen()) << heardSoFar();
+  openChatAndWait();
+  const std::string composer = localizedMessageFieldName();
+  EXPECT_TRUE(heard("object:state-changed:focused\t1\ttext\t" + composer + "\tfocused")) << heardSoFar();
+  sendThroughTheElements("Where is my parcel?");
+  EXPECT_TRUE(heard("object:text-changed:insert\t0\ttext\t" + composer + "\tfocused\tWhere is my parcel?"))
+      << heardSoFar();
+  EXPECT_TRUE(heard("object:text-changed:delete\t0\ttext\t" + composer + "\tfocused\tWhere is my parcel?"))
+      << "the composer emptied after the send" << heardSoFar();
+  // What Orca 43 speaks of an announcement: a notification that becomes showing.
+  EXPECT_TRUE(heard("object:state-changed:showing\t1\tnotification\t" + answer + "\t", 60s)) << heardSoFar();
+}
+
 }  // namespace
 }  // namespace wombat

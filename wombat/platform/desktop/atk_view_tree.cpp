@@ -10,7 +10,7 @@
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
 #include "wombat/platform/desktop/screen_geometry.h"
-#include "wombat/platform/runloop/main_queue.h"
+#include "wombat/platform/rx/disposable.h"
 #include "wombat/platform/ui/accessibility.h"
 #include "wombat/platform/ui/control.h"
 #include "wombat/platform/ui/label.h"
@@ -24,6 +24,13 @@ namespace wombat::desktop {
 namespace {
 
 struct Tree;
+
+// What readers were last told of a text element's text and caret, and its view's edits it follows.
+struct ToldText {
+  std::string text;
+  int caret = -1;
+  rx::Disposable edits;
+};
 
 }  // namespace
 
@@ -51,6 +58,9 @@ struct WombatAtkElementClass {
 
 struct WombatAtkAnnouncer {
   AtkObject parent;
+  wombat::desktop::Tree* tree;
+  // Whether it showed an announcement yet.
+  gboolean shown;
 };
 struct WombatAtkAnnouncerClass {
   AtkObjectClass parent_class;
@@ -58,6 +68,7 @@ struct WombatAtkAnnouncerClass {
 
 struct WombatAtkTextElement {
   WombatAtkElement parent;
+  wombat::desktop::ToldText* told;
 };
 struct WombatAtkTextElementClass {
   WombatAtkElementClass parent_class;
@@ -73,7 +84,9 @@ GType rootType();
 GType elementType();
 GType textElementType();
 
-// What the root knows: where it is shown, which windows it reads, and an object per element.
+// What the root knows: where it is shown, which windows it reads, and an object per element. Its
+// objects name the root as their parent without holding it (ATK's own parent holds a reference, and
+// the root holds them): the root and its tree go when the root's last holder lets go.
 struct Tree {
   GtkWidget* widget = nullptr;
   WindowsProvider windows;
@@ -82,16 +95,10 @@ struct Tree {
   std::vector<std::pair<std::weak_ptr<ui::View>, AtkObject*>> objects;
   std::vector<AtkObject*> children;
   AtkObject* announcer = nullptr;
-  ui::AccessibilityNotificationSink previousSink;
+  // The view with the keyboard focus, as the display last told.
+  std::weak_ptr<ui::View> focused;
 
-  ~Tree() {
-    for (auto& [view, object] : objects) {
-      reinterpret_cast<WombatAtkElement*>(object)->tree = nullptr;
-      g_object_unref(object);
-    }
-    if (announcer != nullptr) g_object_unref(announcer);
-    if (widget != nullptr) g_object_remove_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&widget));
-  }
+  ~Tree();
 
   std::shared_ptr<ui::View> viewOf(AtkObject* object) const {
     auto* element = reinterpret_cast<WombatAtkElement*>(object);
@@ -102,7 +109,60 @@ struct Tree {
   // Follows the views; true when the elements changed (readers were told).
   bool refresh();
   void announce(const std::string& text);
+  void receive(const ui::PostedAccessibilityNotification& posted);
+  void focus(const std::shared_ptr<ui::View>& view);
 };
+
+// The trees that take the view layer's notifications, newest last. A tree joins when its root is
+// made and leaves when its widget goes (the display detached) or its root is released, in any
+// order; the process's sink is ours only while one is listed, and goes back as it was after.
+struct Listeners {
+  std::vector<Tree*> trees;
+  ui::AccessibilityNotificationSink before;
+
+  static Listeners& shared() {
+    // Never destroyed: a root may be released while the process exits.
+    static auto* listeners = new Listeners();
+    return *listeners;
+  }
+
+  void join(Tree* tree) {
+    if (trees.empty()) {
+      before = ui::setAccessibilityNotificationSink([](const ui::PostedAccessibilityNotification& posted) {
+        // The newest display's tree speaks; one display is attached at a time.
+        if (auto& listed = shared().trees; !listed.empty()) listed.back()->receive(posted);
+      });
+    }
+    trees.push_back(tree);
+  }
+
+  void leave(Tree* tree) {
+    const auto at = std::find(trees.begin(), trees.end(), tree);
+    if (at == trees.end()) return;
+    trees.erase(at);
+    if (trees.empty()) ui::setAccessibilityNotificationSink(std::move(before));
+  }
+};
+
+// The tree's widget went: its display detached, and nothing more is said through this root.
+void widgetGone(gpointer data, GObject*) {
+  auto* tree = static_cast<Tree*>(data);
+  tree->widget = nullptr;
+  Listeners::shared().leave(tree);
+}
+
+Tree::~Tree() {
+  Listeners::shared().leave(this);
+  for (auto& [view, object] : objects) {
+    reinterpret_cast<WombatAtkElement*>(object)->tree = nullptr;
+    g_object_unref(object);
+  }
+  if (announcer != nullptr) {
+    reinterpret_cast<WombatAtkAnnouncer*>(announcer)->tree = nullptr;
+    g_object_unref(announcer);
+  }
+  if (widget != nullptr) g_object_weak_unref(G_OBJECT(widget), &widgetGone, this);
+}
 
 AtkRole roleOf(const ui::View& view) {
   const auto traits = view.accessibilityTraits();
@@ -134,6 +194,85 @@ void setIfChanged(AtkObject* object, const std::string& name, const std::string&
   if (atk_object_get_role(object) != role) atk_object_set_role(object, role);
 }
 
+// A text view's text as readers get it: UTF-8 only.
+std::string readableText(const ui::TextView& view) {
+  const std::string& text = view.text();
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ? text : std::string();
+}
+
+// The caret's offset in characters: the end of the selection, else the end of the text.
+int caretOf(const ui::TextView& view) {
+  const std::string text = readableText(view);
+  const std::size_t end = std::min(view.selectedRange() ? view.selectedRange()->end() : text.size(), text.size());
+  return static_cast<int>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + end));
+}
+
+ToldText* toldOf(AtkObject* object) {
+  if (!G_TYPE_CHECK_INSTANCE_TYPE(object, textElementType())) return nullptr;
+  return reinterpret_cast<WombatAtkTextElement*>(object)->told;
+}
+
+// The text view of a text element whose root still lives, else null.
+std::shared_ptr<ui::TextView> textViewOf(AtkObject* object) {
+  auto* element = reinterpret_cast<WombatAtkElement*>(object);
+  if (toldOf(object) == nullptr || element->tree == nullptr || element->view == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<ui::TextView>(element->view->lock());
+}
+
+void tellCaret(AtkObject* object) {
+  auto view = textViewOf(object);
+  if (!view) return;
+  ToldText* told = toldOf(object);
+  const int caret = caretOf(*view);
+  if (caret == told->caret) return;
+  told->caret = caret;
+  g_signal_emit_by_name(object, "text-caret-moved", caret);
+}
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Tells readers what left the text and what came into it since they were last told (the part
+// between what stayed at either end), then where the caret is.
+void tellText(AtkObject* object) {
+  auto view = textViewOf(object);
+  if (!view) return;
+  ToldText* told = toldOf(object);
+  const std::string now = readableText(*view);
+  const std::string was = std::move(told->text);
+  told->text = now;
+  std::size_t start = 0;
+  while (start < was.size() && start < now.size() && was[start] == now[start]) ++start;
+  while (start > 0 && ((start < now.size() && continuesCharacter(now[start])) ||
+                       (start < was.size() && continuesCharacter(was[start])))) {
+    --start;
+  }
+  std::size_t kept = 0;  // bytes that stayed at the end
+  while (kept < was.size() - start && kept < now.size() - start &&
+         was[was.size() - 1 - kept] == now[now.size() - 1 - kept]) {
+    ++kept;
+  }
+  while (kept > 0 && continuesCharacter(now[now.size() - kept])) --kept;
+  const std::string removed = was.substr(start, was.size() - start - kept);
+  const std::string inserted = now.substr(start, now.size() - start - kept);
+  const auto at = static_cast<gint>(g_utf8_pointer_to_offset(now.c_str(), now.c_str() + start));
+  if (!removed.empty()) {
+    g_signal_emit_by_name(object, "text-remove", at, static_cast<gint>(g_utf8_strlen(removed.c_str(), -1)),
+                          removed.c_str());
+  }
+  if (!inserted.empty()) {
+    g_signal_emit_by_name(object, "text-insert", at, static_cast<gint>(g_utf8_strlen(inserted.c_str(), -1)),
+                          inserted.c_str());
+  }
+  tellCaret(object);
+}
+
+// The element tells readers of each edit of its view as it happens.
+void followEdits(AtkObject* object, ui::TextView& view) {
+  auto* told = new ToldText{readableText(view), caretOf(view), {}};
+  reinterpret_cast<WombatAtkTextElement*>(object)->told = told;
+  told->edits = view.editProcessed().subscribe([object](const rx::Unit&) { tellText(object); });
+}
+
 AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
   for (auto it = objects.begin(); it != objects.end();) {
     auto known = it->first.lock();
@@ -148,13 +287,13 @@ AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
       ++it;
     }
   }
-  const GType type = dynamic_cast<const ui::TextView*>(view.get()) ? textElementType() : elementType();
-  auto* object = ATK_OBJECT(g_object_new(type, nullptr));
+  auto text = std::dynamic_pointer_cast<ui::TextView>(view);
+  auto* object = ATK_OBJECT(g_object_new(text ? textElementType() : elementType(), nullptr));
   auto* element = reinterpret_cast<WombatAtkElement*>(object);
   element->tree = this;
   element->view = new std::weak_ptr<ui::View>(view);
   atk_object_initialize(object, nullptr);
-  atk_object_set_parent(object, root);
+  if (text) followEdits(object, *text);
   objects.emplace_back(view, object);
   return object;
 }
@@ -173,11 +312,63 @@ bool Tree::refresh() {
 }
 
 void Tree::announce(const std::string& text) {
-  // Readers that know ATK's announcement speak it at once; older ones speak a changed name of a
-  // live region, so the same text twice must still change it.
+  // Readers that know ATK's announcement speak it at once; others speak a notification that
+  // becomes showing (Orca 43), or a changed name of a live region, so the same text twice must
+  // still change it.
   atk_object_set_name(announcer, "");
   atk_object_set_name(announcer, text.c_str());
+  atk_object_notify_state_change(announcer, ATK_STATE_SHOWING, FALSE);
+  reinterpret_cast<WombatAtkAnnouncer*>(announcer)->shown = TRUE;
+  atk_object_notify_state_change(announcer, ATK_STATE_SHOWING, TRUE);
   g_signal_emit_by_name(announcer, "announcement", text.c_str());
+}
+
+// The element of the view with the keyboard focus is the source of focus events and has ATK's
+// focused state, as a focused GTK widget is.
+void Tree::focus(const std::shared_ptr<ui::View>& view) {
+  auto before = focused.lock();
+  if (before == view) {
+    // The caret moves between edits too (arrow keys, clicks).
+    if (view) tellCaret(objectFor(view));
+    return;
+  }
+  focused = view;
+  if (before) {
+    for (auto& [weak, object] : objects) {
+      if (weak.lock() == before) atk_object_notify_state_change(object, ATK_STATE_FOCUSED, FALSE);
+    }
+  }
+  if (!view) return;
+  refresh();  // a view just shown is named and placed before readers hear of it
+  AtkObject* object = objectFor(view);
+  atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  atk_focus_tracker_notify(object);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  tellCaret(object);
+}
+
+void Tree::receive(const ui::PostedAccessibilityNotification& posted) {
+  switch (posted.notification) {
+    case ui::AccessibilityNotification::announcement:
+      if (const auto* text = std::get_if<std::string>(&posted.argument)) announce(*text);
+      break;
+    case ui::AccessibilityNotification::screenChanged:
+    case ui::AccessibilityNotification::layoutChanged:
+    case ui::AccessibilityNotification::pageScrolled: {
+      // What is shown moved even when the same elements stay: readers look again.
+      if (!refresh()) g_signal_emit_by_name(root, "visible-data-changed");
+      // A view handed with the notification is where the reader's focus goes.
+      if (const auto* weak = std::get_if<std::weak_ptr<ui::View>>(&posted.argument)) {
+        if (auto view = weak->lock()) {
+          for (auto* child : children) {
+            if (viewOf(child) == view) atk_object_notify_state_change(child, ATK_STATE_FOCUSED, TRUE);
+          }
+        }
+      }
+      break;
+    }
+  }
 }
 
 // The page's own accessible object (the engine's socket into its web process) while `view` shows
@@ -227,15 +418,23 @@ bool extentsOf(const Tree& tree, const ui::View& view, AtkCoordType coordinates,
   return true;
 }
 
-// Taps the element's centre, as a reader's activation does on a touch screen.
-void activate(const std::shared_ptr<ui::View>& view) {
-  runloop::MainQueue::shared().post([weak = std::weak_ptr<ui::View>(view)] {
-    auto shown = weak.lock();
-    auto window = shown ? shown->window() : nullptr;
-    if (!window) return;
-    const ui::Rect rect = shown->convert(shown->bounds(), window.get());
-    ui::tap(window, ui::Point{rect.x + rect.width / 2, rect.y + rect.height / 2});
-  });
+// Whether `view` takes a reader's presses: a control that lets taps pass it by (the composer's send
+// button while there is nothing to send) is as unusable as a disabled one.
+bool isEnabled(const ui::View& view) {
+  const auto* control = dynamic_cast<const ui::Control*>(&view);
+  return !view.accessibilityTraits().contains(ui::AccessibilityTraits::notEnabled) &&
+         (control == nullptr || (control->isEnabled() && control->isUserInteractionEnabled()));
+}
+
+// Taps the element's centre at once, as a reader's activation does on a touch screen: a press that
+// comes after an edit acts on the edited views (a send sends the text set just before it). False
+// when the view is not shown or takes no presses.
+bool activate(const std::shared_ptr<ui::View>& view) {
+  auto window = view->window();
+  if (!window || !isEnabled(*view)) return false;
+  const ui::Rect rect = view->convert(view->bounds(), window.get());
+  ui::tap(window, ui::Point{rect.x + rect.width / 2, rect.y + rect.height / 2});
+  return true;
 }
 
 }  // namespace
@@ -260,11 +459,35 @@ static AtkAttributeSet* wombat_atk_announcer_get_attributes(AtkObject*) {
   return attributes;
 }
 
-static void wombat_atk_announcer_class_init(WombatAtkAnnouncerClass* klass) {
-  ATK_OBJECT_CLASS(klass)->get_attributes = wombat_atk_announcer_get_attributes;
+static AtkStateSet* wombat_atk_announcer_ref_state_set(AtkObject* object) {
+  AtkStateSet* states = ATK_OBJECT_CLASS(wombat_atk_announcer_parent_class)->ref_state_set(object);
+  atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+  if (reinterpret_cast<WombatAtkAnnouncer*>(object)->shown) atk_state_set_add_state(states, ATK_STATE_SHOWING);
+  return states;
 }
 
-static void wombat_atk_announcer_init(WombatAtkAnnouncer*) {}
+static AtkObject* wombat_atk_announcer_get_parent(AtkObject* object) {
+  Tree* tree = reinterpret_cast<WombatAtkAnnouncer*>(object)->tree;
+  return tree != nullptr ? tree->root : nullptr;
+}
+
+// The announcer comes after the elements.
+static gint wombat_atk_announcer_get_index_in_parent(AtkObject* object) {
+  Tree* tree = reinterpret_cast<WombatAtkAnnouncer*>(object)->tree;
+  return tree != nullptr ? static_cast<gint>(tree->children.size()) : -1;
+}
+
+static void wombat_atk_announcer_class_init(WombatAtkAnnouncerClass* klass) {
+  ATK_OBJECT_CLASS(klass)->get_attributes = wombat_atk_announcer_get_attributes;
+  ATK_OBJECT_CLASS(klass)->get_parent = wombat_atk_announcer_get_parent;
+  ATK_OBJECT_CLASS(klass)->ref_state_set = wombat_atk_announcer_ref_state_set;
+  ATK_OBJECT_CLASS(klass)->get_index_in_parent = wombat_atk_announcer_get_index_in_parent;
+}
+
+static void wombat_atk_announcer_init(WombatAtkAnnouncer* announcer) {
+  announcer->tree = nullptr;
+  announcer->shown = FALSE;
+}
 
 // The root.
 G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
@@ -272,7 +495,6 @@ G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
 static void wombat_atk_root_finalize(GObject* object) {
   auto* root = reinterpret_cast<WombatAtkRoot*>(object);
   if (root->tree != nullptr) {
-    wombat::ui::setAccessibilityNotificationSink(std::move(root->tree->previousSink));
     delete root->tree;
     root->tree = nullptr;
   }
@@ -335,6 +557,11 @@ static void wombat_atk_element_finalize(GObject* object) {
   G_OBJECT_CLASS(wombat_atk_element_parent_class)->finalize(object);
 }
 
+static AtkObject* wombat_atk_element_get_parent(AtkObject* object) {
+  Tree* tree = reinterpret_cast<WombatAtkElement*>(object)->tree;
+  return tree != nullptr ? tree->root : nullptr;
+}
+
 static gint wombat_atk_element_get_index_in_parent(AtkObject* object) {
   auto* element = reinterpret_cast<WombatAtkElement*>(object);
   if (element->tree == nullptr) return -1;
@@ -356,11 +583,7 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
   atk_state_set_add_state(states, ATK_STATE_VISIBLE);
   atk_state_set_add_state(states, ATK_STATE_SHOWING);
   const auto* control = dynamic_cast<const wombat::ui::Control*>(view.get());
-  // A control that lets taps pass it by (the composer's send button while there is nothing to send)
-  // is as unusable as a disabled one.
-  const bool enabled = !traits.contains(wombat::ui::AccessibilityTraits::notEnabled) &&
-                       (control == nullptr || (control->isEnabled() && control->isUserInteractionEnabled()));
-  if (enabled) {
+  if (wombat::desktop::isEnabled(*view)) {
     atk_state_set_add_state(states, ATK_STATE_ENABLED);
     atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
   }
@@ -375,7 +598,9 @@ static AtkStateSet* wombat_atk_element_ref_state_set(AtkObject* object) {
     atk_state_set_add_state(states, ATK_STATE_MULTI_LINE);
     if (text->isEditable()) atk_state_set_add_state(states, ATK_STATE_EDITABLE);
   }
-  if (view->isFirstResponder()) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  if (reinterpret_cast<WombatAtkElement*>(object)->tree->focused.lock() == view) {
+    atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+  }
   return states;
 }
 
@@ -397,6 +622,7 @@ static AtkObject* wombat_atk_element_ref_child(AtkObject* object, gint index) {
 static void wombat_atk_element_class_init(WombatAtkElementClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = wombat_atk_element_finalize;
   auto* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_parent = wombat_atk_element_get_parent;
   atk->get_index_in_parent = wombat_atk_element_get_index_in_parent;
   atk->ref_state_set = wombat_atk_element_ref_state_set;
   atk->get_n_children = wombat_atk_element_get_n_children;
@@ -414,8 +640,7 @@ static const gchar* wombat_atk_element_action_name(AtkAction*, gint index) { ret
 static gboolean wombat_atk_element_do_action(AtkAction* action, gint index) {
   auto view = elementView(action);
   if (index != 0 || !view) return FALSE;
-  wombat::desktop::activate(view);
-  return TRUE;
+  return wombat::desktop::activate(view) ? TRUE : FALSE;
 }
 
 static void wombat_atk_element_action_init(AtkActionIface* iface) {
@@ -458,16 +683,25 @@ G_DEFINE_TYPE_WITH_CODE(WombatAtkTextElement, wombat_atk_text_element, wombat_at
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, wombat_atk_text_element_text_init)
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, wombat_atk_text_element_editable_text_init))
 
-static void wombat_atk_text_element_class_init(WombatAtkTextElementClass*) {}
-static void wombat_atk_text_element_init(WombatAtkTextElement*) {}
+static void wombat_atk_text_element_finalize(GObject* object) {
+  auto* element = reinterpret_cast<WombatAtkTextElement*>(object);
+  if (element->told != nullptr) {
+    element->told->edits.dispose();
+    delete element->told;
+    element->told = nullptr;
+  }
+  G_OBJECT_CLASS(wombat_atk_text_element_parent_class)->finalize(object);
+}
+
+static void wombat_atk_text_element_class_init(WombatAtkTextElementClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = wombat_atk_text_element_finalize;
+}
+static void wombat_atk_text_element_init(WombatAtkTextElement* element) { element->told = nullptr; }
 
 static std::string elementText(gpointer object) {
   auto view = elementView(object);
   const auto* text = dynamic_cast<const wombat::ui::TextView*>(view.get());
-  if (text == nullptr || !g_utf8_validate(text->text().data(), static_cast<gssize>(text->text().size()), nullptr)) {
-    return {};
-  }
-  return text->text();
+  return text != nullptr ? wombat::desktop::readableText(*text) : std::string();
 }
 
 static gchar* wombat_atk_text_element_get_text(AtkText* object, gint start, gint end) {
@@ -492,10 +726,7 @@ static gunichar wombat_atk_text_element_get_character_at_offset(AtkText* object,
 static gint wombat_atk_text_element_get_caret_offset(AtkText* object) {
   auto view = elementView(object);
   const auto* textView = dynamic_cast<const wombat::ui::TextView*>(view.get());
-  if (textView == nullptr) return -1;
-  const std::string text = elementText(object);
-  const std::size_t end = textView->selectedRange() ? textView->selectedRange()->end() : text.size();
-  return static_cast<gint>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + std::min(end, text.size())));
+  return textView != nullptr ? wombat::desktop::caretOf(*textView) : -1;
 }
 
 // The text view of an element that may be edited now, else null.
@@ -537,7 +768,8 @@ static void wombat_atk_text_element_insert_text(AtkEditableText* object, const g
                                                 gint* position) {
   auto view = editableView(object);
   if (!view || string == nullptr || position == nullptr) return;
-  const std::size_t bytes = length < 0 ? std::strlen(string) : static_cast<std::size_t>(length);
+  // The length is the client's claim: the text still ends at its terminating zero.
+  const std::size_t bytes = length < 0 ? std::strlen(string) : strnlen(string, static_cast<std::size_t>(length));
   const std::string inserted(string, bytes);
   if (!g_utf8_validate(inserted.data(), static_cast<gssize>(inserted.size()), nullptr)) return;
   const std::size_t at = byteAtCharacter(elementText(object), *position);
@@ -575,11 +807,19 @@ GType textElementType() { return wombat_atk_text_element_get_type(); }
 
 }  // namespace
 
+void noteKeyboardFocus(GtkWidget* widget, const std::shared_ptr<ui::View>& view) {
+  // A focus to tell makes the root, as GTK makes a focused widget's accessible object.
+  if (view && widget != nullptr) gtk_widget_get_accessible(widget);
+  for (Tree* tree : Listeners::shared().trees) {
+    if (tree->widget == widget) tree->focus(view);
+  }
+}
+
 AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
   auto* object = ATK_OBJECT(g_object_new(rootType(), nullptr));
   auto* tree = new Tree();
   tree->widget = widget;
-  if (widget != nullptr) g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&tree->widget));
+  if (widget != nullptr) g_object_weak_ref(G_OBJECT(widget), &widgetGone, tree);
   tree->windows = std::move(windows);
   tree->root = object;
   reinterpret_cast<WombatAtkRoot*>(object)->tree = tree;
@@ -587,31 +827,10 @@ AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows) {
   atk_object_set_role(object, ATK_ROLE_FILLER);
 
   tree->announcer = ATK_OBJECT(g_object_new(wombat_atk_announcer_get_type(), nullptr));
+  reinterpret_cast<WombatAtkAnnouncer*>(tree->announcer)->tree = tree;
   atk_object_set_role(tree->announcer, ATK_ROLE_NOTIFICATION);
-  atk_object_set_parent(tree->announcer, object);
 
-  tree->previousSink = ui::setAccessibilityNotificationSink([tree](const ui::PostedAccessibilityNotification& posted) {
-    switch (posted.notification) {
-      case ui::AccessibilityNotification::announcement:
-        if (const auto* text = std::get_if<std::string>(&posted.argument)) tree->announce(*text);
-        break;
-      case ui::AccessibilityNotification::screenChanged:
-      case ui::AccessibilityNotification::layoutChanged:
-      case ui::AccessibilityNotification::pageScrolled: {
-        // What is shown moved even when the same elements stay: readers look again.
-        if (!tree->refresh()) g_signal_emit_by_name(tree->root, "visible-data-changed");
-        // A view handed with the notification is where the reader's focus goes.
-        if (const auto* weak = std::get_if<std::weak_ptr<ui::View>>(&posted.argument)) {
-          if (auto view = weak->lock()) {
-            for (auto* child : tree->children) {
-              if (tree->viewOf(child) == view) atk_object_notify_state_change(child, ATK_STATE_FOCUSED, TRUE);
-            }
-          }
-        }
-        break;
-      }
-    }
-  });
+  Listeners::shared().join(tree);
   return object;
 }
 

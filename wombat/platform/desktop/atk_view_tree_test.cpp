@@ -3,8 +3,11 @@
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -219,15 +222,14 @@ TEST(AtkViewTreeTest, ElementsCarryNamesRolesStatesTextAndActions) {
     EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{0, 90, 375, 600}));
     EXPECT_EQ(atk_object_get_n_accessible_children(page), 0);
 
-    screen.send->setEnabled(true);
     AtkObject* send = children.list[4];
-    EXPECT_TRUE(hasState(send, ATK_STATE_ENABLED));
     ASSERT_TRUE(ATK_IS_ACTION(send));
     EXPECT_STREQ(atk_action_get_name(ATK_ACTION(send), 0), "click");
+    EXPECT_FALSE(atk_action_do_action(ATK_ACTION(send), 0)) << "a disabled control refuses the press";
+    screen.send->setEnabled(true);
+    EXPECT_TRUE(hasState(send, ATK_STATE_ENABLED));
     EXPECT_TRUE(atk_action_do_action(ATK_ACTION(send), 0));
-    EXPECT_EQ(screen.sent, 0);  // the tap comes on the main queue, as a reader's calls may come from anywhere
-    screen.fixture.advance(0);
-    EXPECT_EQ(screen.sent, 1);
+    EXPECT_EQ(screen.sent, 1) << "the press is a tap at once";
   }
 
   // The tree follows the views, keeping each one's object.
@@ -262,12 +264,35 @@ TEST(AtkViewTreeTest, ANameIsTheLabelElseTheTitleAndAControlThatLetsTapsPassIsNo
   g_object_unref(root);
 }
 
+// Keeps the announcements that reach the sink installed before any root, for the life of a scope.
+struct SinkBefore {
+  SinkBefore() {
+    previous = setAccessibilityNotificationSink([this](const PostedAccessibilityNotification& posted) {
+      if (const auto* text = std::get_if<std::string>(&posted.argument)) heard.push_back(*text);
+    });
+  }
+  ~SinkBefore() { setAccessibilityNotificationSink(std::move(previous)); }
+  std::vector<std::string> heard;
+  AccessibilityNotificationSink previous;
+};
+
+std::string announcerName(AtkObject* root) {
+  Children children(root);
+  const char* name = atk_object_get_name(children.list.back());
+  return name != nullptr ? name : "";
+}
+
 TEST(AtkViewTreeTest, AnnouncementsReachAPoliteLiveRegionOnlyWhileTheRootLives) {
   Screen screen;
+  SinkBefore before;
   AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  gpointer alive = root;
+  g_object_add_weak_pointer(G_OBJECT(root), &alive);
   {
     Children children(root);
     AtkObject* announcer = children.list.back();
+    EXPECT_EQ(atk_object_get_parent(announcer), root);
+    EXPECT_EQ(atk_object_get_index_in_parent(announcer), static_cast<int>(children.list.size()) - 1);
     postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Message sent"));
     EXPECT_STREQ(atk_object_get_name(announcer), "Message sent");
     AtkAttributeSet* attributes = atk_object_get_attributes(announcer);
@@ -279,10 +304,133 @@ TEST(AtkViewTreeTest, AnnouncementsReachAPoliteLiveRegionOnlyWhileTheRootLives) 
     atk_attribute_set_free(attributes);
     EXPECT_EQ(live, "polite");
   }
+  EXPECT_TRUE(before.heard.empty());
   g_object_unref(root);
-  // Without the root, a post goes nowhere and nothing breaks.
+  EXPECT_EQ(alive, nullptr) << "the root, its elements and its announcer outlive their last holder";
+  // Without the root, a post goes where it went before the root was made.
   postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Later"));
-  EXPECT_EQ(postedAccessibilityNotifications().back().notification, AccessibilityNotification::announcement);
+  EXPECT_EQ(before.heard, (std::vector<std::string>{"Later"}));
+}
+
+TEST(AtkViewTreeTest, RootsReleasedInAnyOrderHandTheAnnouncementsOnAndLeaveNoSinkBehind) {
+  Screen screen;
+  SinkBefore before;
+  const auto windows = [] { return WindowList::shared().windows(); };
+  AtkObject* first = desktop::makeAccessibleRoot(nullptr, windows);
+  AtkObject* second = desktop::makeAccessibleRoot(nullptr, windows);
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("To the newest"));
+  EXPECT_EQ(announcerName(second), "To the newest");
+  EXPECT_EQ(announcerName(first), "");
+  g_object_unref(first);
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Still there"));
+  EXPECT_EQ(announcerName(second), "Still there");
+  g_object_unref(second);
+  postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Nobody's"));
+  EXPECT_EQ(before.heard, (std::vector<std::string>{"Nobody's"}));
+}
+
+// The state changes and text signals an ATK object raised, one line each.
+struct Signals {
+  explicit Signals(AtkObject* object) : object(object) {
+    g_signal_connect(object, "state-change",
+                     G_CALLBACK(+[](AtkObject*, const gchar* state, gboolean on, gpointer lines) {
+                       static_cast<Signals*>(lines)->lines.push_back(std::string(state) + (on ? " on" : " off"));
+                     }),
+                     this);
+    if (!ATK_IS_TEXT(object)) return;
+    for (const char* signal : {"text-insert", "text-remove"}) {
+      g_signal_connect(object, signal,
+                       G_CALLBACK(+[](AtkObject*, gint at, gint length, const gchar* text, gpointer lines) {
+                         static_cast<Signals*>(lines)->lines.push_back(std::to_string(at) + "+" +
+                                                                       std::to_string(length) + " " + text);
+                       }),
+                       this);
+    }
+    g_signal_connect(object, "text-caret-moved", G_CALLBACK(+[](AtkObject*, gint at, gpointer lines) {
+                       static_cast<Signals*>(lines)->lines.push_back("caret " + std::to_string(at));
+                     }),
+                     this);
+  }
+  ~Signals() { g_signal_handlers_disconnect_by_data(object, this); }
+  std::vector<std::string> take() { return std::exchange(lines, {}); }
+  AtkObject* object;
+  std::vector<std::string> lines;
+};
+
+TEST(AtkViewTreeTest, TheViewWithTheKeysIsTheSourceOfFocusEventsWithTheFocusedState) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* composer = children.list[3];
+    AtkObject* send = children.list[4];
+    Signals composerSignals(composer);
+    Signals sendSignals(send);
+    struct Step {
+      const char* what;
+      std::shared_ptr<View> focus;
+      std::vector<std::string> composerHeard;
+      std::vector<std::string> sendHeard;
+    };
+    const std::vector<Step> steps = {
+        {"the ring on the send button", screen.send, {}, {"focused on"}},
+        {"told again: nothing new", screen.send, {}, {}},
+        {"the composer takes the keys", screen.composer, {"focused on"}, {"focused off"}},
+        {"the host takes the keys", nullptr, {"focused off"}, {}},
+    };
+    for (const auto& step : steps) {
+      desktop::noteKeyboardFocus(nullptr, step.focus);
+      EXPECT_EQ(composerSignals.take(), step.composerHeard) << step.what;
+      EXPECT_EQ(sendSignals.take(), step.sendHeard) << step.what;
+      EXPECT_EQ(hasState(composer, ATK_STATE_FOCUSED), step.focus == screen.composer) << step.what;
+      EXPECT_EQ(hasState(send, ATK_STATE_FOCUSED), step.focus == screen.send) << step.what;
+    }
+    // A first responder that has not the keys is not focused for readers.
+    screen.composer->becomeFirstResponder();
+    EXPECT_FALSE(hasState(composer, ATK_STATE_FOCUSED));
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, TheEditableTextTellsWhatLeftAndCameAndWhereTheCaretIs) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    AtkObject* composer = children.list[3];
+    Signals heard(composer);
+    struct Case {
+      const char* what;
+      std::function<void()> edit;
+      std::vector<std::string> expected;
+    };
+    // The composer starts with "Grüße"; offsets count characters.
+    const std::vector<Case> cases = {
+        {"typing at the end", [&] { screen.composer->insertText("!"); }, {"5+1 !", "caret 6"}},
+        {"a reader replaces it all",
+         [&] { atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(composer), "Grüß dich"); },
+         {"4+2 e!", "4+5  dich", "caret 9"}},
+        {"a replaced character of two bytes",
+         [&] {
+           screen.composer->replace(TextRange{4, 2}, "ss");
+         },
+         {"3+1 ß", "3+2 ss", "caret 5"}},
+        {"the composer emptied after a send", [&] { screen.composer->setText(""); }, {"0+10 Grüss dich", "caret 0"}},
+        {"the caret alone moves (told with the focus)",
+         [&] {
+           screen.composer->setText("abc");
+           heard.take();
+           screen.composer->setSelectedRange(TextRange{1, 0});
+           desktop::noteKeyboardFocus(nullptr, screen.composer);
+         },
+         {"focused on", "caret 1"}},
+    };
+    for (const auto& c : cases) {
+      c.edit();
+      EXPECT_EQ(heard.take(), c.expected) << c.what;
+    }
+  }
+  g_object_unref(root);
 }
 
 TEST(AtkViewTreeTest, AnnouncementsAndLayoutChangesRaiseTheirAtkSignals) {
@@ -300,10 +448,15 @@ TEST(AtkViewTreeTest, AnnouncementsAndLayoutChangesRaiseTheirAtkSignals) {
     g_signal_connect(root, "visible-data-changed",
                      G_CALLBACK(+[](AtkObject*, gpointer count) { ++*static_cast<int*>(count); }), &redraws);
 
-    // The same text twice is spoken twice.
+    Signals states(announcer);
+    EXPECT_FALSE(hasState(announcer, ATK_STATE_SHOWING));
+    // The same text twice is spoken twice; a notification that becomes showing is what Orca 43 speaks.
     postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Operator replied"));
     postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Operator replied"));
     EXPECT_EQ(announced, (std::vector<std::string>{"Operator replied", "Operator replied"}));
+    EXPECT_EQ(states.take(), (std::vector<std::string>{"showing off", "showing on", "showing off", "showing on"}));
+    EXPECT_TRUE(hasState(announcer, ATK_STATE_SHOWING));
+    EXPECT_EQ(atk_object_get_role(announcer), ATK_ROLE_NOTIFICATION);
     // A layout change with the same elements still tells readers to look again.
     postAccessibilityNotification(AccessibilityNotification::layoutChanged, std::monostate{});
     EXPECT_EQ(redraws, 1);
@@ -362,6 +515,58 @@ TEST(AtkViewTreeTest, AnEditableTextViewTakesEditsAndCaretMovesThroughItsElement
     screen.composer->setEditable(false);
     atk_editable_text_set_text_contents(editable, "ignored");
     EXPECT_EQ(screen.composer->text(), "Gx");
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, APressRightAfterAnEditActsOnTheEditedText) {
+  Screen screen;
+  std::vector<std::string> sentTexts;
+  screen.send->addTarget(ControlEvents{ControlEvents::touchUpInside},
+                         [&](Control&, const Event*) { sentTexts.push_back(screen.composer->text()); });
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    // A client's calls may come in one batch, before the loop runs anything posted.
+    Children children(root);
+    for (const char* text : {"one", "two"}) {
+      atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(children.list[3]), text);
+      EXPECT_TRUE(atk_action_do_action(ATK_ACTION(children.list[4]), 0));
+    }
+    screen.fixture.advance(0);
+    EXPECT_EQ(sentTexts, (std::vector<std::string>{"one", "two"}));
+  }
+  g_object_unref(root);
+}
+
+TEST(AtkViewTreeTest, InsertedTextEndsAtItsZeroWhateverLengthTheClientClaimsAndMustBeUtf8) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    Children children(root);
+    auto* editable = ATK_EDITABLE_TEXT(children.list[3]);
+    struct Case {
+      const char* what;
+      std::string sent;  // the bytes the client sends, with their terminating zero
+      gint claimed;
+      std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a claimed length past the end", "ab", 64, "ab"},
+        {"a huge claimed length", "ab", 16 << 20, "ab"},
+        {"a shorter claimed length", "ab", 1, "a"},
+        {"no length", "ab", -1, "ab"},
+        {"a length that cuts a character", "\xc3\xbc", 1, ""},
+        {"bytes that are no UTF-8", "\xff\xfe", -1, ""},
+    };
+    for (const auto& c : cases) {
+      screen.composer->setText("");
+      // A buffer of exactly the text and its zero, so that reading past it is caught.
+      auto buffer = std::make_unique<char[]>(c.sent.size() + 1);
+      std::memcpy(buffer.get(), c.sent.c_str(), c.sent.size() + 1);
+      gint position = 0;
+      atk_editable_text_insert_text(editable, buffer.get(), c.claimed, &position);
+      EXPECT_EQ(screen.composer->text(), c.expected) << c.what;
+    }
   }
   g_object_unref(root);
 }

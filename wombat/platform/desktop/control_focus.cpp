@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
+#include "wombat/platform/desktop/atk_view_tree.h"
 #include "wombat/platform/desktop/keyboard_owner.h"
 #include "wombat/platform/desktop/screen_geometry.h"
 #include "wombat/platform/ui/control.h"
@@ -274,11 +275,23 @@ void ControlFocus::update() {
       }
     }
     changed_();
+    noteReaderFocus();
     return;
   }
   // A text view that took the keyboard (a click) has the focus now.
   if (!focused_.expired() && editingText()) focused_.reset();
   refocusIfGone();
+  noteReaderFocus();
+}
+
+// Readers hear of the view with the keys: the control with the ring, else the edited text while
+// the library's layer holds the keys (not a page, not the host).
+void ControlFocus::noteReaderFocus() {
+  GtkWidget* gtkFocus = gtk_window_get_focus(toplevel_);
+  const bool layerHasKeys = gtkFocus == viewsLayer_ || (keyboard_.libraryHasKeys() && gtkFocus == nullptr);
+  auto withKeys = focused();
+  if (!withKeys && layerHasKeys) withKeys = editingText();
+  noteKeyboardFocus(viewsLayer_, withKeys);
 }
 
 // The focus never lands nowhere: when the focused control goes away (a menu folds, its screen is

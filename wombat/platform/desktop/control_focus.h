@@ -72,6 +72,7 @@ class ControlFocus {
   void enterPage(const std::shared_ptr<ui::View>& page, GtkWidget* widget, Direction direction);
   std::shared_ptr<ui::View> pageHolding(GtkWidget* gtkFocus) const;
   void refocusIfGone();
+  void noteReaderFocus();
   bool activate();
   bool scrollPage(GdkEvent* event);
   static int onOverlayFocus(GtkWidget* overlay, int direction, void* data);

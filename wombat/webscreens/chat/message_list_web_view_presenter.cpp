@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wombat/platform/rx/time.h"
+#include "wombat/platform/ui/accessibility.h"
 #include "wombat/state/current_state_repository.h"
 
 namespace wombat {
@@ -163,6 +164,13 @@ void MessageListWebViewPresenter::applyChanges(const std::vector<std::shared_ptr
   for (const auto& replacement : replaced) collectOperation(replacement.after, operations);
   for (const auto& message : added) collectOperation(message, operations);
   perform(operations);
+  // A screen reader's user hears an operator's message arrive as a sighted user sees it come.
+  if (!isChatOnTop()) return;
+  for (const auto& message : added) {
+    if ((message->type == "reply_admin" || message->type == "auto_reply") && !message->body.empty()) {
+      ui::postAccessibilityNotification(ui::AccessibilityNotification::announcement, message->body);
+    }
+  }
 }
 
 void MessageListWebViewPresenter::collectOperation(const std::shared_ptr<MessageEntity>& message,

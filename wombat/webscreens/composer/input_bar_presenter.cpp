@@ -89,22 +89,23 @@ bool InputBarPresenter::isSendable(const std::string& text) {
 
 void InputBarPresenter::attach(std::shared_ptr<InputBar> bar) {
   setObject(bar);
-  auto latestText = std::make_shared<std::optional<std::string>>();
   std::weak_ptr<InputBar> weakBar = bar;
-  bar->textChangedAction()
-      .subscribe([weakBar, latestText](const std::optional<std::string>& text) {
-        *latestText = text;
-        if (!text) return;
-        if (auto bar = weakBar.lock()) bar->setSendEnabled(isSendable(*text));
-      })
-      .disposed(disposeBag_);
+  // The button follows each edit at once and a send takes the text the composer holds when it is
+  // asked for: an edit and a press in one pass of the loop (a keystroke and a click, a reader's new
+  // text and its press) send the edited text.
+  const auto followText = [weakBar] {
+    if (auto bar = weakBar.lock()) bar->setSendEnabled(isSendable(bar->text()));
+  };
+  followText();
+  bar->textView()->editProcessed().subscribe([followText](const rx::Unit&) { followText(); }).disposed(disposeBag_);
   bar->sendAction()
-      .subscribe([this, weakBar, latestText](const rx::Unit&) {
-        if (!*latestText || (*latestText)->empty()) return;
-        const std::string text = **latestText;
+      .subscribe([this, weakBar](const rx::Unit&) {
+        auto bar = weakBar.lock();
+        if (!bar || bar->text().empty()) return;
+        const std::string text = bar->text();
         // The text stays in the composer when it could not be sent, so that nothing typed is lost.
         if (!sendMessage(text)) return;
-        if (auto bar = weakBar.lock()) bar->clearText();
+        bar->clearText();
       })
       .disposed(disposeBag_);
 }

@@ -29,10 +29,11 @@ struct DeliveryRequests {
 };
 
 /// Drives the chat screen's composer: the send button takes taps only while the text has more
-/// than white space, and each tap sends the text as it was typed. A send stores a local copy of
-/// the message in its dialog's list at once, sends it (a new conversation when no dialog is open
-/// yet, a reply otherwise), publishes its outcome as a status of the message keyed by its random
-/// id ("warning" on failure) and fires `sendAction` once the service has answered.
+/// than white space (following each edit at once), and each tap sends the text the composer holds
+/// at that moment. A send stores a local copy of the message in its dialog's list at once, sends
+/// it (a new conversation when no dialog is open yet, a reply otherwise), publishes its outcome as
+/// a status of the message keyed by its random id ("warning" on failure) and fires `sendAction`
+/// once the service has answered.
 class InputBarPresenter : public WeakObjectPresenter<InputBar> {
  public:
   /// Sends go out with the settings `networkSettings` reads at each send, through `requests`, into

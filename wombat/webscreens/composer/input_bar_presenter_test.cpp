@@ -158,6 +158,32 @@ TEST_F(InputBarPresenterTest, SendButtonTakesTapsOnlyForTextWithMoreThanWhiteSpa
   EXPECT_TRUE(bar->sendButton()->isUserInteractionEnabled());
 }
 
+TEST_F(InputBarPresenterTest, APressInTheSamePassAsTheLastEditSendsTheTextTheComposerHolds) {
+  repositories.currentState->saveOpenDialogId(dialogId);
+  struct Case {
+    const char* what;
+    std::string typedBefore;  // typed and handed on before the last edit
+    std::string lastEdit;     // typed in the same pass of the loop as the press
+  };
+  const std::vector<Case> cases = {
+      {"the keystroke that makes the text sendable", "", "x"},
+      {"a last keystroke after earlier ones", "Hello", "!"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    if (!c.typedBefore.empty()) type(c.typedBefore);
+    bar->textView()->insertText(c.lastEdit);
+    tapSend();
+    EXPECT_EQ(text(), "") << c.what;
+    expected.push_back(c.typedBefore + c.lastEdit);
+    ASSERT_TRUE(waitFor([&] { return answers == static_cast<int>(expected.size()); })) << c.what;
+  }
+  std::vector<std::string> bodies;
+  for (const auto& reply : service.requests("POST", "conversations/*/reply"))
+    bodies.push_back(reply.formValue("body").value_or(""));
+  EXPECT_EQ(bodies, expected);
+}
+
 TEST_F(InputBarPresenterTest, WithoutDialogTheTextStartsAConversationThatBecomesTheOpenDialog) {
   type(" hello there ");
   tapSend();
