@@ -20,8 +20,10 @@ std::string lowered(std::string_view text) {
 }
 
 /// Whether any part of a parameter name is a secret's: "key", "key[]", "key[member]" and
-/// "key.member" are judged by each of their names.
+/// "key.member" are judged by each of their names, and the whole name too, since "." also joins
+/// the words of one name ("user.auth.key").
 bool isSecretPath(std::string_view name) {
+  if (RequestLogger::isSecretName(name)) return true;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = name.find_first_of("[].", start);

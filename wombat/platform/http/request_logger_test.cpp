@@ -99,6 +99,9 @@ TEST(RequestLoggerTest, SecretNamesAreKnownInAnySpellingAndAtAnyDepth) {
       {R"({"token.value":"S6"})", R"({"token.value":"***"})"},
       {R"({"token":{"value":"S7")", R"({"token":"***")"},  // cut short: still nothing of it
       {"token.value=S8&user.id=1", "token.value=***&user.id=1"},
+      // Dots between the words of one name, as the name comparison allows.
+      {"user.auth.key=S12&user.id=2", "user.auth.key=***&user.id=2"},
+      {R"({"user.auth.key":"S13","user.id":2})", R"({"user.auth.key":"***","user.id":2})"},
       {"user%5BauthToken%5D=S9&userAuthKey=S10&Api-Key=S11", "user%5BauthToken%5D=***&userAuthKey=***&Api-Key=***"},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestLogger::redact(c.text), c.expected) << c.text;
