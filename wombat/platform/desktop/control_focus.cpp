@@ -335,6 +335,12 @@ bool ControlFocus::claims(GdkEvent* event) {
     case GDK_KEY_KP_Tab:
     case GDK_KEY_ISO_Left_Tab: {
       if (control) return false;
+      // WebKit gave the focus away for this Tab already (`onOverlayFocus`) and hands the same Tab
+      // back through GTK's dispatch, where it must not move the focus a second time.
+      if (pageTabSpent_ && event->key.time == pageTab_) {
+        pageTabSpent_ = false;
+        return true;
+      }
       if (inPage) {
         // The page moves its own focus; after its last element WebKit gives the focus away and
         // hands this Tab on to GTK, which must not move it again (`onOverlayFocus`).
