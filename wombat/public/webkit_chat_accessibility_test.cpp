@@ -24,6 +24,7 @@
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
 #include "wombat/platform/desktop/atk_view_tree.h"
+#include "wombat/platform/desktop/gdk_key_test_support.h"
 #include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
@@ -541,25 +542,7 @@ class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
 
   // Presses and releases Tab through GDK's queue, on the key that types it.
   void tab() {
-    GdkDisplay* gdkDisplay = gdk_display_get_default();
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    guint16 code = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdkDisplay), GDK_KEY_Tab, &keys, &count) &&
-        count > 0) {
-      code = static_cast<guint16>(keys[0].keycode);
-    }
-    g_free(keys);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
-      event->key.time = GDK_CURRENT_TIME;
-      event->key.keyval = GDK_KEY_Tab;
-      event->key.hardware_keycode = code;
-      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdkDisplay)));
-      gdk_display_put_event(gdkDisplay, event);
-      gdk_event_free(event);
-    }
+    desktop::test::pressKeyThroughGdk(toplevel, GDK_KEY_Tab);
     pumpFor(100ms);
   }
 };

@@ -2,13 +2,11 @@
 // (scripts/run-with-xvfb.sh): the host's "widgetUrl" names a port of 127.0.0.1 where nothing
 // listens until the test starts a stand-in there.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
+#include "tools/local_service/closed_port.h"
 #include "tools/local_service/local_service.h"
 #include "wombat/navigation/navigation_view.h"
 #include "wombat/navigation/network_error_view.h"
@@ -30,19 +28,6 @@ namespace wombat {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A port of 127.0.0.1 that was free a moment ago: nothing listens there.
-uint16_t freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 class WebKitChatPageUnreachableTest : public ::testing::Test {
  protected:
@@ -116,7 +101,7 @@ class WebKitChatPageUnreachableTest : public ::testing::Test {
 };
 
 TEST_F(WebKitChatPageUnreachableTest, APageThatCannotLoadShowsTheNetworkError) {
-  const std::string refused = "http://127.0.0.1:" + std::to_string(freePort()) + "/";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(local_service::closedLoopbackPort()) + "/";
   for (const std::string& widgetBase :
        {refused, std::string("http://127.0.0.1:9/"), std::string("http://widgets.invalid/")}) {
     SCOPED_TRACE(widgetBase);
@@ -130,7 +115,7 @@ TEST_F(WebKitChatPageUnreachableTest, APageThatCannotLoadShowsTheNetworkError) {
 
 TEST_F(WebKitChatPageUnreachableTest, TryAgainLoadsThePageOnceItsHostAnswers) {
   local_service::ServiceConfig widgetHost;
-  widgetHost.port = freePort();
+  widgetHost.port = local_service::closedLoopbackPort();
   openChatWith("http://127.0.0.1:" + std::to_string(widgetHost.port) + "/");
   auto panel = shownNetworkError();
   ASSERT_NE(panel, nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "wombat/platform/desktop/gdk_key_test_support.h"
 #include "wombat/platform/desktop/glib_loop_test_support.h"
 #include "wombat/platform/desktop/gtk_display.h"
 #include "wombat/platform/runloop/main_queue.h"
@@ -85,27 +86,7 @@ class GtkDisplayFocusTest : public ::testing::Test {
 
   // Presses and releases `keyval` through GDK's queue, on the key of the keyboard that types it.
   void key(guint keyval, guint state = 0, guint keyOf = 0) {
-    GdkDisplay* gdkDisplay = gdk_display_get_default();
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    guint16 code = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdkDisplay), keyOf ? keyOf : keyval, &keys,
-                                          &count) &&
-        count > 0) {
-      code = static_cast<guint16>(keys[0].keycode);
-    }
-    g_free(keys);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(toplevel)));
-      event->key.time = GDK_CURRENT_TIME;
-      event->key.state = state;
-      event->key.keyval = keyval;
-      event->key.hardware_keycode = code;
-      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdkDisplay)));
-      gdk_display_put_event(gdkDisplay, event);
-      gdk_event_free(event);
-    }
+    desktop::test::pressKeyThroughGdk(GTK_WIDGET(toplevel), keyval, state, keyOf);
     settle();
   }
   void tab() { key(GDK_KEY_Tab); }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tools/local_service/closed_port.h"
 #include "tools/local_service/local_service.h"
 #include "tools/local_service/widget_pages.h"
 #include "wombat/platform/log/log_capture.h"
@@ -263,21 +264,8 @@ TEST_F(WebKitWebEngineTest, AViewportPastWhatXCanHoldIsClampedAndThePageKeepsWor
   EXPECT_EQ(pageSize("[375,667]"), "[375,667]");
 }
 
-// A port on which nothing listens: bound, then closed again.
-int closedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(WebKitWebEngineTest, FailedLoadsAndAKilledWebProcessReachTheDelegate) {
-  engine_->load(LoadRequest{"http://127.0.0.1:" + std::to_string(closedPort()) + "/"});
+  engine_->load(LoadRequest{"http://127.0.0.1:" + std::to_string(local_service::closedLoopbackPort()) + "/"});
   ASSERT_TRUE(waitFor([&] { return delegate_->heard("provisional failure"); }));
   EXPECT_FALSE(delegate_->heard("finish"));
 
@@ -349,7 +337,7 @@ std::vector<std::string> webLogTexts(const log::ScopedLogCapture& log) {
 
 TEST_F(WebKitWebEngineTest, FailedLoadsReachTheDelegateAndAreLoggedOnceWithoutTheirQuery) {
   CutOffServer cutOff;
-  const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/page";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(local_service::closedLoopbackPort()) + "/page";
   const struct {
     std::string address;
     std::vector<std::string> events;
