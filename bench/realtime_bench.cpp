@@ -84,9 +84,11 @@ void framesIntoDialog(benchmark::State& benchState, bool newMessages) {
     for (std::size_t i = 0; i < kBatch; ++i) {
       const std::size_t sequence = batch * kBatch + i;
       const std::size_t message = newMessages ? dialogSize + sequence : sequence % dialogSize;
+      // Appended rather than `"t" + std::to_string(...)`, which GCC 12 warns of (-Wrestrict) falsely.
+      std::string stamp = "t";
+      stamp += std::to_string(sequence + 1);
       frames.push_back(local_service::socketFrame(static_cast<int64_t>(sequence + 1), "conversation_reply.5.9",
-                                                  messageJson(message), "t" + std::to_string(sequence + 1),
-                                                  std::to_string(1700000000 + sequence)));
+                                                  messageJson(message), stamp, std::to_string(1700000000 + sequence)));
     }
     batches.push_back(std::make_shared<const local_service::PreparedSocketTexts>(std::move(frames)));
   }
