@@ -7,15 +7,16 @@ Usage: orca_with_log.py <debug log> <settings folder>
 """
 
 import importlib.machinery
-import importlib.util
 import sys
+import types
 
 
 def main():
     log_path, prefs = sys.argv[1], sys.argv[2]
+    # Debian's launcher script, loaded as a module so that its main() runs here.
     loader = importlib.machinery.SourceFileLoader("orca_launcher", "/usr/bin/orca")
-    spec = importlib.util.spec_from_loader("orca_launcher", loader)
-    launcher = importlib.util.module_from_spec(spec)
+    launcher = types.ModuleType("orca_launcher")
+    launcher.__file__ = "/usr/bin/orca"
     loader.exec_module(launcher)
 
     from orca import debug
