@@ -35,12 +35,28 @@ class ScopedDefaultsFolder {
     storage::UserDefaults::setDataHome({});
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    removedFolders().paths.push_back(path_);
   }
   const std::filesystem::path& path() const { return path_; }
   /// The data home the app groups' folders lie in.
   std::filesystem::path home() const { return path_ / "home"; }
 
  private:
+  // WebKit keeps a process's page data where its first engine was made, and its storage process
+  // may write there after the test that made the folder removed it: every removed folder is
+  // removed again when the test program ends, whether its tests passed or failed.
+  struct RemovedFolders {
+    std::vector<std::filesystem::path> paths;
+    ~RemovedFolders() {
+      std::error_code ignored;
+      for (const auto& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static RemovedFolders& removedFolders() {
+    static RemovedFolders folders;
+    return folders;
+  }
+
   std::filesystem::path path_;
 };
 
