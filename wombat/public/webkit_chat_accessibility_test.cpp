@@ -396,15 +396,6 @@ bool inside(const ReadObject& inner, const ReadObject& outer) {
 // scripts/run-with-atspi.sh starts; its own ctest entry runs it so.
 class WebKitChatAtspiTest : public WebKitChatAccessibilityTest {
  protected:
-  // Every page of the process keeps its data where the first engine was made: in a folder of the
-  // suite's, so that no test's own folder is written into again after the test removed it.
-  static void SetUpTestSuite() {
-    engineFolder = std::make_unique<sdk_test::ScopedDefaultsFolder>();
-    if (web::WebKitWebEngine::isAvailable()) web::WebKitWebEngine::websiteDataFolders();
-  }
-  static void TearDownTestSuite() { engineFolder.reset(); }
-  static inline std::unique_ptr<sdk_test::ScopedDefaultsFolder> engineFolder;
-
   // Runs the reader script `script` of scripts/ with this process's id and `arguments`; its output
   // once it ended (empty when it did not start or printed nothing).
   std::string runReader(const std::string& script, const std::vector<std::string>& arguments = {}) {
