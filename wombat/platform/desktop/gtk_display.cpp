@@ -242,12 +242,7 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
   gtk_widget_show(overLayer);
   if (hostFocus) {
     if (gtk_widget_get_toplevel(hostFocus) == GTK_WIDGET(window) && gtk_window_get_focus(window) != hostFocus) {
-      // An entry given the focus selects its text, which the next key would replace.
-      if (GTK_IS_ENTRY(hostFocus)) {
-        gtk_entry_grab_focus_without_selecting(GTK_ENTRY(hostFocus));
-      } else {
-        gtk_widget_grab_focus(hostFocus);
-      }
+      giveHostFocusBack(hostFocus);
     }
     g_object_unref(hostFocus);
   }

@@ -6,6 +6,14 @@
 #include "wombat/platform/ui/responder.h"
 
 namespace wombat::desktop {
+
+void giveHostFocusBack(GtkWidget* widget) {
+  if (GTK_IS_ENTRY(widget)) {
+    gtk_entry_grab_focus_without_selecting(GTK_ENTRY(widget));
+  } else {
+    gtk_widget_grab_focus(widget);
+  }
+}
 namespace {
 
 // The first shown, editable text view in `view`'s subtree that can take the keyboard.
@@ -71,13 +79,7 @@ void KeyboardOwner::uncoverHost() {
   GtkWidget* focus = hostFocus_;
   rememberHostFocus(nullptr);
   if (focus && gtk_widget_get_toplevel(focus) == GTK_WIDGET(toplevel_)) {
-    // An entry given the focus selects all its text, and the next key would replace the user's
-    // draft: it gets the focus back with its caret and selection as they were.
-    if (GTK_IS_ENTRY(focus)) {
-      gtk_entry_grab_focus_without_selecting(GTK_ENTRY(focus));
-    } else {
-      gtk_widget_grab_focus(focus);
-    }
+    giveHostFocusBack(focus);
   } else {
     // A library page may still hold GTK's focus: the host's window gets its default focus back.
     GtkWidget* current = gtk_window_get_focus(toplevel_);

@@ -11,6 +11,10 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace wombat::desktop {
 
+/// Gives a host's widget GTK's focus back; an entry keeps its caret and selection, since an entry
+/// given the focus selects all its text and the next key would replace the user's draft.
+void giveHostFocusBack(GtkWidget* widget);
+
 /// Decides who has the keyboard of the host's window. While a library window that takes keys (any
 /// but the pass-through window over the host's content) is the key window, it covers the host: the
 /// host's focused widget loses GTK's focus (and gets it back when no such window is key any more),
