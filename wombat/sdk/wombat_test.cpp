@@ -444,6 +444,9 @@ TEST_F(WombatFacadeTest, DialogLoadingAndPushRegistrationGoThroughTheRuntimesCli
   auto push = WombatNotificationService::make({app(), *sdk, device::SystemDeviceInfo::shared(), center});
   push->setToken("tok");
   ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_subscribe").empty(); }));
+  // The stand-in has the request; its answer frees the connection a moment later, and a removal
+  // sent before that would open a second connection of the same client.
+  scope.queue().runFor(std::chrono::milliseconds(300));
   push->deleteToken();
   ASSERT_TRUE(run([&] { return !service.requests("POST", "users/*/pushes_unsubscribe").empty(); }));
 
