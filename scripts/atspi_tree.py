@@ -3,6 +3,7 @@
 of its application, depth first, one a line, as
 
     <depth> TAB <role> TAB <name> TAB <x>,<y>,<width>,<height> (on screen, or -) TAB <text, or ->
+        TAB <states: "showing" and "visible" where it has them, joined by commas, or ->
 
 with tabs and line breaks in names and texts written as spaces. Objects of other processes that
 the program embeds (a web page's content, which its web process exposes) are followed too.
@@ -48,6 +49,17 @@ def text_of(accessible):
         return "-"
 
 
+def states_of(accessible):
+    # A reader's review of a window skips whatever is not both showing and visible, and all below it.
+    try:
+        states = accessible.get_state_set()
+    except Exception:
+        return "-"
+    named = [name for name, state in (("showing", Atspi.StateType.SHOWING), ("visible", Atspi.StateType.VISIBLE))
+             if states.contains(state)]
+    return ",".join(named) or "-"
+
+
 def walk(accessible, depth, out):
     # The limits end a tree that points back into itself.
     if accessible is None or depth > MAX_DEPTH or len(out) >= MAX_OBJECTS:
@@ -58,7 +70,7 @@ def walk(accessible, depth, out):
         count = accessible.get_child_count()
     except Exception:
         return
-    out.append(f"{depth}\t{role}\t{name}\t{extents_of(accessible)}\t{text_of(accessible)}")
+    out.append(f"{depth}\t{role}\t{name}\t{extents_of(accessible)}\t{text_of(accessible)}\t{states_of(accessible)}")
     for index in range(count):
         try:
             child = accessible.get_child_at_index(index)

@@ -23,6 +23,7 @@
 #include "wombat/navigation/wb_navigation_controller.h"
 #include "wombat/platform/bundle/bundle.h"
 #include "wombat/platform/bundle/temporary_bundle.h"
+#include "wombat/platform/desktop/atk_readers_copy_test_support.h"
 #include "wombat/platform/desktop/atk_view_tree.h"
 #include "wombat/platform/desktop/gdk_key_test_support.h"
 #include "wombat/platform/desktop/glib_loop_test_support.h"
@@ -323,6 +324,28 @@ TEST_F(WebKitChatAccessibilityTest, EveryControlHasANameAndTheOpenChatHidesTheBu
   EXPECT_EQ(named(again, localizedSendButtonName()), nullptr) << describe(again);
 }
 
+TEST_F(WebKitChatAccessibilityTest, AReadersCopyOfTheElementsFollowsTheChatButtonsMenuWithoutAsking) {
+  signIn();
+  graph->sdk->showButton(display->hostWindow());
+  const std::string buttonName = localizedChatButtonName();
+  readUntilNamed(buttonName);
+  AtkObject* root = gtk_widget_get_accessible(display->viewsWidget());
+  desktop::test::ReadersCopy copy(root);
+  const std::size_t closed = copy.list.size();
+  // The stand-in offers another channel: pressing the button fans its menu out.
+  AtkObject* button = refElementNamed(root, buttonName);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(button), 0));
+  g_object_unref(button);
+  // Readers hear of the menu's items as they come, without asking the root again.
+  EXPECT_TRUE(pumpUntil([&] { return copy.list.size() > closed; }, 5s)) << "the menu's items were never told";
+  pumpFor(500ms);
+  const std::vector<AtkObject*> told = copy.list;
+  desktop::test::ReadersCopy asked(root);
+  EXPECT_EQ(told, asked.list) << describe(read());
+  EXPECT_TRUE(copy.faults.empty()) << copy.faults.front();
+}
+
 TEST_F(WebKitChatAccessibilityTest, TextWrittenThroughTheComposersElementIsSentAndTheHostsEntryKeepsItsOwn) {
   signIn();
   graph->sdk->showButton(display->hostWindow());
@@ -362,6 +385,8 @@ struct ReadObject {
   bool hasBox = false;
   int x = 0, y = 0, width = 0, height = 0;
   std::string text;
+  // Both showing and visible: a reader's review of a window skips anything else, and all below it.
+  bool shown = false;
 };
 
 std::vector<ReadObject> parseAtspiTree(const std::string& output) {
@@ -373,7 +398,7 @@ std::vector<ReadObject> parseAtspiTree(const std::string& output) {
     std::istringstream parts(line);
     std::string field;
     while (std::getline(parts, field, '\t')) fields.push_back(field);
-    if (fields.size() != 5) continue;
+    if (fields.size() != 6) continue;
     ReadObject object;
     object.depth = std::stoi(fields[0]);
     object.role = fields[1];
@@ -381,6 +406,7 @@ std::vector<ReadObject> parseAtspiTree(const std::string& output) {
     object.hasBox =
         std::sscanf(fields[3].c_str(), "%d,%d,%d,%d", &object.x, &object.y, &object.width, &object.height) == 4;
     object.text = fields[4];
+    object.shown = fields[5] == "showing,visible";
     objects.push_back(object);
   }
   return objects;
@@ -552,6 +578,7 @@ TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhere
   // answer in the page's content below it, inside the element's box.
   std::vector<ReadObject> tree;
   std::string found;
+  std::vector<const ReadObject*> pathToAnswer;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (found.empty() && std::chrono::steady_clock::now() < deadline) {
     tree = readOverAtspi();
@@ -573,6 +600,8 @@ TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhere
       if (underHostWindow && document != path.end() && pageElement != nullptr && inside(object, *pageElement) &&
           inside(*pageElement, *path[1])) {
         found = object.text;
+        // The library's own objects: the page element's object is the last of them.
+        pathToAnswer.assign(path.begin(), std::find(path.begin(), path.end(), pageElement) + 1);
       }
     }
     if (found.empty()) pumpFor(500ms);
@@ -584,9 +613,23 @@ TEST_F(WebKitChatAtspiTest, TheChatPagesMessagesAreReadUnderTheChatsElementWhere
             (object.hasBox ? std::to_string(object.x) + "," + std::to_string(object.y) + " " +
                                  std::to_string(object.width) + "x" + std::to_string(object.height)
                            : "-") +
-            (object.text == "-" ? "" : " text \"" + object.text + "\"");
+            (object.text == "-" ? "" : " text \"" + object.text + "\"") + (object.shown ? "" : " (not shown)");
   }
   EXPECT_FALSE(found.empty()) << "the answer is not under the chat's element, inside its box:" << dump;
+  // A reader reviewing the window (Orca's flat review) passes only through objects that are showing
+  // and visible, each with its box on the screen: the library's objects down to the page's are. (The
+  // engine's own objects between the page's element and its document say neither, whoever embeds
+  // them.)
+  for (const ReadObject* object : pathToAnswer) {
+    if (object->depth == 0) continue;  // the application has no box
+    EXPECT_TRUE(object->shown && object->hasBox)
+        << object->role << " \"" << object->name << "\" on the way to the page is not shown with a box:" << dump;
+  }
+  // The library's paint layer over the window has nothing to read, and a reader does not present it.
+  for (const auto& object : tree) {
+    EXPECT_FALSE(object.role == "drawing area" && object.name.empty())
+        << "an unnamed drawing area is read over the window:" << dump;
+  }
   // The engine's offscreen windows are no windows of the application.
   int frames = 0;
   for (const auto& object : tree) frames += object.depth == 1 ? 1 : 0;

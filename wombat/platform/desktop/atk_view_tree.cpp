@@ -108,6 +108,8 @@ struct Tree {
   AtkObject* objectFor(const std::shared_ptr<ui::View>& view);
   // Follows the views; true when the elements changed (readers were told).
   bool refresh();
+  // Tells readers which elements went and came on the way from `before` to `children`.
+  void tellChildrenChanged(const std::vector<AtkObject*>& before);
   void announce(const std::string& text);
   void receive(const ui::PostedAccessibilityNotification& posted);
   void focus(const std::shared_ptr<ui::View>& view);
@@ -299,16 +301,53 @@ AtkObject* Tree::objectFor(const std::shared_ptr<ui::View>& view) {
 }
 
 bool Tree::refresh() {
+  // The elements read last stay alive until readers were told that they went: a gone view's object
+  // leaves `objects` below.
+  const std::vector<AtkObject*> before = children;
+  for (AtkObject* object : before) g_object_ref(object);
   std::vector<AtkObject*> now;
   for (const auto& view : accessibleElements(windows ? windows() : std::vector<std::shared_ptr<ui::Window>>{})) {
     AtkObject* object = objectFor(view);
     setIfChanged(object, accessibleName(*view), descriptionOf(*view), roleOf(*view));
     now.push_back(object);
   }
-  if (now == children) return false;
-  children = std::move(now);
-  g_signal_emit_by_name(root, "visible-data-changed");
-  return true;
+  const bool changed = now != before;
+  if (changed) {
+    // Set first: a reader's question while it is told finds the new elements.
+    children = std::move(now);
+    tellChildrenChanged(before);
+    g_signal_emit_by_name(root, "visible-data-changed");
+  }
+  for (AtkObject* object : before) g_object_unref(object);
+  return changed;
+}
+
+void Tree::tellChildrenChanged(const std::vector<AtkObject*>& before) {
+  // Readers keep the children they read and follow their changes: each element that went and came
+  // is told at its index, as a container tells its children. The ones that stay keep their order
+  // (elements follow the windows' reading order); should they not, every element goes and comes.
+  const auto in = [](const std::vector<AtkObject*>& list, AtkObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+  };
+  std::vector<AtkObject*> keptBefore;
+  std::vector<AtkObject*> keptNow;
+  for (AtkObject* object : before) {
+    if (in(children, object)) keptBefore.push_back(object);
+  }
+  for (AtkObject* object : children) {
+    if (in(before, object)) keptNow.push_back(object);
+  }
+  const bool reordered = keptBefore != keptNow;
+  for (std::size_t i = before.size(); i-- > 0;) {
+    if (reordered || !in(children, before[i])) {
+      g_signal_emit_by_name(root, "children-changed::remove", static_cast<guint>(i), before[i]);
+    }
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (reordered || !in(before, children[i])) {
+      g_signal_emit_by_name(root, "children-changed::add", static_cast<guint>(i), children[i]);
+    }
+  }
 }
 
 void Tree::announce(const std::string& text) {
@@ -381,6 +420,33 @@ AtkObject* pageAccessible(const ui::View& view) {
 
 Tree* treeOfRoot(AtkObject* object) { return reinterpret_cast<WombatAtkRoot*>(object)->tree; }
 
+// Moves `rect`, in the tree's widget's own coordinates, to the window's or the screen's.
+void fromWidget(const Tree& tree, AtkCoordType coordinates, ui::Rect& rect) {
+  if (tree.widget == nullptr || coordinates == ATK_XY_PARENT) return;
+  int x = 0;
+  int y = 0;
+  if (coordinates == ATK_XY_WINDOW) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(tree.widget);
+    if (toplevel != nullptr && gtk_widget_translate_coordinates(tree.widget, toplevel, 0, 0, &x, &y)) {
+      rect.x += x;
+      rect.y += y;
+    }
+    return;
+  }
+  GdkWindow* gdkWindow = gtk_widget_get_window(tree.widget);
+  if (gdkWindow == nullptr) return;
+  gdk_window_get_origin(gdkWindow, &x, &y);
+  // A widget without a window of its own draws in its parent's, offset by its allocation.
+  if (!gtk_widget_get_has_window(tree.widget)) {
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(tree.widget, &allocation);
+    x += allocation.x;
+    y += allocation.y;
+  }
+  rect.x += x;
+  rect.y += y;
+}
+
 // The view's rectangle in the coordinates ATK asks for, in the widget's logical pixels.
 bool extentsOf(const Tree& tree, const ui::View& view, AtkCoordType coordinates, ui::Rect& rect) {
   auto window = view.window();
@@ -389,31 +455,26 @@ bool extentsOf(const Tree& tree, const ui::View& view, AtkCoordType coordinates,
   const ui::Rect windowFrame = window->frame();
   rect.x += windowFrame.x;
   rect.y += windowFrame.y;
-  if (tree.widget == nullptr || coordinates == ATK_XY_PARENT) return true;
+  fromWidget(tree, coordinates, rect);
+  return true;
+}
+
+// The root's rectangle: its widget's, in the coordinates ATK asks for.
+bool rootExtents(const Tree& tree, AtkCoordType coordinates, ui::Rect& rect) {
+  if (tree.widget == nullptr) return false;
   GtkAllocation allocation;
   gtk_widget_get_allocation(tree.widget, &allocation);
-  GdkWindow* gdkWindow = gtk_widget_get_window(tree.widget);
-  if (coordinates == ATK_XY_WINDOW) {
-    GtkWidget* toplevel = gtk_widget_get_toplevel(tree.widget);
-    int x = 0;
-    int y = 0;
-    if (toplevel != nullptr && gtk_widget_translate_coordinates(tree.widget, toplevel, 0, 0, &x, &y)) {
-      rect.x += x;
-      rect.y += y;
-    }
+  rect = ui::Rect{0, 0, static_cast<double>(allocation.width), static_cast<double>(allocation.height)};
+  if (coordinates != ATK_XY_PARENT) {
+    fromWidget(tree, coordinates, rect);
     return true;
   }
-  if (gdkWindow != nullptr) {
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(gdkWindow, &x, &y);
-    // A widget without a window of its own draws in its parent's, offset by its allocation.
-    if (!gtk_widget_get_has_window(tree.widget)) {
-      x += allocation.x;
-      y += allocation.y;
-    }
-    rect.x += x;
-    rect.y += y;
+  int x = 0;
+  int y = 0;
+  GtkWidget* parent = gtk_widget_get_parent(tree.widget);
+  if (parent != nullptr && gtk_widget_translate_coordinates(tree.widget, parent, 0, 0, &x, &y)) {
+    rect.x = x;
+    rect.y = y;
   }
   return true;
 }
@@ -489,8 +550,11 @@ static void wombat_atk_announcer_init(WombatAtkAnnouncer* announcer) {
   announcer->shown = FALSE;
 }
 
-// The root.
-G_DEFINE_TYPE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT)
+// The root. It stands where its widget is, and is shown while its widget is: a reader reviewing the
+// window (Orca's flat review) skips an object that is not showing, with all below it.
+static void wombat_atk_root_component_init(AtkComponentIface* iface);
+G_DEFINE_TYPE_WITH_CODE(WombatAtkRoot, wombat_atk_root, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, wombat_atk_root_component_init))
 
 static void wombat_atk_root_finalize(GObject* object) {
   auto* root = reinterpret_cast<WombatAtkRoot*>(object);
@@ -526,12 +590,47 @@ static AtkObject* wombat_atk_root_get_parent(AtkObject* object) {
   return ATK_OBJECT_CLASS(wombat_atk_root_parent_class)->get_parent(object);
 }
 
+static AtkStateSet* wombat_atk_root_ref_state_set(AtkObject* object) {
+  AtkStateSet* states = ATK_OBJECT_CLASS(wombat_atk_root_parent_class)->ref_state_set(object);
+  Tree* tree = wombat::desktop::treeOfRoot(object);
+  if (tree == nullptr || tree->widget == nullptr) {
+    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    return states;
+  }
+  if (gtk_widget_is_sensitive(tree->widget)) {
+    atk_state_set_add_state(states, ATK_STATE_ENABLED);
+    atk_state_set_add_state(states, ATK_STATE_SENSITIVE);
+  }
+  if (gtk_widget_get_visible(tree->widget)) {
+    atk_state_set_add_state(states, ATK_STATE_VISIBLE);
+    if (gtk_widget_get_mapped(tree->widget)) atk_state_set_add_state(states, ATK_STATE_SHOWING);
+  }
+  return states;
+}
+
+static void wombat_atk_root_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                                        AtkCoordType coordinates) {
+  *x = *y = *width = *height = -1;
+  Tree* tree = wombat::desktop::treeOfRoot(ATK_OBJECT(component));
+  wombat::ui::Rect rect;
+  if (tree == nullptr || !wombat::desktop::rootExtents(*tree, coordinates, rect)) return;
+  *x = static_cast<gint>(rect.x);
+  *y = static_cast<gint>(rect.y);
+  *width = static_cast<gint>(rect.width);
+  *height = static_cast<gint>(rect.height);
+}
+
+static void wombat_atk_root_component_init(AtkComponentIface* iface) {
+  iface->get_extents = wombat_atk_root_get_extents;
+}
+
 static void wombat_atk_root_class_init(WombatAtkRootClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = wombat_atk_root_finalize;
   auto* atk = ATK_OBJECT_CLASS(klass);
   atk->get_n_children = wombat_atk_root_get_n_children;
   atk->ref_child = wombat_atk_root_ref_child;
   atk->get_parent = wombat_atk_root_get_parent;
+  atk->ref_state_set = wombat_atk_root_ref_state_set;
 }
 
 static void wombat_atk_root_init(WombatAtkRoot* root) { root->tree = nullptr; }
@@ -812,6 +911,12 @@ void noteKeyboardFocus(GtkWidget* widget, const std::shared_ptr<ui::View>& view)
   if (view && widget != nullptr) gtk_widget_get_accessible(widget);
   for (Tree* tree : Listeners::shared().trees) {
     if (tree->widget == widget) tree->focus(view);
+  }
+}
+
+void noteViewsChanged(GtkWidget* widget) {
+  for (Tree* tree : Listeners::shared().trees) {
+    if (tree->widget == widget) tree->refresh();
   }
 }
 

@@ -34,4 +34,9 @@ AtkObject* makeAccessibleRoot(GtkWidget* widget, WindowsProvider windows);
 /// when there is a focus to tell; cheap when nothing changed (the display calls it on every redraw).
 void noteKeyboardFocus(GtkWidget* widget, const std::shared_ptr<ui::View>& view);
 
+/// Tells readers of `widget`'s accessible root which elements came and went since they were last
+/// told, as a container tells its children: readers keep the children they read and never ask
+/// again. The display calls it after each layout pass; nothing happens while no root was made.
+void noteViewsChanged(GtkWidget* widget);
+
 }  // namespace wombat::desktop

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "wombat/platform/desktop/atk_accessible_elements.h"
+#include "wombat/platform/desktop/atk_readers_copy_test_support.h"
 #include "wombat/platform/ui/button.h"
 #include "wombat/platform/ui/label.h"
 #include "wombat/platform/ui/text_view.h"
@@ -327,6 +328,40 @@ TEST(AtkViewTreeTest, RootsReleasedInAnyOrderHandTheAnnouncementsOnAndLeaveNoSin
   g_object_unref(second);
   postAccessibilityNotification(AccessibilityNotification::announcement, std::string("Nobody's"));
   EXPECT_EQ(before.heard, (std::vector<std::string>{"Nobody's"}));
+}
+
+TEST(AtkViewTreeTest, AReadersCopyOfTheChildrenFollowsWhatTheRootTellsAsViewsComeGoAndMove) {
+  Screen screen;
+  AtkObject* root = desktop::makeAccessibleRoot(nullptr, [] { return WindowList::shared().windows(); });
+  {
+    desktop::test::ReadersCopy copy(root);
+    auto hint = std::make_shared<Label>(Rect{60, 84, 200, 6});
+    hint->setText("Typing");
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a view removed", [&] { screen.close->removeFromSuperview(); }},
+        {"a view added between two", [&] { screen.fixture.window->insertSubviewAbove(hint, screen.title); }},
+        {"a view released", [&] { std::exchange(hint, nullptr)->removeFromSuperview(); }},
+        {"a view added back", [&] { screen.fixture.window->addSubview(screen.close); }},
+        {"one moved past two", [&] { screen.fixture.window->bringSubviewToFront(screen.composer); }},
+    };
+    for (const auto& step : steps) {
+      step.change();
+      Children now(root);  // a reader asks again, and the root follows the views
+      EXPECT_EQ(copy.list, now.list) << step.what;
+      EXPECT_TRUE(copy.faults.empty()) << step.what << ": " << copy.faults.front();
+      copy.faults.clear();
+    }
+    // The move changed the reading order, so the copy followed a reordering too.
+    Children last(root);
+    std::vector<std::string> names;
+    for (auto* child : last.list) names.push_back(atk_object_get_name(child) ? atk_object_get_name(child) : "");
+    EXPECT_EQ(names, (std::vector<std::string>{"Support", "Conversation", "Send", "Close", "Message", ""}));
+  }
+  g_object_unref(root);
 }
 
 // The state changes and text signals an ATK object raised, one line each.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "wombat/platform/desktop/atk_view_tree.h"
 #include "wombat/platform/desktop/control_focus.h"
 #include "wombat/platform/desktop/display_input.h"
 #include "wombat/platform/desktop/display_painter.h"
@@ -90,7 +91,9 @@ struct GtkDisplay::Impl {
       if (alive.isCancelled()) return;
       redrawPosted = false;
       ui::LayoutCycle::runPendingPass();
-      if (attached) redrawNow();
+      if (!attached) return;
+      redrawNow();
+      noteViewsChanged(viewsLayer);
     });
   }
 
@@ -225,6 +228,9 @@ void GtkDisplay::Impl::build(GtkWindow* window) {
   }
   viewsLayer = GTK_WIDGET(g_object_ref_sink(newViewsLayer()));
   overLayer = GTK_WIDGET(g_object_ref_sink(gtk_drawing_area_new()));
+  // The layer over the pages only paints (the focus ring, the caret, covers of pages): a reader has
+  // nothing to read there, as in an empty box, and does not present it as a drawing area.
+  atk_object_set_role(gtk_widget_get_accessible(overLayer), ATK_ROLE_FILLER);
   for (GtkWidget* layer : {viewsLayer, overLayer}) {
     gtk_widget_set_halign(layer, GTK_ALIGN_FILL);
     gtk_widget_set_valign(layer, GTK_ALIGN_FILL);
