@@ -44,9 +44,34 @@ void deliverNow(const std::shared_ptr<State>& state, HttpResult result) {
   if (completion) completion(std::move(result));
 }
 
+/// Held by work posted to the queue for a request's answer. Dropped unrun (the queue's use ended
+/// first), it lets go of the completion, which may hold the request's own task as a subscription
+/// does: the state would otherwise hold its queue, whose dropped work held the state.
+class PostedForRequest {
+ public:
+  explicit PostedForRequest(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  PostedForRequest(const PostedForRequest&) = delete;
+  PostedForRequest& operator=(const PostedForRequest&) = delete;
+  ~PostedForRequest() {
+    if (!ran_ && !state_->delivered.exchange(true)) state_->completion = nullptr;
+  }
+
+  /// The request's state, for the work that runs now.
+  const std::shared_ptr<State>& run() {
+    ran_ = true;
+    return state_;
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+  bool ran_ = false;
+};
+
 /// Delivers on a later turn of the request's queue, never inside the caller's own call.
 void deliverLater(const std::shared_ptr<State>& state, HttpResult result) {
-  state->queue->post([state, result = std::move(result)]() mutable { deliverNow(state, std::move(result)); });
+  state->queue->post([posted = std::make_shared<PostedForRequest>(state), result = std::move(result)]() mutable {
+    deliverNow(posted->run(), std::move(result));
+  });
 }
 
 HttpError cancelledError() { return HttpError(HttpError::Kind::cancelled, "cancelled"); }
@@ -298,7 +323,8 @@ void HttpTask::cancel() const {
     if (auto exchange = state_->exchange.lock()) exchange->abandon();
     deliverLater(state_, cancelledError());
   } else {
-    state_->queue->post([state = state_] {
+    state_->queue->post([posted = std::make_shared<PostedForRequest>(state_)] {
+      const auto& state = posted->run();
       if (auto exchange = state->exchange.lock()) exchange->abandon();
       deliverNow(state, cancelledError());
     });
@@ -323,7 +349,9 @@ HttpTask HttpClient::send(HttpRequest request, Completion completion) {
   if (state->queue->isMainThread()) {
     impl_->start(state, std::move(request));
   } else {
-    state->queue->post([impl = std::weak_ptr<Impl>(impl_), state, request = std::move(request)]() mutable {
+    state->queue->post([impl = std::weak_ptr<Impl>(impl_), posted = std::make_shared<PostedForRequest>(state),
+                        request = std::move(request)]() mutable {
+      const auto& state = posted->run();
       if (auto strong = impl.lock()) {
         strong->start(state, std::move(request));
       } else {

@@ -183,6 +183,33 @@ TEST_F(HttpClientTest, CancellingEndsTheTransferOnce) {
   EXPECT_EQ(errorKind(*earlyResult), HttpError::Kind::cancelled);
 }
 
+// A client that goes with a request in flight ends it with `cancelled` on a later turn of the
+// queue. When the queue's use ends before that turn (a test's scope), the dropped delivery lets go of
+// the completion too, which may hold the request's own task as a subscription does: nothing is left
+// holding the queue.
+TEST(HttpClientLifeTest, ARequestEndedByItsClientsGoingHoldsNothingOnceItsQueueIsDone) {
+  TestServer server([](const ReceivedRequest&) { return ScriptedReply::hold("late"); });
+  std::weak_ptr<runloop::MainQueue> queue;
+  std::weak_ptr<int> captured;
+  {
+    runloop::ScopedMainQueue scope{std::make_shared<runloop::SystemClock>()};
+    queue = scope.queuePtr();
+    auto client = std::make_unique<HttpClient>();
+    auto task = std::make_shared<HttpTask>();
+    auto owner = std::make_shared<int>(0);
+    captured = owner;
+    HttpRequest request;
+    request.url = server.url("/held");
+    *task = client->send(request, [task, owner](HttpResult) {});
+    owner.reset();
+    ASSERT_TRUE(scope.queue().runUntil([&] { return !server.requests().empty(); }, 10s));
+    client.reset();
+  }
+  EXPECT_TRUE(captured.expired()) << "the completion outlived its queue";
+  EXPECT_TRUE(queue.expired()) << "the request's state holds its queue";
+  server.release();
+}
+
 class HttpClientFileTest : public HttpClientTest {
  protected:
   void SetUp() override {

@@ -330,21 +330,27 @@ ScopedMainQueue::~ScopedMainQueue() {
 }
 
 void MainQueue::dropPendingWork() {
-  std::vector<Task> posted;
-  TimerMap timers;
-  TimerMap realTimers;
-  {
-    std::lock_guard lock(mutex_);
-    posted.swap(posted_);
-    timers.swap(timers_);
-    realTimers.swap(realTimers_);
+  // The dropped work is destroyed outside the lock, and what it held may post again as it goes (a
+  // request ended by its client's going tells its owner on a later turn): that is dropped too,
+  // round after round, until nothing is left. A bound ends work that posts for ever.
+  constexpr int kMaxRounds = 100;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    std::vector<Task> posted;
+    TimerMap timers;
+    TimerMap realTimers;
+    {
+      std::lock_guard lock(mutex_);
+      posted.swap(posted_);
+      timers.swap(timers_);
+      realTimers.swap(realTimers_);
+    }
+    auto watches = std::move(watches_);
+    watches_.clear();
+    for (const auto& [id, watch] : watches) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, watch.fd, nullptr);
+    auto hooks = std::move(beforeWait_);
+    beforeWait_.clear();
+    if (posted.empty() && timers.empty() && realTimers.empty() && watches.empty() && hooks.empty()) return;
   }
-  auto watches = std::move(watches_);
-  watches_.clear();
-  for (const auto& [id, watch] : watches) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, watch.fd, nullptr);
-  auto hooks = std::move(beforeWait_);
-  beforeWait_.clear();
-  // The dropped work is destroyed here, outside the lock: a destructor may post again.
 }
 
 }  // namespace wombat::runloop

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,4 +276,38 @@ TEST(MainQueueTest, SharedPtrKeepsAQueueAliveAcrossInstall) {
   held->post([&] { ran = true; });
   held->runPending();
   EXPECT_TRUE(ran);
+}
+
+// What a dropped task, timer or hook held may post again as it goes (a request ended by its client's
+// going tells its owner on a later turn, holding the queue): the scope's end drops that too, so the
+// queue does not hold itself.
+TEST(MainQueueTest, TheScopesEndAlsoDropsWhatDroppedWorkPostsAsItGoes) {
+  class PostsWhenReleased {
+   public:
+    explicit PostsWhenReleased(std::shared_ptr<MainQueue> queue) : queue_(std::move(queue)) {}
+    ~PostsWhenReleased() {
+      queue_->post([queue = queue_] {});
+    }
+
+   private:
+    std::shared_ptr<MainQueue> queue_;
+  };
+  struct Case {
+    const char* held;
+    std::function<void(MainQueue&, std::shared_ptr<PostsWhenReleased>)> hold;
+  };
+  const std::vector<Case> cases = {
+      {"a task", [](MainQueue& q, auto released) { q.post([released] {}); }},
+      {"a timer", [](MainQueue& q, auto released) { q.postAfter(1h, [released] {}); }},
+      {"a hook", [](MainQueue& q, auto released) { q.addBeforeWait([released] {}); }},
+  };
+  for (const auto& c : cases) {
+    std::weak_ptr<MainQueue> weak;
+    {
+      ScopedMainQueue scope;
+      weak = scope.queuePtr();
+      c.hold(scope.queue(), std::make_shared<PostsWhenReleased>(scope.queuePtr()));
+    }
+    EXPECT_TRUE(weak.expired()) << c.held;
+  }
 }
