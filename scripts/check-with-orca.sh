@@ -116,6 +116,16 @@ wait_spoken() {
 }
 show_spoken() { spoken_since "$1" | sed 's/^/    spoken: /' | tail -n 30; }
 key() { xdotool key --delay 120 "$@"; }
+# Presses key $1 up to $3 times until Orca spoke $2 after line $4 of its log, waiting $5 seconds
+# after each press; fails when it never did.
+press_until_spoken() {
+  local press
+  for ((press = 0; press < $3; press++)); do
+    key "$1"
+    wait_spoken "$4" "$2" "$5" && return 0
+  done
+  return 1
+}
 
 if ! wait_spoken 0 "Screen reader on" 60; then
   echo "check-with-orca: Orca did not start" >&2
@@ -130,23 +140,12 @@ sleep 1
 
 # 1. Tab to the chat button: Orca speaks its name.
 mark=$(lines)
-reached=no
-for _ in $(seq 1 8); do
-  key Tab
-  if wait_spoken "$mark" "Chat with support" 2; then
-    reached=yes
-    break
-  fi
-done
-if [ "$reached" = yes ]; then ok "Tab to the chat button: its name spoken"; else
+if press_until_spoken Tab "Chat with support" 8 "$mark" 2; then ok "Tab to the chat button: its name spoken"; else
   fail "Tab never made Orca speak \"Chat with support\""
   show_spoken "$mark"
   # The rest of the walk goes on from the chat button, which follows the host's last widget.
-  for _ in $(seq 1 4); do
-    mark=$(lines)
-    key Tab
-    wait_spoken "$mark" "Say hello" 2 && break
-  done
+  mark=$(lines)
+  press_until_spoken Tab "Say hello" 4 "$mark" 2 || true
   key Tab
 fi
 
@@ -190,15 +189,7 @@ if wait_spoken "$mark" "Message" 5; then ok "flat review reads the composer's li
   show_spoken "$mark"
 fi
 mark=$(lines)
-reviewed=no
-for _ in $(seq 1 12); do
-  key KP_Home
-  if wait_spoken "$mark" "Close chat" 1; then
-    reviewed=yes
-    break
-  fi
-done
-if [ "$reviewed" = yes ]; then ok "flat review reads up to the chat's header"; else
+if press_until_spoken KP_Home "Close chat" 12 "$mark" 1; then ok "flat review reads up to the chat's header"; else
   fail "Orca's flat review did not reach the chat's header"
   show_spoken "$mark"
 fi
